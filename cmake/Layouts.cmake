@@ -1,0 +1,1 @@
+# Embeds layouts/ into a generated source.
