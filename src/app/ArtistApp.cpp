@@ -1,0 +1,42 @@
+#include "app/ArtistApp.h"
+
+#include "AppConfig.h"
+#include "app/EmbeddedLayouts.h"
+#include "identity/LocalStore.h"
+#include "net/ServiceClient.h"
+
+namespace app {
+
+std::map<std::string, std::string> buildSettings() {
+    return {
+        {"ARTIST_ID", config::kArtistId},
+        {"ARTIST_NAME", config::kArtistName},
+        {"ALBUM_NAME", config::kAlbumName},
+    };
+}
+
+stage::LayoutLibrary builtInLayouts() {
+    stage::LayoutLibrary library;
+    const auto settings = buildSettings();
+    for (const auto& layout : embeddedLayouts()) {
+        library.add(layout.text, layout.fileName, settings);
+    }
+    return library;
+}
+
+ArtistApp::ArtistApp(platform::Platform& platform, net::HostBaseUrls hosts, stage::StageOptions options)
+    : m_platform(platform), m_layouts(builtInLayouts()) {
+    registerArtistAppClips(m_registry);
+    for (const auto& error : m_layouts.errors()) {
+        m_platform.log.write("stage", error);
+    }
+    m_stage = std::make_unique<stage::Stage>(m_platform, m_layouts, m_registry, options);
+    m_stage->provide(std::make_shared<net::ServiceClient>(platform.http, platform.log, std::move(hosts)));
+    m_stage->provide(std::make_shared<identity::LocalStore>(platform.protectedStore, platform.plainStore, platform.log));
+}
+
+ArtistApp::~ArtistApp() = default;
+
+bool ArtistApp::launch() { return m_stage->setRoot("AppRoot") != nullptr; }
+
+} // namespace app

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "net/HostBaseUrls.h"
+#include "platform/Platform.h"
+#include "platform/stage/ClipRegistry.h"
+#include "platform/stage/LayoutLibrary.h"
+#include "platform/stage/Stage.h"
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace app {
+
+// The build settings a layout may name as ${SETTING}.
+std::map<std::string, std::string> buildSettings();
+
+// The shipped layouts, with the build settings filled in.
+stage::LayoutLibrary builtInLayouts();
+
+// Every clip class of the artist app.
+void registerArtistAppClips(stage::ClipRegistry& registry);
+
+// The artist app assembled on a platform: its layouts, its clips, the stage and the services the clips find
+// through it. The real app and whole-app tests build it the same way.
+class ArtistApp {
+public:
+    ArtistApp(platform::Platform& platform, net::HostBaseUrls hosts, stage::StageOptions options = {});
+    ~ArtistApp();
+
+    stage::Stage& stage() { return *m_stage; }
+    const stage::LayoutLibrary& layouts() const { return m_layouts; }
+    // Shows the outermost clip; returns false when it cannot be built.
+    bool launch();
+
+private:
+    platform::Platform& m_platform;
+    stage::LayoutLibrary m_layouts;
+    stage::ClipRegistry m_registry;
+    std::unique_ptr<stage::Stage> m_stage;
+};
+
+} // namespace app

@@ -1,0 +1,21 @@
+#include "net/CacheBuster.h"
+
+#include "net/FormEncoding.h"
+
+namespace net {
+
+std::string CacheBuster::feedUrl(const HostBaseUrls& hosts, Host host, std::string_view path,
+                                 std::initializer_list<std::string_view> idParts, std::int64_t nowMs) {
+    std::string url = hosts.url(host, path) + "?id=";
+    bool first = true;
+    for (std::string_view part : idParts) {
+        if (!first) {
+            url += '*';
+        }
+        url += percentEncode(part);
+        first = false;
+    }
+    return url + suffix(nowMs);
+}
+
+} // namespace net

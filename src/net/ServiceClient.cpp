@@ -1,0 +1,46 @@
+#include "net/ServiceClient.h"
+
+namespace net {
+
+void ServiceClient::send(const ServiceRequest& request, ReplyHandler onReply) {
+    platform::HttpRequest http;
+    http.method = platform::HttpRequest::Method::Post;
+    http.url = m_hosts.url(request.host(), request.path());
+    http.body = request.body();
+    http.contentType = "application/x-www-form-urlencoded";
+    platform::DebugLog& log = m_log;
+    std::string url = http.url;
+    m_http.send(http, [&log, url, onReply = std::move(onReply)](const platform::HttpResult& result) {
+        if (!result.ok) {
+            log.write("net", "POST " + url + " failed: " + result.error);
+            return;
+        }
+        auto reply = ReplyVariables::decode(result.body);
+        if (!reply) {
+            log.write("net", "POST " + url + " answered a body that is not a form list (" +
+                                 std::to_string(result.body.size()) + " bytes)");
+            return;
+        }
+        if (onReply) {
+            onReply(*reply);
+        }
+    });
+}
+
+void ServiceClient::fetch(const std::string& url, std::function<void(const std::string& body)> onBody) {
+    platform::HttpRequest http;
+    http.method = platform::HttpRequest::Method::Get;
+    http.url = url;
+    platform::DebugLog& log = m_log;
+    m_http.send(http, [&log, url, onBody = std::move(onBody)](const platform::HttpResult& result) {
+        if (!result.ok) {
+            log.write("net", "GET " + url + " failed: " + result.error);
+            return;
+        }
+        if (onBody) {
+            onBody(result.body);
+        }
+    });
+}
+
+} // namespace net

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "net/HostBaseUrls.h"
+#include "net/ReplyVariables.h"
+#include "net/ServiceRequest.h"
+#include "platform/DebugLog.h"
+#include "platform/HttpClient.h"
+
+#include <functional>
+#include <string>
+
+namespace net {
+
+// The one way screens talk to the hosts.
+//
+// A reply reaches its handler only when a body arrived with a 2xx status and reads as a form list; every
+// other outcome (no connection, an HTTP error, a body that is not a form list) writes one debug-log line that
+// names the URL and the fault, never the fields, and the handler does not run. Nothing is retried, cancelled
+// or timed out here. Handlers run on the event thread in the order replies arrive.
+class ServiceClient {
+public:
+    using ReplyHandler = std::function<void(const ReplyVariables&)>;
+
+    ServiceClient(platform::HttpClient& http, platform::DebugLog& log, HostBaseUrls hosts)
+        : m_http(http), m_log(log), m_hosts(std::move(hosts)) {}
+
+    const HostBaseUrls& hosts() const { return m_hosts; }
+
+    // Sends the request; onReply may be empty for reports whose replies nobody reads.
+    void send(const ServiceRequest& request, ReplyHandler onReply = {});
+    // A plain GET (an XML feed): onBody receives the body of a 2xx response.
+    void fetch(const std::string& url, std::function<void(const std::string& body)> onBody);
+
+private:
+    platform::HttpClient& m_http;
+    platform::DebugLog& m_log;
+    HostBaseUrls m_hosts;
+};
+
+} // namespace net

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "platform/AnalyticsTracker.h"
+#include "platform/AppLifecycle.h"
+#include "platform/Clock.h"
+#include "platform/DebugLog.h"
+#include "platform/HttpClient.h"
+#include "platform/KeyValueStore.h"
+#include "platform/PictureLoader.h"
+#include "platform/PositionSource.h"
+#include "platform/SystemBrowser.h"
+
+namespace platform {
+
+// Every device and service the logic runs on. The references stay valid for the life of the stage; the real
+// platform (src/qt) and the fake one (src/platform/fake) each own one set.
+struct Platform {
+    Clock& clock;
+    HttpClient& http;
+    PictureLoader& pictures;
+    KeyValueStore& protectedStore;
+    // The plain store "test", left by earlier installations.
+    KeyValueStore& plainStore;
+    PositionSource& position;
+    SystemBrowser& browser;
+    AnalyticsTracker& analytics;
+    DebugLog& log;
+    AppLifecycle& lifecycle;
+};
+
+} // namespace platform

@@ -1,0 +1,31 @@
+#include "platform/fake/FakePlatform.h"
+
+namespace fake {
+
+bool tap(stage::Stage& stage, const stage::DisplayObject& object) {
+    if (!object.isShown()) {
+        return false;
+    }
+    stage::Point centre = object.globalBounds().centre();
+    stage::DisplayObject* hit = stage.hitTest(centre);
+    bool reaches = false;
+    for (const stage::DisplayObject* o = hit; o; o = o->parent()) {
+        if (o == &object) {
+            reaches = true;
+            break;
+        }
+    }
+    if (!reaches) {
+        return false;
+    }
+    stage.pointerDown(centre);
+    stage.pointerUp(centre);
+    return true;
+}
+
+bool tap(stage::Stage& stage, std::string_view path) {
+    stage::DisplayObject* object = stage.findByPath(path);
+    return object && tap(stage, *object);
+}
+
+} // namespace fake

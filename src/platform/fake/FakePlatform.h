@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/fake/FakeHttp.h"
+#include "platform/fake/FakePictureLoader.h"
+#include "platform/fake/FakePositionSource.h"
+#include "platform/fake/MemoryStore.h"
+#include "platform/fake/Recorders.h"
+#include "platform/fake/VirtualClock.h"
+#include "platform/stage/Stage.h"
+
+#include <string_view>
+
+namespace fake {
+
+// Every platform service as a simulator a test drives.
+class FakePlatform {
+public:
+    FakePlatform()
+        : m_platform{clock,    http,     pictures,  protectedStore, plainStore,
+                     position, browser,  analytics, log,            lifecycle} {}
+    FakePlatform(const FakePlatform&) = delete;
+    FakePlatform& operator=(const FakePlatform&) = delete;
+
+    platform::Platform& platform() { return m_platform; }
+
+    VirtualClock clock;
+    FakeHttp http;
+    FakePictureLoader pictures;
+    MemoryStore protectedStore;
+    MemoryStore plainStore;
+    FakePositionSource position;
+    RecordingBrowser browser;
+    RecordingAnalytics analytics;
+    RecordingLog log;
+    RecordingLifecycle lifecycle;
+
+private:
+    platform::Platform m_platform;
+};
+
+// Pointer input as a fan gives it: a tap at the centre of a control, through hit-testing. Returns false
+// when the control is not shown or something else lies over its centre.
+bool tap(stage::Stage& stage, std::string_view path);
+bool tap(stage::Stage& stage, const stage::DisplayObject& object);
+
+} // namespace fake

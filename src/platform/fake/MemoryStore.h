@@ -1,0 +1,27 @@
+#pragma once
+
+#include "platform/KeyValueStore.h"
+
+#include <map>
+
+namespace fake {
+
+// A store in memory. failWrites() makes writes fail as a full disk or a missing key would: the old value
+// stays, whole.
+class MemoryStore : public platform::KeyValueStore {
+public:
+    std::optional<std::string> read(const std::string& key) override;
+    bool write(const std::string& key, const std::string& value) override;
+    bool remove(const std::string& key) override;
+
+    void failWrites(bool fail) { m_failWrites = fail; }
+    int writeCount() const { return m_writes; }
+    const std::map<std::string, std::string>& contents() const { return m_values; }
+
+private:
+    std::map<std::string, std::string> m_values;
+    bool m_failWrites = false;
+    int m_writes = 0;
+};
+
+} // namespace fake

@@ -1,0 +1,513 @@
+#include "platform/stage/Clip.h"
+
+#include "platform/stage/Stage.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <sstream>
+
+namespace stage {
+
+bool Showing::isCurrent() const {
+    auto clip = m_clip.lock();
+    return clip && clip->isOnStage() && clip->showingSerial() == m_serial;
+}
+
+Clip::Clip() : DisplayObject(ControlKind::Clip) {}
+
+Clip::~Clip() {
+    // Children kept alive elsewhere (by a callback under way) must not point back at a clip that is gone.
+    for (auto& child : m_children) {
+        child->markOffStage();
+        child->m_parent = nullptr;
+    }
+}
+
+int Clip::totalFrames() const { return m_layout ? m_layout->frameCount : 1; }
+
+std::string Clip::currentLabel() const { return m_layout ? m_layout->labelOfFrame(m_frame) : std::string(); }
+
+void Clip::bindLayout(const std::string& className, const ClipLayout* layout) {
+    m_className = className;
+    m_layout = layout;
+    if (name().empty()) {
+        setName(className);
+    }
+}
+
+void Clip::start() {
+    if (m_started) {
+        return;
+    }
+    m_started = true;
+    if (m_frame != 0) {
+        return; // moved before its start: it stays where it was sent
+    }
+    const bool autoplay = m_layout && m_layout->autoplay;
+    if (autoplay) {
+        setPlaying(true);
+    }
+    enterFrame(1);
+}
+
+void Clip::stop() { setPlaying(false); }
+
+void Clip::play() { setPlaying(true); }
+
+bool Clip::checkFrame(int frame, const char* move) {
+    if (frame >= 1 && frame <= totalFrames()) {
+        return true;
+    }
+    std::ostringstream out;
+    out << className() << " (" << path() << "): " << move << " to frame " << frame << ", which the clip lacks ("
+        << totalFrames() << " frames); staying on frame " << m_frame;
+    log(out.str());
+    return false;
+}
+
+bool Clip::resolve(std::string_view label, int& frame, const char* move) {
+    if (m_layout) {
+        if (auto found = m_layout->frameOfLabel(std::string(label))) {
+            frame = *found;
+            return true;
+        }
+    }
+    std::ostringstream out;
+    out << className() << " (" << path() << "): " << move << " to label \"" << label
+        << "\", which the clip lacks; staying on frame " << m_frame;
+    log(out.str());
+    return false;
+}
+
+void Clip::gotoAndStop(int frame) {
+    if (!checkFrame(frame, "gotoAndStop")) {
+        return;
+    }
+    setPlaying(false);
+    m_started = true;
+    if (frame != m_frame) {
+        enterFrame(frame);
+    }
+}
+
+void Clip::gotoAndStop(std::string_view label) {
+    int frame = 0;
+    if (resolve(label, frame, "gotoAndStop")) {
+        gotoAndStop(frame);
+    }
+}
+
+void Clip::gotoAndPlay(int frame) {
+    if (!checkFrame(frame, "gotoAndPlay")) {
+        return;
+    }
+    m_started = true;
+    setPlaying(true); // before the set-up, so that a stop() in it holds
+    if (frame != m_frame) {
+        enterFrame(frame);
+    }
+}
+
+void Clip::gotoAndPlay(std::string_view label) {
+    int frame = 0;
+    if (resolve(label, frame, "gotoAndPlay")) {
+        gotoAndPlay(frame);
+    }
+}
+
+void Clip::nextFrame() {
+    setPlaying(false);
+    if (m_frame < totalFrames()) {
+        enterFrame(m_frame + 1);
+    }
+}
+
+void Clip::prevFrame() {
+    setPlaying(false);
+    if (m_frame > 1) {
+        enterFrame(m_frame - 1);
+    }
+}
+
+void Clip::parentGotoAndStop(std::string_view label) {
+    if (Clip* p = parent()) {
+        p->gotoAndStop(label);
+    } else {
+        log(className() + ": no parent clip to move to \"" + std::string(label) + "\"");
+    }
+}
+
+void Clip::parentGotoAndStop(int frame) {
+    if (Clip* p = parent()) {
+        p->gotoAndStop(frame);
+    } else {
+        log(className() + ": no parent clip to move to frame " + std::to_string(frame));
+    }
+}
+
+void Clip::parentGotoAndPlay(std::string_view label) {
+    if (Clip* p = parent()) {
+        p->gotoAndPlay(label);
+    } else {
+        log(className() + ": no parent clip to play from \"" + std::string(label) + "\"");
+    }
+}
+
+Showing Clip::currentShowing() const {
+    return Showing(std::static_pointer_cast<const Clip>(shared_from_this()), m_showingSerial);
+}
+
+void Clip::setPlaying(bool playing) {
+    if (playing && totalFrames() <= 1) {
+        playing = false; // a one-frame clip has nothing to play through
+    }
+    m_playing = playing;
+    if (stage() && isOnStage()) {
+        stage()->clipPlaying(this, playing);
+    }
+}
+
+void Clip::advanceWhilePlaying() {
+    if (!m_playing || !isOnStage()) {
+        return;
+    }
+    enterFrame(m_frame % totalFrames() + 1);
+}
+
+void Clip::enterFrame(int frame) {
+    auto keepAlive = shared_from_this();
+    m_started = true;
+    m_frame = frame;
+    ++m_showingSerial;
+    syncChildrenWithLayout();
+    runSetUps(frame);
+    startNewChildren();
+    changed();
+}
+
+void Clip::runSetUps(int frame) {
+    const std::uint64_t serial = m_showingSerial;
+    std::vector<std::function<void()>> setUps;
+    if (auto it = m_frameSetUps.find(frame); it != m_frameSetUps.end()) {
+        setUps = it->second;
+    }
+    if (m_layout) {
+        for (const auto& [label, labelled] : m_layout->labels) {
+            if (labelled != frame) {
+                continue;
+            }
+            if (auto it = m_labelSetUps.find(label); it != m_labelSetUps.end()) {
+                setUps.insert(setUps.end(), it->second.begin(), it->second.end());
+            }
+        }
+    }
+    for (auto& setUp : setUps) {
+        // A set-up that moved the clip on has handed over to the frame it moved to.
+        if (m_showingSerial != serial || !isOnStage()) {
+            return;
+        }
+        setUp();
+    }
+}
+
+void Clip::startNewChildren() {
+    auto snapshot = m_children;
+    for (auto& child : snapshot) {
+        if (child->kind() == ControlKind::Clip && child->isOnStage() && child->parent() == this) {
+            static_cast<Clip*>(child.get())->start();
+        }
+    }
+}
+
+void Clip::syncChildrenWithLayout() {
+    std::vector<std::shared_ptr<DisplayObject>> leaving;
+    for (auto& child : m_children) {
+        const ChildEntry& entry = m_childEntries[child.get()];
+        const bool keep = entry.placement ? entry.placement->frames.contains(m_frame)
+                                          : entry.lifetime == ChildLifetime::Clip;
+        if (!keep) {
+            leaving.push_back(child);
+        }
+    }
+    for (auto& child : leaving) {
+        removeChild(child.get());
+    }
+    if (!m_layout) {
+        return;
+    }
+    std::vector<std::pair<const PlacedControl*, std::shared_ptr<DisplayObject>>> created;
+    for (const auto& placed : m_layout->controls) {
+        if (!placed.frames.contains(m_frame)) {
+            continue;
+        }
+        const bool present = std::any_of(m_childEntries.begin(), m_childEntries.end(),
+                                         [&](const auto& entry) { return entry.second.placement == &placed; });
+        if (present) {
+            continue;
+        }
+        auto object = createFromLayout(placed);
+        if (!object) {
+            continue;
+        }
+        // Layout children keep layout order; children the logic added stay above them.
+        auto position = std::find_if(m_children.begin(), m_children.end(), [&](const auto& existing) {
+            const ChildEntry& entry = m_childEntries[existing.get()];
+            return !entry.placement || entry.placement > &placed;
+        });
+        m_childEntries[object.get()] = ChildEntry{&placed, ChildLifetime::Clip};
+        m_children.insert(position, object);
+        object->attach(this, stage());
+        created.emplace_back(&placed, object);
+    }
+    // Masks and scroll-bar targets name siblings, which now all exist.
+    for (auto& [placed, object] : created) {
+        if (auto maskName = placed->property("mask"); !maskName.empty()) {
+            if (DisplayObject* mask = child(maskName)) {
+                object->setMask(mask->shared_from_this());
+            } else {
+                log(className() + " frame " + std::to_string(m_frame) + ": mask '" + maskName + "' of '" +
+                    placed->name + "' is not on the frame");
+            }
+        }
+        if (auto targetName = placed->property("target"); !targetName.empty()) {
+            auto* bar = dynamic_cast<ScrollBar*>(object.get());
+            auto* list = dynamic_cast<ListControl*>(child(targetName));
+            if (bar && list) {
+                bar->setTarget(std::static_pointer_cast<ListControl>(list->shared_from_this()));
+            }
+        }
+    }
+}
+
+std::shared_ptr<DisplayObject> Clip::createFromLayout(const PlacedControl& placed) {
+    std::shared_ptr<DisplayObject> object;
+    switch (placed.kind) {
+    case ControlKind::Text: {
+        auto text = std::make_shared<TextField>();
+        if (placed.hasFlag("html")) {
+            text->setHtml(placed.text);
+        } else {
+            text->setText(placed.text);
+        }
+        text->setMultiline(placed.hasFlag("multiline") || placed.hasFlag("html"));
+        object = text;
+        break;
+    }
+    case ControlKind::Input: {
+        auto input = std::make_shared<InputField>();
+        input->setMaxLength(std::atoi(placed.property("maxlength", "0").c_str()));
+        input->setText(placed.text);
+        input->setPassword(placed.hasFlag("password"));
+        object = input;
+        break;
+    }
+    case ControlKind::Button: {
+        auto button = std::make_shared<Button>();
+        button->setLabel(placed.text);
+        object = button;
+        break;
+    }
+    case ControlKind::Picture:
+        object = std::make_shared<PictureHolder>();
+        break;
+    case ControlKind::Clip: {
+        auto clip = stage() ? stage()->createClip(placed.className) : nullptr;
+        if (!clip) {
+            return nullptr;
+        }
+        object = clip;
+        break;
+    }
+    case ControlKind::Shape:
+        object = std::make_shared<Shape>();
+        break;
+    case ControlKind::List: {
+        auto list = std::make_shared<ListControl>();
+        list->setRowHeight(std::atof(placed.property("row-height", "24").c_str()));
+        object = list;
+        break;
+    }
+    case ControlKind::ScrollBar:
+        object = std::make_shared<ScrollBar>();
+        break;
+    case ControlKind::Video:
+        log(className() + ": video controls are not available on this stage ('" + placed.name + "')");
+        return nullptr;
+    }
+    object->setName(placed.name);
+    object->setPosition(placed.x, placed.y);
+    object->setSize(placed.width, placed.height);
+    object->setArt(placed.art);
+    object->setStyleName(placed.style);
+    if (placed.hasFlag("hidden")) {
+        object->setVisible(false);
+    }
+    return object;
+}
+
+DisplayObject* Clip::child(std::string_view name) const {
+    for (const auto& c : m_children) {
+        if (c->name() == name) {
+            return c.get();
+        }
+    }
+    return nullptr;
+}
+
+DisplayObject* Clip::lookup(std::string_view name, ControlKind kind) {
+    DisplayObject* found = child(name);
+    if (found) {
+        if (found->kind() != kind) {
+            log("clip " + className() + " frame " + std::to_string(m_frame) + ": control '" + std::string(name) +
+                "' is a " + controlKindName(found->kind()) + ", not a " + controlKindName(kind));
+        }
+        return found;
+    }
+    if (!m_layout || m_layout->placementsNamed(std::string(name)).empty()) {
+        log("clip " + className() + " frame " + std::to_string(m_frame) + ": the layout has no control '" +
+            std::string(name) + "'");
+    }
+    return nullptr;
+}
+
+void Clip::setText(std::string_view name, const std::string& value) {
+    if (TextField* t = text(name)) {
+        t->setText(value);
+    }
+}
+
+std::string Clip::textOf(std::string_view name) {
+    DisplayObject* found = child(name);
+    if (auto* t = dynamic_cast<TextField*>(found)) {
+        return t->text();
+    }
+    if (auto* i = dynamic_cast<InputField*>(found)) {
+        return i->text();
+    }
+    lookup(name, ControlKind::Text); // reports a name the layout lacks
+    return {};
+}
+
+void Clip::onClick(std::string_view name, std::function<void()> handler) {
+    DisplayObject* found = child(name);
+    if (!found) {
+        lookup(name, ControlKind::Button);
+        return;
+    }
+    found->setOnClick(std::move(handler));
+}
+
+void Clip::addChild(std::shared_ptr<DisplayObject> child, ChildLifetime lifetime) {
+    if (!child || child->parent()) {
+        return;
+    }
+    m_childEntries[child.get()] = ChildEntry{nullptr, lifetime};
+    m_children.push_back(child);
+    child->attach(this, stage());
+    if (child->kind() == ControlKind::Clip && isOnStage()) {
+        static_cast<Clip*>(child.get())->start();
+    }
+}
+
+void Clip::removeChild(const DisplayObject* child) {
+    auto it = std::find_if(m_children.begin(), m_children.end(), [&](const auto& c) { return c.get() == child; });
+    if (it == m_children.end()) {
+        return;
+    }
+    std::shared_ptr<DisplayObject> leaving = *it; // lives until the bookkeeping is done
+    m_children.erase(it);
+    m_childEntries.erase(leaving.get());
+    leaving->detach();
+}
+
+void Clip::bringToFront(const DisplayObject* child) {
+    auto it = std::find_if(m_children.begin(), m_children.end(), [&](const auto& c) { return c.get() == child; });
+    if (it == m_children.end()) {
+        return;
+    }
+    auto object = *it;
+    m_children.erase(it);
+    m_children.push_back(object);
+    changed();
+}
+
+std::shared_ptr<PictureHolder> Clip::placePicture(const std::string& name, double x, double y, double width,
+                                                  double height, const std::string& url) {
+    auto holder = std::make_shared<PictureHolder>();
+    holder->setName(name);
+    holder->setPosition(x, y);
+    holder->setSize(width, height);
+    addChild(holder, ChildLifetime::Showing);
+    holder->load(url);
+    return holder;
+}
+
+Rect Clip::localBounds() const {
+    bool any = false;
+    double left = 0, top = 0, right = 0, bottom = 0;
+    for (const auto& c : m_children) {
+        if (!c->visible() || c->isMask()) {
+            continue;
+        }
+        Rect b = c->localBounds();
+        if (b.isEmpty()) {
+            continue;
+        }
+        const double l = c->x() + b.x, t = c->y() + b.y;
+        const double r = l + b.width, btm = t + b.height;
+        if (!any) {
+            left = l, top = t, right = r, bottom = btm;
+            any = true;
+        } else {
+            left = std::min(left, l), top = std::min(top, t);
+            right = std::max(right, r), bottom = std::max(bottom, btm);
+        }
+    }
+    return {left, top, right - left, bottom - top};
+}
+
+platform::Platform& Clip::platform() const {
+    if (!stage()) {
+        std::abort(); // clips are made by a stage; one without is a programming error
+    }
+    return stage()->platform();
+}
+
+void* Clip::findProvided(std::type_index type) const {
+    for (const Clip* c = this; c; c = c->parent()) {
+        if (auto it = c->m_provided.find(type); it != c->m_provided.end()) {
+            return it->second.get();
+        }
+    }
+    return stage() ? stage()->findProvided(type) : nullptr;
+}
+
+void Clip::log(std::string_view line) const {
+    if (stage()) {
+        stage()->log("stage", line);
+    }
+}
+
+void Clip::onFrame(int frame, std::function<void()> setUp) { m_frameSetUps[frame].push_back(std::move(setUp)); }
+
+void Clip::onFrame(std::string label, std::function<void()> setUp) {
+    m_labelSetUps[std::move(label)].push_back(std::move(setUp));
+}
+
+void Clip::attachedToStage() {
+    if (m_playing && stage()) {
+        stage()->clipPlaying(this, true);
+    }
+}
+
+void Clip::detachedFromStage() {
+    if (stage()) {
+        stage()->clipPlaying(this, false);
+    }
+    for (auto& child : m_children) {
+        child->markOffStage();
+    }
+    leftStage();
+}
+
+} // namespace stage

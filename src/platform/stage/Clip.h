@@ -1,0 +1,184 @@
+#pragma once
+
+#include "platform/Platform.h"
+#include "platform/stage/Controls.h"
+#include "platform/stage/DisplayObject.h"
+#include "platform/stage/Layout.h"
+#include "platform/stage/Showing.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <typeindex>
+#include <vector>
+
+namespace stage {
+
+// How long a child that the logic adds itself stays.
+enum class ChildLifetime {
+    Showing, // removed when the clip leaves the frame that added it
+    Clip,    // stays until removed or the clip goes
+};
+
+// A clip: numbered frames with optional labels, and the children its layout places on them.
+//
+// Showing a frame (by a move or by playing into it) first brings the children in line with the layout:
+// children whose frame range ends are removed, those whose range starts are created, and those that span
+// both frames stay the same objects. Then the frame's set-up runs, then child clips that appeared start on
+// their own frame 1. A frame shown again runs its set-up again. A move to a frame or label the clip lacks
+// writes a line to the debug log and leaves the clip where it is.
+class Clip : public DisplayObject {
+public:
+    Clip();
+    ~Clip() override;
+
+    const std::string& className() const { return m_className; }
+    const ClipLayout* layout() const { return m_layout; }
+
+    // Timeline
+    int currentFrame() const { return m_frame; }
+    int totalFrames() const;
+    std::string currentLabel() const;
+    bool isPlaying() const { return m_playing; }
+    void stop();
+    void play();
+    void gotoAndStop(int frame);
+    void gotoAndStop(std::string_view label);
+    void gotoAndPlay(int frame);
+    void gotoAndPlay(std::string_view label);
+    void nextFrame();
+    void prevFrame();
+    // Moves of the clip that holds this one. Without a parent they are logged and dropped.
+    void parentGotoAndStop(std::string_view label);
+    void parentGotoAndStop(int frame);
+    void parentGotoAndPlay(std::string_view label);
+
+    // The current showing: its serial changes every time a frame is shown.
+    Showing currentShowing() const;
+    std::uint64_t showingSerial() const { return m_showingSerial; }
+
+    // Children
+    const std::vector<std::shared_ptr<DisplayObject>>& children() const { return m_children; }
+    DisplayObject* child(std::string_view name) const;
+    // The control of that name on the current frame, or nullptr. A name the layout never places is reported
+    // to the debug log with clip, frame and name: the layout and the class disagree.
+    template <class T> T* find(std::string_view name) {
+        return dynamic_cast<T*>(lookup(name, kindOf<T>()));
+    }
+    TextField* text(std::string_view name) { return find<TextField>(name); }
+    InputField* input(std::string_view name) { return find<InputField>(name); }
+    Button* button(std::string_view name) { return find<Button>(name); }
+    PictureHolder* picture(std::string_view name) { return find<PictureHolder>(name); }
+    Clip* clip(std::string_view name) { return find<Clip>(name); }
+
+    // Conveniences over find(): a missing control makes them do nothing (or read empty).
+    void setText(std::string_view name, const std::string& value);
+    std::string textOf(std::string_view name);
+    void onClick(std::string_view name, std::function<void()> handler);
+
+    void addChild(std::shared_ptr<DisplayObject> child, ChildLifetime lifetime = ChildLifetime::Showing);
+    // Removing a child that is already gone does nothing.
+    void removeChild(const DisplayObject* child);
+    void bringToFront(const DisplayObject* child);
+    // Adds a picture holder at (x, y) of this clip for the current showing and starts loading url into it.
+    std::shared_ptr<PictureHolder> placePicture(const std::string& name, double x, double y, double width,
+                                                double height, const std::string& url);
+
+    Rect localBounds() const override;
+
+    // Services: the platform, and values a clip provides for its subtree (an app body's shared values, say).
+    platform::Platform& platform() const;
+    template <class T> void provide(std::shared_ptr<T> service) {
+        m_provided[std::type_index(typeid(T))] = std::move(service);
+    }
+    // The nearest service of type T provided by this clip, an ancestor, or the stage; nullptr if none.
+    template <class T> T* provided() const { return static_cast<T*>(findProvided(std::type_index(typeid(T)))); }
+
+    // A handle that does not keep the clip alive; lock() it in a callback and drop the call if it is gone.
+    template <class Self> std::weak_ptr<Self> weakSelf(Self* self) {
+        return std::static_pointer_cast<Self>(self->shared_from_this());
+    }
+    // Binds a method so that calls run only while the clip exists, and keep it alive for their duration.
+    template <class Self, class... Args> std::function<void(Args...)> bindWeak(void (Self::*method)(Args...)) {
+        std::weak_ptr<Self> weak = weakSelf(static_cast<Self*>(this));
+        return [weak, method](Args... args) {
+            if (auto self = weak.lock()) {
+                ((*self).*method)(std::forward<Args>(args)...);
+            }
+        };
+    }
+
+    void log(std::string_view line) const;
+
+protected:
+    // Registers a frame's set-up, by number or by label.
+    void onFrame(int frame, std::function<void()> setUp);
+    void onFrame(std::string label, std::function<void()> setUp);
+    // Runs when the clip leaves the stage (its parent's frame moved on, or it was removed).
+    virtual void leftStage() {}
+
+private:
+    friend class Stage;
+
+    void bindLayout(const std::string& className, const ClipLayout* layout);
+    void start();
+    void enterFrame(int frame);
+    void advanceWhilePlaying();
+    void syncChildrenWithLayout();
+    void startNewChildren();
+    void runSetUps(int frame);
+    bool resolve(std::string_view label, int& frame, const char* move);
+    bool checkFrame(int frame, const char* move);
+    void setPlaying(bool playing);
+    DisplayObject* lookup(std::string_view name, ControlKind kind);
+    void* findProvided(std::type_index type) const;
+    void detachedFromStage() override;
+    void attachedToStage() override;
+    std::shared_ptr<DisplayObject> createFromLayout(const PlacedControl& placed);
+
+    template <class T> static ControlKind kindOf();
+
+    struct ChildEntry {
+        const PlacedControl* placement = nullptr; // null for children the logic added
+        ChildLifetime lifetime = ChildLifetime::Clip;
+        std::uint64_t addedInShowing = 0;
+    };
+
+    std::string m_className;
+    const ClipLayout* m_layout = nullptr;
+    int m_frame = 0;
+    bool m_playing = false;
+    bool m_started = false;
+    std::uint64_t m_showingSerial = 0;
+    std::vector<std::shared_ptr<DisplayObject>> m_children;
+    std::map<const DisplayObject*, ChildEntry> m_childEntries;
+    std::map<int, std::vector<std::function<void()>>> m_frameSetUps;
+    std::map<std::string, std::vector<std::function<void()>>> m_labelSetUps;
+    std::map<std::type_index, std::shared_ptr<void>> m_provided;
+};
+
+template <class T> ControlKind Clip::kindOf() {
+    if constexpr (std::is_same_v<T, TextField>) {
+        return ControlKind::Text;
+    } else if constexpr (std::is_same_v<T, InputField>) {
+        return ControlKind::Input;
+    } else if constexpr (std::is_same_v<T, Button>) {
+        return ControlKind::Button;
+    } else if constexpr (std::is_same_v<T, PictureHolder>) {
+        return ControlKind::Picture;
+    } else if constexpr (std::is_same_v<T, ListControl>) {
+        return ControlKind::List;
+    } else if constexpr (std::is_same_v<T, ScrollBar>) {
+        return ControlKind::ScrollBar;
+    } else if constexpr (std::is_same_v<T, Shape>) {
+        return ControlKind::Shape;
+    } else if constexpr (std::is_base_of_v<Clip, T>) {
+        return ControlKind::Clip;
+    } else {
+        return ControlKind::Video;
+    }
+}
+
+} // namespace stage

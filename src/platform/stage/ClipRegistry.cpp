@@ -1,0 +1,30 @@
+#include "platform/stage/ClipRegistry.h"
+
+#include "platform/stage/Clip.h"
+
+namespace stage {
+
+void ClipRegistry::add(const std::string& className, Factory factory, std::vector<ControlRequirement> requirements) {
+    m_entries[className] = Entry{std::move(factory), std::move(requirements)};
+}
+
+std::shared_ptr<Clip> ClipRegistry::create(const std::string& className) const {
+    auto it = m_entries.find(className);
+    return it == m_entries.end() ? nullptr : it->second.factory();
+}
+
+const std::vector<ControlRequirement>& ClipRegistry::requirements(const std::string& className) const {
+    static const std::vector<ControlRequirement> none;
+    auto it = m_entries.find(className);
+    return it == m_entries.end() ? none : it->second.requirements;
+}
+
+std::vector<std::string> ClipRegistry::classNames() const {
+    std::vector<std::string> names;
+    for (const auto& entry : m_entries) {
+        names.push_back(entry.first);
+    }
+    return names;
+}
+
+} // namespace stage

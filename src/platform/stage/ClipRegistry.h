@@ -1,0 +1,47 @@
+#pragma once
+
+#include "platform/stage/Layout.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace stage {
+
+class Clip;
+
+// A control a clip class looks up by name: its layout must place one of that kind on each of those frames.
+struct ControlRequirement {
+    std::string name;
+    ControlKind kind;
+    FrameRange frames; // the frames on which the clip asks for it
+};
+
+// Which class runs a clip placed in a layout. Classes register here explicitly (no static initialisers), so
+// an app body lists exactly the clips it has.
+class ClipRegistry {
+public:
+    using Factory = std::function<std::shared_ptr<Clip>()>;
+
+    // T is default-constructible and has `static std::vector<ControlRequirement> requiredControls()`.
+    template <class T> void add(const std::string& className) {
+        add(className, [] { return std::make_shared<T>(); }, T::requiredControls());
+    }
+    void add(const std::string& className, Factory factory, std::vector<ControlRequirement> requirements);
+
+    bool contains(const std::string& className) const { return m_entries.count(className) != 0; }
+    std::shared_ptr<Clip> create(const std::string& className) const;
+    const std::vector<ControlRequirement>& requirements(const std::string& className) const;
+    std::vector<std::string> classNames() const;
+
+private:
+    struct Entry {
+        Factory factory;
+        std::vector<ControlRequirement> requirements;
+    };
+    std::map<std::string, Entry> m_entries;
+};
+
+} // namespace stage

@@ -1,0 +1,186 @@
+#include "platform/stage/Controls.h"
+
+#include "platform/stage/HtmlText.h"
+#include "platform/stage/Stage.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace stage {
+
+void TextField::setText(std::string text) {
+    m_isHtml = false;
+    m_html.clear();
+    m_text = std::move(text);
+    changed();
+}
+
+void TextField::setHtml(std::string html) {
+    m_isHtml = true;
+    m_html = collapseWhiteSpace(html);
+    m_text = htmlToPlainText(m_html);
+    changed();
+}
+
+void InputField::setText(std::string text) {
+    if (m_maxLength > 0 && static_cast<int>(text.size()) > m_maxLength) {
+        text.resize(static_cast<size_t>(m_maxLength));
+    }
+    m_text = std::move(text);
+    ++m_revision;
+    changed();
+}
+
+void InputField::setTextFromUser(std::string text) {
+    m_text = std::move(text);
+    changed();
+}
+
+void Button::setLabel(std::string label) {
+    m_label = std::move(label);
+    changed();
+}
+
+void Button::setEnabled(bool enabled) {
+    m_enabled = enabled;
+    changed();
+}
+
+void Button::pointerDownInside(Point) {
+    m_state = State::Down;
+    changed();
+}
+
+void Button::pointerUpAfterPress(Point, bool) {
+    m_state = State::Up;
+    changed();
+}
+
+void PictureHolder::load(const std::string& url) {
+    m_url = url;
+    m_picture.reset();
+    const std::uint64_t serial = ++m_loadSerial;
+    changed();
+    if (!stage() || url.empty()) {
+        return;
+    }
+    std::weak_ptr<PictureHolder> weak = std::static_pointer_cast<PictureHolder>(shared_from_this());
+    stage()->platform().pictures.load(url, [weak, serial](std::shared_ptr<const platform::Picture> picture) {
+        auto self = weak.lock();
+        // A holder that left the stage, or that was asked for another picture since, shows nothing.
+        if (!self || !self->isOnStage() || self->m_loadSerial != serial || !picture) {
+            return;
+        }
+        self->m_picture = std::move(picture);
+        self->changed();
+    });
+}
+
+void PictureHolder::clear() {
+    m_url.clear();
+    m_picture.reset();
+    ++m_loadSerial;
+    changed();
+}
+
+Rect PictureHolder::localBounds() const {
+    double w = width();
+    double h = height();
+    if (m_picture) {
+        w = std::max(w, static_cast<double>(m_picture->widthPx()));
+        h = std::max(h, static_cast<double>(m_picture->heightPx()));
+    }
+    return {0, 0, w, h};
+}
+
+void ListControl::setItems(std::vector<Item> items) {
+    m_items = std::move(items);
+    m_selected = -1;
+    m_firstRow = std::min(m_firstRow, maxFirstRow());
+    changed();
+}
+
+void ListControl::addItem(Item item) {
+    m_items.push_back(std::move(item));
+    changed();
+}
+
+void ListControl::setSelectedIndex(int index) {
+    m_selected = (index >= 0 && index < static_cast<int>(m_items.size())) ? index : -1;
+    changed();
+}
+
+void ListControl::setRowHeight(double rowHeight) {
+    m_rowHeight = rowHeight > 0 ? rowHeight : 1;
+    m_firstRow = std::min(m_firstRow, maxFirstRow());
+    changed();
+}
+
+int ListControl::visibleRowCount() const {
+    return std::max(1, static_cast<int>(std::floor(height() / m_rowHeight)));
+}
+
+int ListControl::maxFirstRow() const {
+    return std::max(0, static_cast<int>(m_items.size()) - visibleRowCount());
+}
+
+void ListControl::setFirstVisibleRow(int row) {
+    int clamped = std::clamp(row, 0, maxFirstRow());
+    if (clamped != m_firstRow) {
+        m_firstRow = clamped;
+        changed();
+    }
+}
+
+void ListControl::pointerUpAfterPress(Point local, bool inside) {
+    if (!inside || local.y < 0) {
+        return;
+    }
+    int row = m_firstRow + static_cast<int>(local.y / m_rowHeight);
+    if (row < 0 || row >= static_cast<int>(m_items.size())) {
+        return;
+    }
+    setSelectedIndex(row);
+    if (m_onSelect) {
+        auto keep = shared_from_this();
+        m_onSelect(row);
+    }
+}
+
+Rect ScrollBar::thumb() const {
+    auto list = target();
+    const double trackHeight = height();
+    if (!list || list->items().empty() || list->maxFirstRow() == 0) {
+        return {0, 0, width(), trackHeight};
+    }
+    const double shown = static_cast<double>(list->visibleRowCount()) / static_cast<double>(list->items().size());
+    const double thumbHeight = std::max(width(), trackHeight * shown);
+    const double travel = trackHeight - thumbHeight;
+    const double y = travel * list->firstVisibleRow() / list->maxFirstRow();
+    return {0, y, width(), thumbHeight};
+}
+
+void ScrollBar::pointerDownInside(Point local) {
+    Rect t = thumb();
+    m_grabOffset = t.contains(local) ? local.y - t.y : t.height / 2;
+    scrollToThumbAt(local.y);
+}
+
+void ScrollBar::pointerMovedWhilePressed(Point local) { scrollToThumbAt(local.y); }
+
+void ScrollBar::scrollToThumbAt(double localY) {
+    auto list = target();
+    if (!list || list->maxFirstRow() == 0) {
+        return;
+    }
+    Rect t = thumb();
+    const double travel = height() - t.height;
+    if (travel <= 0) {
+        return;
+    }
+    const double fraction = std::clamp((localY - m_grabOffset) / travel, 0.0, 1.0);
+    list->setFirstVisibleRow(static_cast<int>(std::lround(fraction * list->maxFirstRow())));
+    changed();
+}
+
+} // namespace stage

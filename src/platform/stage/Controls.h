@@ -1,0 +1,155 @@
+#pragma once
+
+// The control types a layout can place, besides clips.
+
+#include "platform/Picture.h"
+#include "platform/stage/DisplayObject.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace stage {
+
+// A text: plain, or HTML rich text. HTML is kept with runs of white space collapsed to one space (as the
+// layout's rich texts are authored across lines); text() always gives what the fan reads.
+class TextField : public DisplayObject {
+public:
+    TextField() : DisplayObject(ControlKind::Text) {}
+    void setText(std::string text);
+    void setHtml(std::string html);
+    // The text as read: the plain text, or the HTML's text content.
+    const std::string& text() const { return m_text; }
+    const std::string& html() const { return m_html; }
+    bool isHtml() const { return m_isHtml; }
+    bool isMultiline() const { return m_multiline; }
+    void setMultiline(bool multiline) { m_multiline = multiline; }
+
+private:
+    std::string m_text;
+    std::string m_html;
+    bool m_isHtml = false;
+    bool m_multiline = false;
+};
+
+// A text the fan types into. The platform shows a native line edit over its area and reports edits through
+// setTextFromUser().
+class InputField : public DisplayObject {
+public:
+    InputField() : DisplayObject(ControlKind::Input) {}
+    const std::string& text() const { return m_text; }
+    void setText(std::string text);
+    void setTextFromUser(std::string text);
+    bool isPassword() const { return m_password; }
+    void setPassword(bool password) { m_password = password; }
+    int maxLength() const { return m_maxLength; }
+    void setMaxLength(int maxLength) { m_maxLength = maxLength; }
+    // Counts changes made by the logic, so a platform overlay knows when to copy the text back.
+    std::uint64_t revision() const { return m_revision; }
+
+private:
+    std::string m_text;
+    bool m_password = false;
+    int m_maxLength = 0;
+    std::uint64_t m_revision = 0;
+};
+
+class Button : public DisplayObject {
+public:
+    enum class State { Up, Over, Down };
+    Button() : DisplayObject(ControlKind::Button) {}
+    const std::string& label() const { return m_label; }
+    void setLabel(std::string label);
+    State state() const { return m_state; }
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+
+protected:
+    void pointerDownInside(Point) override;
+    void pointerUpAfterPress(Point, bool inside) override;
+
+private:
+    std::string m_label;
+    State m_state = State::Up;
+    bool m_enabled = true;
+};
+
+// Holds a picture loaded by URL, drawn at its own size from the holder's top left corner. Before it arrives,
+// or when it fails, the holder is an empty area of its layout size that still takes taps.
+class PictureHolder : public DisplayObject {
+public:
+    PictureHolder() : DisplayObject(ControlKind::Picture) {}
+    // Starts loading; a later load() or clear() supersedes an earlier one still under way.
+    void load(const std::string& url);
+    void clear();
+    const std::string& url() const { return m_url; }
+    const std::shared_ptr<const platform::Picture>& picture() const { return m_picture; }
+    bool isLoaded() const { return m_picture != nullptr; }
+    Rect localBounds() const override;
+
+private:
+    std::string m_url;
+    std::shared_ptr<const platform::Picture> m_picture;
+    std::uint64_t m_loadSerial = 0;
+};
+
+// Pure art from the layout: a rectangle, an ellipse or an asset picture.
+class Shape : public DisplayObject {
+public:
+    Shape() : DisplayObject(ControlKind::Shape) { setPointerTarget(false); }
+};
+
+// A vertical list of text rows, one selectable.
+class ListControl : public DisplayObject {
+public:
+    struct Item {
+        std::string label;
+        std::string data;
+    };
+    ListControl() : DisplayObject(ControlKind::List) {}
+    void setItems(std::vector<Item> items);
+    void addItem(Item item);
+    const std::vector<Item>& items() const { return m_items; }
+    int selectedIndex() const { return m_selected; }
+    void setSelectedIndex(int index);
+    double rowHeight() const { return m_rowHeight; }
+    void setRowHeight(double rowHeight);
+    int firstVisibleRow() const { return m_firstRow; }
+    void setFirstVisibleRow(int row);
+    int visibleRowCount() const;
+    int maxFirstRow() const;
+    void setOnSelect(std::function<void(int)> handler) { m_onSelect = std::move(handler); }
+
+protected:
+    void pointerUpAfterPress(Point local, bool inside) override;
+
+private:
+    std::vector<Item> m_items;
+    int m_selected = -1;
+    double m_rowHeight = 24;
+    int m_firstRow = 0;
+    std::function<void(int)> m_onSelect;
+};
+
+// A vertical scroll bar bound to a list: dragging its thumb or tapping its track scrolls the list.
+class ScrollBar : public DisplayObject {
+public:
+    ScrollBar() : DisplayObject(ControlKind::ScrollBar) {}
+    void setTarget(const std::shared_ptr<ListControl>& list) { m_target = list; }
+    std::shared_ptr<ListControl> target() const { return m_target.lock(); }
+    // The thumb's area in local coordinates, from the target's scroll state.
+    Rect thumb() const;
+
+protected:
+    void pointerDownInside(Point local) override;
+    void pointerMovedWhilePressed(Point local) override;
+
+private:
+    void scrollToThumbAt(double localY);
+    std::weak_ptr<ListControl> m_target;
+    double m_grabOffset = 0;
+};
+
+} // namespace stage

@@ -1,0 +1,150 @@
+#include "platform/stage/DisplayObject.h"
+
+#include "platform/stage/Clip.h"
+#include "platform/stage/Stage.h"
+
+#include <vector>
+
+namespace stage {
+
+DisplayObject::DisplayObject(ControlKind kind) : m_kind(kind) {}
+
+DisplayObject::~DisplayObject() = default;
+
+void DisplayObject::setPosition(double x, double y) {
+    if (x == m_x && y == m_y) {
+        return;
+    }
+    m_x = x;
+    m_y = y;
+    changed();
+}
+
+void DisplayObject::setSize(double width, double height) {
+    if (width == m_width && height == m_height) {
+        return;
+    }
+    m_width = width;
+    m_height = height;
+    changed();
+}
+
+void DisplayObject::setVisible(bool visible) {
+    if (visible == m_visible) {
+        return;
+    }
+    m_visible = visible;
+    changed();
+}
+
+void DisplayObject::setArt(const Art& art) {
+    m_art = art;
+    changed();
+}
+
+void DisplayObject::setStyleName(std::string style) {
+    m_style = std::move(style);
+    changed();
+}
+
+bool DisplayObject::isShown() const {
+    for (const DisplayObject* o = this; o; o = o->m_parent) {
+        if (!o->m_visible || !o->m_onStage) {
+            return false;
+        }
+    }
+    return true;
+}
+
+Point DisplayObject::globalPosition() const {
+    Point p;
+    for (const DisplayObject* o = this; o; o = o->m_parent) {
+        p.x += o->m_x;
+        p.y += o->m_y;
+    }
+    return p;
+}
+
+Rect DisplayObject::globalBounds() const {
+    Rect local = localBounds();
+    Point origin = globalPosition();
+    return {origin.x + local.x, origin.y + local.y, local.width, local.height};
+}
+
+Point DisplayObject::toLocal(Point global) const {
+    Point origin = globalPosition();
+    return {global.x - origin.x, global.y - origin.y};
+}
+
+std::string DisplayObject::path() const {
+    std::vector<const DisplayObject*> chain;
+    for (const DisplayObject* o = this; o; o = o->m_parent) {
+        chain.push_back(o);
+    }
+    std::string out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+        if (!out.empty()) {
+            out += '/';
+        }
+        out += (*it)->m_name;
+    }
+    return out;
+}
+
+void DisplayObject::setMask(const std::shared_ptr<DisplayObject>& mask) {
+    if (auto old = m_mask.lock()) {
+        old->m_isMask = false;
+    }
+    m_mask = mask;
+    if (mask) {
+        mask->m_isMask = true;
+    }
+    changed();
+}
+
+void DisplayObject::startDrag(Rect bounds) {
+    if (m_stage && m_onStage) {
+        m_stage->beginDrag(this, bounds);
+    }
+}
+
+void DisplayObject::stopDrag() {
+    if (m_stage) {
+        m_stage->endDrag(this);
+    }
+}
+
+void DisplayObject::changed() {
+    if (m_stage && m_onStage) {
+        m_stage->markChanged();
+    }
+}
+
+void DisplayObject::attach(Clip* parent, Stage* stage) {
+    m_parent = parent;
+    m_stage = stage;
+    m_onStage = parent ? parent->isOnStage() : true;
+    attachedToStage();
+    changed();
+}
+
+void DisplayObject::detach() {
+    if (m_stage && m_onStage) {
+        m_stage->markChanged();
+    }
+    markOffStage();
+    m_parent = nullptr;
+}
+
+void DisplayObject::markOffStage() {
+    if (!m_onStage) {
+        return;
+    }
+    if (m_stage) {
+        m_stage->objectLeft(this);
+    }
+    m_onStage = false;
+    detachedFromStage();
+}
+
+} // namespace stage

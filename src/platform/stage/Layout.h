@@ -1,0 +1,83 @@
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace stage {
+
+enum class ControlKind { Text, Input, Button, Picture, Clip, Shape, List, ScrollBar, Video };
+
+const char* controlKindName(ControlKind kind);
+
+// Frames are numbered from 1. A range covers first..last inclusive.
+struct FrameRange {
+    int first = 1;
+    int last = 1;
+    bool contains(int frame) const { return frame >= first && frame <= last; }
+    bool overlaps(const FrameRange& other) const { return first <= other.last && other.first <= last; }
+};
+
+enum class TextAlign { Left, Centre, Right };
+
+// How a text is drawn: named in a styles file, referred to by name from a control.
+struct TextStyle {
+    std::string family = "DejaVu Sans";
+    double sizePx = 14;
+    std::uint32_t colour = 0xff000000; // ARGB
+    bool bold = false;
+    bool italic = false;
+    TextAlign align = TextAlign::Left;
+};
+
+// Drawing of a control's own area: shapes, button skins, text backgrounds. Colours are ARGB; 0 draws nothing.
+struct Art {
+    enum class Shape { Rect, Ellipse };
+    Shape shape = Shape::Rect;
+    std::uint32_t fill = 0;
+    std::uint32_t stroke = 0;
+    double strokeWidth = 0;
+    double radius = 0;
+    // An asset picture (a path under assets/) drawn scaled into the control's area.
+    std::string image;
+    double opacity = 1;
+};
+
+// One control placed on a range of a clip's frames. The same placement is one object across its range.
+struct PlacedControl {
+    ControlKind kind = ControlKind::Shape;
+    std::string name; // empty for anonymous art
+    FrameRange frames;
+    double x = 0;
+    double y = 0;
+    double width = 0;
+    double height = 0;
+    std::string text;
+    std::string style;
+    std::string className; // for clips: the class that runs it
+    Art art;
+    std::map<std::string, std::string> properties; // everything else the line gave, flags with ""
+    int line = 0;
+
+    bool hasFlag(const std::string& flag) const { return properties.count(flag) != 0; }
+    std::string property(const std::string& key, const std::string& fallback = {}) const;
+};
+
+// What a layout file says about one clip class.
+struct ClipLayout {
+    std::string className;
+    std::string source; // file name, for messages
+    int frameCount = 1;
+    bool autoplay = false;
+    std::map<std::string, int> labels;
+    std::vector<PlacedControl> controls;
+
+    std::optional<int> frameOfLabel(const std::string& label) const;
+    std::string labelOfFrame(int frame) const;
+    // The placements of a name, in layout order.
+    std::vector<const PlacedControl*> placementsNamed(const std::string& name) const;
+};
+
+} // namespace stage

@@ -1,0 +1,71 @@
+#include "platform/stage/LayoutCheck.h"
+
+#include <sstream>
+
+namespace stage {
+namespace {
+
+std::string problem(const std::string& clip, int frame, const std::string& name, const std::string& what) {
+    std::ostringstream out;
+    out << "clip " << clip << " frame " << frame << ": " << what << " '" << name << "'";
+    return out.str();
+}
+
+void checkRequirement(const ClipLayout& layout, const ControlRequirement& need, std::vector<std::string>& out) {
+    auto placements = layout.placementsNamed(need.name);
+    for (int frame = need.frames.first; frame <= need.frames.last; ++frame) {
+        const PlacedControl* onFrame = nullptr;
+        for (const auto* p : placements) {
+            if (p->frames.contains(frame)) {
+                onFrame = p;
+            }
+        }
+        if (!onFrame) {
+            out.push_back(problem(layout.className, frame, need.name, "layout lacks the control"));
+            return;
+        }
+        if (onFrame->kind != need.kind) {
+            out.push_back(problem(layout.className, frame, need.name,
+                                  std::string("layout places a ") + controlKindName(onFrame->kind) +
+                                      " where the clip needs a " + controlKindName(need.kind) + " named"));
+            return;
+        }
+    }
+}
+
+} // namespace
+
+std::vector<std::string> checkLayouts(const LayoutLibrary& layouts, const ClipRegistry& registry) {
+    std::vector<std::string> problems = layouts.errors();
+    for (const auto& className : registry.classNames()) {
+        const ClipLayout* layout = layouts.find(className);
+        if (!layout) {
+            problems.push_back("clip " + className + ": no layout file describes it");
+            continue;
+        }
+        for (const auto& need : registry.requirements(className)) {
+            if (need.frames.last > layout->frameCount) {
+                problems.push_back(problem(className, need.frames.last, need.name, "layout lacks the frame for"));
+                continue;
+            }
+            checkRequirement(*layout, need, problems);
+        }
+    }
+    for (const auto& className : layouts.classNames()) {
+        const ClipLayout* layout = layouts.find(className);
+        for (const auto& control : layout->controls) {
+            if (control.kind == ControlKind::Clip && !registry.contains(control.className) &&
+                !layouts.find(control.className)) {
+                problems.push_back(problem(className, control.frames.first, control.name,
+                                           "places clip of unknown class " + control.className + " as"));
+            }
+            if (!control.style.empty() && !layouts.hasStyle(control.style)) {
+                problems.push_back(problem(className, control.frames.first, control.name,
+                                           "uses unknown style " + control.style + " on"));
+            }
+        }
+    }
+    return problems;
+}
+
+} // namespace stage

@@ -1,0 +1,347 @@
+#include "platform/stage/Stage.h"
+
+#include <algorithm>
+
+namespace stage {
+
+FrameTick::FrameTick(FrameTick&& other) noexcept : m_stage(other.m_stage), m_id(other.m_id) {
+    other.m_stage = nullptr;
+    other.m_id = 0;
+}
+
+FrameTick& FrameTick::operator=(FrameTick&& other) noexcept {
+    if (this != &other) {
+        reset();
+        m_stage = other.m_stage;
+        m_id = other.m_id;
+        other.m_stage = nullptr;
+        other.m_id = 0;
+    }
+    return *this;
+}
+
+FrameTick::~FrameTick() { reset(); }
+
+void FrameTick::reset() {
+    if (m_stage && m_id) {
+        m_stage->unsubscribeFrameTick(m_id);
+    }
+    m_stage = nullptr;
+    m_id = 0;
+}
+
+Stage::Stage(platform::Platform& platform, const LayoutLibrary& layouts, const ClipRegistry& registry,
+             StageOptions options)
+    : m_platform(platform), m_layouts(layouts), m_registry(registry), m_options(options) {
+    if (m_options.frameRate < 1) {
+        m_options.frameRate = 1;
+    }
+}
+
+Stage::~Stage() {
+    if (m_frameTimer) {
+        m_platform.clock.stopTimer(m_frameTimer);
+        m_frameTimer = 0;
+    }
+    m_onChanged = nullptr;
+    if (m_root) {
+        m_root->detach();
+        m_root.reset();
+    }
+    m_frameTicks.clear();
+}
+
+std::shared_ptr<Clip> Stage::createClip(const std::string& className) {
+    const ClipLayout* layout = m_layouts.find(className);
+    std::shared_ptr<Clip> clip = m_registry.create(className);
+    if (!clip && layout) {
+        clip = std::make_shared<Clip>();
+    }
+    if (!clip) {
+        log("stage", "no clip class or layout named " + className);
+        return nullptr;
+    }
+    clip->m_stage = this;
+    clip->bindLayout(className, layout);
+    return clip;
+}
+
+Clip* Stage::setRoot(const std::string& className) {
+    if (m_root) {
+        m_root->detach();
+        m_root.reset();
+    }
+    m_root = createClip(className);
+    if (!m_root) {
+        return nullptr;
+    }
+    m_root->attach(nullptr, this);
+    m_root->start();
+    return m_root.get();
+}
+
+void* Stage::findProvided(std::type_index type) const {
+    auto it = m_provided.find(type);
+    return it == m_provided.end() ? nullptr : it->second.get();
+}
+
+DisplayObject* Stage::hitTestIn(DisplayObject* object, Point point) const {
+    if (!object->visible() || object->isMask()) {
+        return nullptr;
+    }
+    if (auto mask = object->mask(); mask && !mask->globalBounds().contains(point)) {
+        return nullptr;
+    }
+    if (object->kind() == ControlKind::Clip) {
+        auto* clip = static_cast<Clip*>(object);
+        const auto& children = clip->children();
+        for (auto it = children.rbegin(); it != children.rend(); ++it) {
+            DisplayObject* child = it->get();
+            if (child->kind() == ControlKind::Clip) {
+                if (DisplayObject* hit = hitTestIn(child, point)) {
+                    return hit;
+                }
+                continue;
+            }
+            if (!child->visible() || child->isMask() || !child->globalBounds().contains(point)) {
+                continue;
+            }
+            if (auto mask = child->mask(); mask && !mask->globalBounds().contains(point)) {
+                continue;
+            }
+            return child->isPointerTarget() ? child : clip;
+        }
+        return nullptr;
+    }
+    return object->globalBounds().contains(point) ? object : nullptr;
+}
+
+DisplayObject* Stage::hitTest(Point point) const { return m_root ? hitTestIn(m_root.get(), point) : nullptr; }
+
+std::vector<std::shared_ptr<DisplayObject>> Stage::bubblePath(DisplayObject* target) const {
+    std::vector<std::shared_ptr<DisplayObject>> path;
+    for (DisplayObject* o = target; o; o = o->parent()) {
+        path.push_back(o->shared_from_this());
+    }
+    return path;
+}
+
+void Stage::pointerDown(Point point) {
+    m_lastPointer = point;
+    DisplayObject* target = hitTest(point);
+    if (!target) {
+        return;
+    }
+    m_pressed = target->shared_from_this();
+    auto path = bubblePath(target);
+    target->pointerDownInside(target->toLocal(point));
+    for (auto& object : path) {
+        if (object->m_onPointerDown) {
+            auto handler = object->m_onPointerDown;
+            handler(point);
+        }
+    }
+}
+
+void Stage::pointerMove(Point point) {
+    m_lastPointer = point;
+    if (auto dragged = m_dragged.lock()) {
+        Point origin = dragged->parent() ? dragged->parent()->globalPosition() : Point{};
+        double x = point.x - m_dragOffset.x - origin.x;
+        double y = point.y - m_dragOffset.y - origin.y;
+        x = std::clamp(x, m_dragBounds.x, m_dragBounds.x + std::max(0.0, m_dragBounds.width));
+        y = std::clamp(y, m_dragBounds.y, m_dragBounds.y + std::max(0.0, m_dragBounds.height));
+        dragged->setPosition(x, y);
+    }
+    auto pressed = m_pressed.lock();
+    if (!pressed) {
+        return;
+    }
+    pressed->pointerMovedWhilePressed(pressed->toLocal(point));
+    for (auto& object : bubblePath(pressed.get())) {
+        if (object->m_onPointerMove) {
+            auto handler = object->m_onPointerMove;
+            handler(point);
+        }
+    }
+}
+
+void Stage::pointerUp(Point point) {
+    m_lastPointer = point;
+    m_dragged.reset();
+    auto pressed = m_pressed.lock();
+    m_pressed.reset();
+    if (!pressed) {
+        return;
+    }
+    bool inside = false;
+    for (DisplayObject* o = hitTest(point); o; o = o->parent()) {
+        if (o == pressed.get()) {
+            inside = true;
+            break;
+        }
+    }
+    pressed->pointerUpAfterPress(pressed->toLocal(point), inside);
+    // The path is fixed before any handler runs: a handler that moves the screen on does not stop the tap
+    // from reaching the clips that held the target.
+    auto path = bubblePath(pressed.get());
+    for (auto& object : path) {
+        if (object->m_onPointerUp) {
+            auto handler = object->m_onPointerUp;
+            handler(point);
+        }
+    }
+    if (!inside) {
+        return;
+    }
+    if (auto* button = dynamic_cast<Button*>(pressed.get()); button && !button->enabled()) {
+        return;
+    }
+    for (auto& object : path) {
+        if (object->m_onClick) {
+            auto handler = object->m_onClick;
+            handler();
+        }
+    }
+}
+
+void Stage::collectKeyHandlers(DisplayObject* object, std::vector<std::shared_ptr<DisplayObject>>& out) const {
+    if (!object->visible()) {
+        return;
+    }
+    if (object->m_onKey) {
+        out.push_back(object->shared_from_this());
+    }
+    if (object->kind() == ControlKind::Clip) {
+        for (const auto& child : static_cast<Clip*>(object)->children()) {
+            collectKeyHandlers(child.get(), out);
+        }
+    }
+}
+
+void Stage::keyDown(int characterCode) {
+    if (!m_root) {
+        return;
+    }
+    std::vector<std::shared_ptr<DisplayObject>> listeners;
+    collectKeyHandlers(m_root.get(), listeners);
+    for (auto& listener : listeners) {
+        if (listener->isOnStage() && listener->m_onKey) {
+            auto handler = listener->m_onKey;
+            handler(characterCode);
+        }
+    }
+}
+
+DisplayObject* Stage::findByPath(std::string_view path) const {
+    if (!m_root) {
+        return nullptr;
+    }
+    size_t slash = path.find('/');
+    std::string_view head = path.substr(0, slash);
+    if (head != m_root->name()) {
+        return nullptr;
+    }
+    DisplayObject* current = m_root.get();
+    while (slash != std::string_view::npos) {
+        path = path.substr(slash + 1);
+        slash = path.find('/');
+        std::string_view part = path.substr(0, slash);
+        auto* clip = dynamic_cast<Clip*>(current);
+        if (!clip) {
+            return nullptr;
+        }
+        current = clip->child(part);
+        if (!current) {
+            return nullptr;
+        }
+    }
+    return current;
+}
+
+FrameTick Stage::subscribeFrameTick(std::function<void()> tick) {
+    const std::uint64_t id = m_nextFrameTickId++;
+    m_frameTicks[id] = std::move(tick);
+    updateFrameTimer();
+    return FrameTick(this, id);
+}
+
+void Stage::unsubscribeFrameTick(std::uint64_t id) {
+    m_frameTicks.erase(id);
+    updateFrameTimer();
+}
+
+void Stage::clipPlaying(Clip* clip, bool playing) {
+    auto same = [clip](const std::weak_ptr<DisplayObject>& weak) {
+        auto locked = weak.lock();
+        return !locked || locked.get() == clip;
+    };
+    m_playing.erase(std::remove_if(m_playing.begin(), m_playing.end(), same), m_playing.end());
+    if (playing) {
+        m_playing.push_back(clip->weak_from_this());
+    }
+    updateFrameTimer();
+}
+
+void Stage::updateFrameTimer() {
+    const bool needed = !m_playing.empty() || !m_frameTicks.empty();
+    if (needed && !m_frameTimer) {
+        m_frameTimer = m_platform.clock.startTimer(1000 / m_options.frameRate, true, [this] { onFrameTimer(); });
+    } else if (!needed && m_frameTimer) {
+        m_platform.clock.stopTimer(m_frameTimer);
+        m_frameTimer = 0;
+    }
+}
+
+void Stage::onFrameTimer() {
+    auto playing = m_playing;
+    for (auto& weak : playing) {
+        if (auto object = weak.lock()) {
+            static_cast<Clip*>(object.get())->advanceWhilePlaying();
+        }
+    }
+    std::vector<std::uint64_t> ids;
+    for (const auto& entry : m_frameTicks) {
+        ids.push_back(entry.first);
+    }
+    for (auto id : ids) {
+        auto it = m_frameTicks.find(id);
+        if (it != m_frameTicks.end()) {
+            auto tick = it->second;
+            tick();
+        }
+    }
+    m_playing.erase(std::remove_if(m_playing.begin(), m_playing.end(), [](const auto& w) { return w.expired(); }),
+                    m_playing.end());
+    updateFrameTimer();
+}
+
+void Stage::beginDrag(DisplayObject* object, Rect bounds) {
+    m_dragged = object->shared_from_this();
+    m_dragBounds = bounds;
+    Point origin = object->globalPosition();
+    m_dragOffset = {m_lastPointer.x - origin.x, m_lastPointer.y - origin.y};
+}
+
+void Stage::endDrag(DisplayObject* object) {
+    if (m_dragged.lock().get() == object) {
+        m_dragged.reset();
+    }
+}
+
+void Stage::objectLeft(DisplayObject* object) {
+    if (m_pressed.lock().get() == object) {
+        m_pressed.reset();
+    }
+    endDrag(object);
+}
+
+void Stage::markChanged() {
+    if (m_onChanged) {
+        m_onChanged();
+    }
+}
+
+void Stage::log(std::string_view category, std::string_view line) const { m_platform.log.write(category, line); }
+
+} // namespace stage

@@ -1,0 +1,103 @@
+#include "platform/stage/LayoutCheck.h"
+#include "platform/stage/LayoutParser.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+bool anyContains(const std::vector<std::string>& lines, const std::string& part) {
+    for (const auto& line : lines) {
+        if (line.find(part) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST(LayoutParserTest, readsFramesLabelsControlsAndSettings) {
+    auto result = stage::parseLayout(R"(
+# the member screen, cut down
+clip MemberScreen frames=11
+label 3 login
+text art_id at=10,-20.5 size=100,20 text="${ARTIST_ID}" style=small
+input password_txt frames=3 at=40,300 size=400,36 password
+button submit_btn frames=3-5 at=40,600 size=180,44 text="Log \"in\"" fill=#d04a2a radius=6
+clip myBG frames=all at=0,0 class=ThemeBackground
+)",
+                                     "MemberScreen.layout", {{"ARTIST_ID", "demo01"}});
+    ASSERT_TRUE(result.errors.empty()) << result.errors.front();
+    ASSERT_TRUE(result.clip);
+    const auto& clip = *result.clip;
+    EXPECT_EQ(clip.frameCount, 11);
+    EXPECT_EQ(clip.frameOfLabel("login"), 3);
+    ASSERT_EQ(clip.controls.size(), 4u);
+    EXPECT_EQ(clip.controls[0].text, "demo01");
+    EXPECT_DOUBLE_EQ(clip.controls[0].y, -20.5);
+    EXPECT_EQ(clip.controls[0].frames.last, 11) << "no frames= means every frame";
+    EXPECT_TRUE(clip.controls[1].hasFlag("password"));
+    EXPECT_EQ(clip.controls[2].text, "Log \"in\"");
+    EXPECT_EQ(clip.controls[2].art.fill, 0xffd04a2au);
+    EXPECT_EQ(clip.controls[2].frames.first, 3);
+    EXPECT_EQ(clip.controls[2].frames.last, 5);
+    EXPECT_EQ(clip.controls[3].className, "ThemeBackground");
+}
+
+TEST(LayoutParserTest, twoControlsOfOneNameOnOneFrameAreReportedWithClipFrameAndName) {
+    auto result = stage::parseLayout("clip Hub frames=6\n"
+                                     "button back frames=1-3 at=0,0 size=1,1\n"
+                                     "button back frames=4-6 at=0,0 size=1,1\n"
+                                     "text back frames=3 at=0,0 size=1,1\n",
+                                     "Hub.layout");
+    ASSERT_EQ(result.errors.size(), 1u);
+    EXPECT_EQ(result.errors[0], "clip Hub frame 3: two controls named 'back' (Hub.layout lines 2 and 4)");
+}
+
+TEST(LayoutParserTest, faultyLinesAreReportedWithFileAndLine) {
+    struct Case {
+        std::string line;
+        std::string message;
+    };
+    const std::vector<Case> cases = {
+        {"text t frames=0 at=0,0", "is not a range within 1..4"},
+        {"text t frames=3-9", "is not a range within 1..4"},
+        {"label 7 far", "on frame 7, which the clip lacks"},
+        {"blob t", "unknown kind 'blob'"},
+        {"text t at=1", "at needs X,Y"},
+        {"text t text=\"open", "unclosed quote"},
+        {"text t text=\"${NOPE}\"", "unknown setting ${NOPE}"},
+        {"clip c at=0,0", "needs class=ClassName"},
+        {"rect - fill=red", "bad fill colour 'red'"},
+        {"text 9lives", "is not a control name"},
+    };
+    for (const auto& c : cases) {
+        auto result = stage::parseLayout("clip Clip frames=4\n" + c.line + "\n", "Clip.layout");
+        ASSERT_EQ(result.errors.size(), 1u) << c.line;
+        EXPECT_TRUE(result.errors[0].rfind("Clip.layout line 2: ", 0) == 0) << result.errors[0];
+        EXPECT_NE(result.errors[0].find(c.message), std::string::npos) << result.errors[0];
+    }
+}
+
+TEST(LayoutCheckTest, clipAskingForControlsItsLayoutLacksIsReported) {
+    stage::LayoutLibrary layouts;
+    layouts.add("clip Screen frames=3\ntext status_txt frames=1-2 at=0,0 size=1,1\n"
+                "text submit_btn frames=3 at=0,0 size=1,1\nclip x at=0,0 class=Nowhere\n",
+                "Screen.layout");
+    stage::ClipRegistry registry;
+    registry.add("Screen", nullptr,
+                 {{"status_txt", stage::ControlKind::Text, {1, 3}},
+                  {"submit_btn", stage::ControlKind::Button, {3, 3}},
+                  {"email", stage::ControlKind::Input, {2, 2}}});
+    registry.add("Unlaid", nullptr, {});
+    auto problems = stage::checkLayouts(layouts, registry);
+    EXPECT_TRUE(anyContains(problems, "clip Screen frame 3: layout lacks the control 'status_txt'"));
+    EXPECT_TRUE(anyContains(problems, "clip Screen frame 3: layout places a text where the clip needs a button"));
+    EXPECT_TRUE(anyContains(problems, "clip Screen frame 2: layout lacks the control 'email'"));
+    EXPECT_TRUE(anyContains(problems, "clip Unlaid: no layout file describes it"));
+    EXPECT_TRUE(anyContains(problems, "unknown class Nowhere"));
+    EXPECT_EQ(problems.size(), 5u);
+}
+
+} // namespace

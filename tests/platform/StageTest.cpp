@@ -1,0 +1,325 @@
+#include "StageFixture.h"
+
+#include "platform/stage/TickTimer.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// A clip that counts its set-ups and answers late replies as a screen would.
+class CountingClip : public stage::Clip {
+public:
+    CountingClip() {
+        onFrame(1, [this] { ++frameOneShowings; });
+        onFrame("second", [this] { ++secondShowings; });
+    }
+    static std::vector<stage::ControlRequirement> requiredControls() { return {}; }
+
+    // Starts a request the way a screen does: a weak handle, and the showing that asked.
+    void askLater(std::function<void()>& reply) {
+        auto self = weakSelf(this);
+        stage::Showing showing = currentShowing();
+        reply = [self, showing] {
+            auto clip = self.lock();
+            if (!clip) {
+                return;
+            }
+            clip->setText("title", "late reply");
+            if (showing.isCurrent()) {
+                clip->placePicture("advert", 10, 10, 50, 50, "http://ads/pic.jpg");
+            }
+        };
+    }
+
+    int frameOneShowings = 0;
+    int secondShowings = 0;
+};
+
+const char* kCountingLayout = R"(
+clip CountingClip frames=3
+label 2 second
+text title frames=all at=0,0 size=100,20 text="start"
+input name frames=1-2 at=0,30 size=100,20
+button go frames=1 at=0,60 size=80,30 text="Go"
+rect - frames=3 at=0,0 size=480,800 fill=#000000
+)";
+
+class StageTest : public StageFixture {
+protected:
+    void SetUp() override {
+        registry.add<CountingClip>("CountingClip");
+        addLayout(kCountingLayout);
+        root = static_cast<CountingClip*>(start("CountingClip"));
+        ASSERT_NE(root, nullptr);
+    }
+    CountingClip* root = nullptr;
+};
+
+TEST_F(StageTest, frameShownTwiceRunsItsSetUpTwice) {
+    EXPECT_EQ(root->frameOneShowings, 1);
+    root->gotoAndStop("second");
+    EXPECT_EQ(root->secondShowings, 1);
+    root->gotoAndStop(1);
+    root->gotoAndStop(2);
+    EXPECT_EQ(root->frameOneShowings, 2);
+    EXPECT_EQ(root->secondShowings, 2);
+}
+
+TEST_F(StageTest, childAcrossItsRangeIsOneObjectAndGoesOutsideIt) {
+    stage::InputField* name = root->input("name");
+    ASSERT_NE(name, nullptr);
+    name->setTextFromUser("typed");
+    root->gotoAndStop(2);
+    EXPECT_EQ(root->input("name"), name);
+    EXPECT_EQ(root->input("name")->text(), "typed");
+    EXPECT_EQ(root->child("go"), nullptr);
+    root->gotoAndStop(3);
+    EXPECT_EQ(root->child("name"), nullptr);
+    root->gotoAndStop(1);
+    ASSERT_NE(root->input("name"), nullptr);
+    EXPECT_EQ(root->input("name")->text(), "") << "a new showing of the range makes a new field";
+}
+
+TEST_F(StageTest, moveToMissingLabelOrFrameIsLoggedAndStays) {
+    root->gotoAndStop("nowhere");
+    root->gotoAndStop(9);
+    root->gotoAndPlay(0);
+    EXPECT_EQ(root->currentFrame(), 1);
+    EXPECT_TRUE(fake.log.contains("label \"nowhere\", which the clip lacks"));
+    EXPECT_TRUE(fake.log.contains("frame 9, which the clip lacks"));
+    EXPECT_EQ(root->frameOneShowings, 1);
+}
+
+TEST_F(StageTest, lateReplyUpdatesTextsButPlacesNoPictureOverAnotherFrame) {
+    std::function<void()> reply;
+    root->askLater(reply);
+    root->gotoAndStop(2);
+    reply();
+    EXPECT_EQ(root->textOf("title"), "late reply");
+    EXPECT_EQ(root->child("advert"), nullptr);
+    EXPECT_TRUE(fake.pictures.requested().empty());
+
+    root->askLater(reply);
+    reply();
+    ASSERT_NE(root->child("advert"), nullptr) << "a reply for the frame on screen places its picture";
+    root->gotoAndStop(1);
+    EXPECT_EQ(root->child("advert"), nullptr) << "a placed picture leaves with its showing";
+}
+
+TEST_F(StageTest, pictureArrivingAfterItsHolderLeftIsDropped) {
+    std::function<void()> reply;
+    root->askLater(reply);
+    reply();
+    auto* holder = root->picture("advert");
+    ASSERT_NE(holder, nullptr);
+    root->gotoAndStop(3);
+    EXPECT_TRUE(fake.pictures.complete("http://ads/pic.jpg"));
+    EXPECT_EQ(root->child("advert"), nullptr);
+}
+
+TEST_F(StageTest, unknownControlNameIsReportedWithClipFrameAndName) {
+    EXPECT_EQ(root->text("no_such_text"), nullptr);
+    EXPECT_TRUE(fake.log.contains("clip CountingClip frame 1: the layout has no control 'no_such_text'"));
+    // A control the layout places on another frame is simply absent, not a contract fault.
+    root->gotoAndStop(2);
+    std::size_t before = fake.log.lines().size();
+    EXPECT_EQ(root->button("go"), nullptr);
+    EXPECT_EQ(fake.log.lines().size(), before);
+}
+
+TEST_F(StageTest, tapReachesButtonAndBubblesToItsClips) {
+    std::vector<std::string> order;
+    root->onClick("go", [&] { order.push_back("go"); });
+    root->setOnClick([&] { order.push_back("root"); });
+    EXPECT_TRUE(fake::tap(theStage(), "CountingClip/go"));
+    EXPECT_EQ(order, (std::vector<std::string>{"go", "root"}));
+}
+
+TEST_F(StageTest, tapStillBubblesWhenTheTargetsHandlerMovesTheClipOn) {
+    int rootTaps = 0;
+    root->onClick("go", [&] { root->gotoAndStop(3); });
+    root->setOnClick([&] { ++rootTaps; });
+    EXPECT_TRUE(fake::tap(theStage(), "CountingClip/go"));
+    EXPECT_EQ(root->currentFrame(), 3);
+    EXPECT_EQ(rootTaps, 1);
+}
+
+TEST_F(StageTest, hiddenAndMaskedControlsTakeNoTaps) {
+    auto* go = root->button("go");
+    go->setVisible(false);
+    EXPECT_FALSE(fake::tap(theStage(), *go));
+    go->setVisible(true);
+
+    auto mask = std::make_shared<stage::Shape>();
+    mask->setPosition(200, 200);
+    mask->setSize(10, 10);
+    root->addChild(mask);
+    go->setMask(mask);
+    EXPECT_EQ(theStage().hitTest({40, 75}), nullptr) << "outside its mask the button is not there";
+    mask->setPosition(0, 60);
+    EXPECT_EQ(theStage().hitTest({5, 65}), go);
+}
+
+TEST_F(StageTest, dragStaysInsideItsRectangle) {
+    auto* go = root->button("go");
+    go->setOnPointerDown([go](stage::Point) { go->startDrag({0, 60, 100, 0}); });
+    theStage().pointerDown({10, 70});
+    theStage().pointerMove({60, 90});
+    EXPECT_DOUBLE_EQ(go->x(), 50);
+    EXPECT_DOUBLE_EQ(go->y(), 60) << "a zero-height rectangle keeps y";
+    theStage().pointerMove({500, 70});
+    EXPECT_DOUBLE_EQ(go->x(), 100);
+    theStage().pointerUp({500, 70});
+    theStage().pointerMove({20, 70});
+    EXPECT_DOUBLE_EQ(go->x(), 100) << "released: no longer dragged";
+}
+
+TEST_F(StageTest, keysReachEveryListenerOnStage) {
+    std::vector<int> codes;
+    root->setOnKey([&](int code) { codes.push_back(code); });
+    theStage().keyDown(13);
+    root->gotoAndStop(2);
+    theStage().keyDown(65);
+    EXPECT_EQ(codes, (std::vector<int>{13, 65}));
+}
+
+// Clips that check the order of set-ups between a parent and a child it places.
+class ParentClip : public stage::Clip {
+public:
+    ParentClip() {
+        onFrame(1, [this] { provided<std::vector<std::string>>()->push_back("parent frame 1"); });
+    }
+    static std::vector<stage::ControlRequirement> requiredControls() { return {}; }
+};
+class ChildClip : public stage::Clip {
+public:
+    ChildClip() {
+        onFrame(1, [this] { provided<std::vector<std::string>>()->push_back("child frame 1"); });
+        onFrame(2, [this] {
+            provided<std::vector<std::string>>()->push_back("child frame 2");
+            stop();
+        });
+    }
+    static std::vector<stage::ControlRequirement> requiredControls() { return {}; }
+};
+
+class NestedStageTest : public StageFixture {
+protected:
+    void SetUp() override {
+        registry.add<ParentClip>("ParentClip");
+        registry.add<ChildClip>("ChildClip");
+        addLayout("clip ParentClip frames=2\nclip inner frames=1 at=100,100 class=ChildClip\n", "p.layout");
+        addLayout("clip ChildClip frames=4\nbutton b frames=all at=0,0 size=20,20\n", "c.layout");
+        auto events = std::make_shared<std::vector<std::string>>();
+        log = events.get();
+        stageForProvide = events;
+    }
+    stage::Clip* startWithLog() {
+        stageUnderTest = std::make_unique<stage::Stage>(fake.platform(), layouts, registry);
+        stageUnderTest->provide(stageForProvide);
+        return stageUnderTest->setRoot("ParentClip");
+    }
+    std::vector<std::string>* log = nullptr;
+    std::shared_ptr<std::vector<std::string>> stageForProvide;
+};
+
+TEST_F(NestedStageTest, parentSetUpRunsBeforeChildStarts) {
+    startWithLog();
+    EXPECT_EQ(*log, (std::vector<std::string>{"parent frame 1", "child frame 1"}));
+}
+
+TEST_F(NestedStageTest, playingAdvancesAtTheFrameRateAndTheTimerStopsWhenAllStop) {
+    auto* root = startWithLog();
+    auto* inner = root->clip("inner");
+    ASSERT_NE(inner, nullptr);
+    const std::size_t idleTimers = fake.clock.activeTimers();
+    inner->play();
+    EXPECT_EQ(fake.clock.activeTimers(), idleTimers + 1);
+    stepFrames(1);
+    EXPECT_EQ(inner->currentFrame(), 2);
+    EXPECT_FALSE(inner->isPlaying()) << "frame 2 stops itself";
+    EXPECT_EQ(fake.clock.activeTimers(), idleTimers) << "nothing plays: no frame timer";
+}
+
+TEST_F(NestedStageTest, parentPathFindsNestedControls) {
+    startWithLog();
+    EXPECT_NE(theStage().findByPath("ParentClip/inner/b"), nullptr);
+    EXPECT_EQ(theStage().findByPath("ParentClip/inner/x"), nullptr);
+    EXPECT_EQ(theStage().findByPath("ParentClip/inner/b")->path(), "ParentClip/inner/b");
+}
+
+TEST_F(NestedStageTest, replyAndTickForAClipThatIsGoneAreDropped) {
+    auto* root = startWithLog();
+    auto* inner = root->clip("inner");
+    auto weak = inner->weakSelf(inner);
+    int ticks = 0;
+    auto timer = std::make_unique<stage::TickTimer>(*inner);
+    timer->start([&](int) { ++ticks; });
+    std::function<void()> reply = [weak] {
+        if (auto clip = weak.lock()) {
+            clip->gotoAndStop(3);
+        }
+    };
+    fake.clock.advance(1000);
+    EXPECT_EQ(ticks, 1);
+    root->gotoAndStop(2); // the child's range ends: it is destroyed
+    EXPECT_TRUE(weak.expired());
+    reply();
+    fake.clock.advance(3000);
+    EXPECT_EQ(ticks, 1);
+}
+
+class TickingClip : public stage::Clip {
+public:
+    TickingClip() : timer(*this) {
+        onFrame(1, [this] { timer.start([this](int tick) { ticks.push_back(tick); }, 5); });
+    }
+    static std::vector<stage::ControlRequirement> requiredControls() { return {}; }
+    stage::TickTimer timer;
+    std::vector<int> ticks;
+};
+
+TEST_F(StageFixture, tickTimerCountsWholeSecondsAndEndsAtItsRepeatCount) {
+    registry.add<TickingClip>("TickingClip");
+    addLayout("clip TickingClip frames=1\n");
+    auto* clip = static_cast<TickingClip*>(start("TickingClip"));
+    fake.clock.advance(999);
+    EXPECT_TRUE(clip->ticks.empty());
+    fake.clock.advance(1);
+    EXPECT_EQ(clip->ticks, (std::vector<int>{1}));
+    fake.clock.advance(10000);
+    EXPECT_EQ(clip->ticks, (std::vector<int>{1, 2, 3, 4, 5}));
+    EXPECT_FALSE(clip->timer.isRunning());
+}
+
+TEST_F(StageFixture, repliesAreHandledInTheOrderTheyArrive) {
+    addLayout("clip Plain frames=1\ntext t at=0,0 size=10,10\n");
+    auto* root = start("Plain");
+    std::vector<std::string> handled;
+    for (const char* name : {"first", "second", "third"}) {
+        platform::HttpRequest request;
+        request.url = std::string("http://h/") + name;
+        fake.http.send(request, [&, name](const platform::HttpResult&) {
+            handled.push_back(name);
+            root->setText("t", name);
+        });
+    }
+    auto pending = fake.http.pending();
+    fake.http.respond(pending[2].id, "x=1");
+    fake.http.respond(pending[0].id, "x=1");
+    fake.http.respond(pending[1].id, "x=1");
+    EXPECT_EQ(handled, (std::vector<std::string>{"third", "first", "second"}));
+    EXPECT_EQ(root->textOf("t"), "second") << "the later reply leaves its value";
+}
+
+TEST(HtmlTextTest, richTextCollapsesWhiteSpaceAndReadsAsPlainText) {
+    stage::TextField field;
+    field.setHtml("<p>Nova   Lark\n\t <b>live</b></p><p>tonight&nbsp;&amp; &#8364;5<br/>doors 8</p>");
+    EXPECT_EQ(field.html(), "<p>Nova Lark <b>live</b></p><p>tonight&nbsp;&amp; &#8364;5<br/>doors 8</p>");
+    EXPECT_EQ(field.text(), "Nova Lark live\ntonight & \xE2\x82\xAC" "5\ndoors 8");
+    field.setHtml("<unfinished");
+    EXPECT_EQ(field.text(), "");
+}
+
+} // namespace
