@@ -15,7 +15,8 @@ std::string CacheBuster::feedUrl(const HostBaseUrls& hosts, Host host, std::stri
         url += percentEncode(part);
         first = false;
     }
-    return url + suffix(nowMs);
+    url += suffix(nowMs);
+    return url;
 }
 
 } // namespace net

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
+#include <unordered_set>
 
 namespace stage {
 
@@ -235,14 +236,15 @@ void Clip::syncChildrenWithLayout() {
     if (!m_layout) {
         return;
     }
+    std::unordered_set<const PlacedControl*> present;
+    for (const auto& entry : m_childEntries) {
+        if (entry.second.placement) {
+            present.insert(entry.second.placement);
+        }
+    }
     std::vector<std::pair<const PlacedControl*, std::shared_ptr<DisplayObject>>> created;
     for (const auto& placed : m_layout->controls) {
-        if (!placed.frames.contains(m_frame)) {
-            continue;
-        }
-        const bool present = std::any_of(m_childEntries.begin(), m_childEntries.end(),
-                                         [&](const auto& entry) { return entry.second.placement == &placed; });
-        if (present) {
+        if (!placed.frames.contains(m_frame) || present.count(&placed)) {
             continue;
         }
         auto object = createFromLayout(placed);

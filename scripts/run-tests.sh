@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds, and runs every test: the logic tests, the same tests under
+# AddressSanitizer and UndefinedBehaviorSanitizer, the Qt platform tests and the whole-app tests.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+scripts/install-deps.sh
+
+jobs=$(nproc)
+export QT_QPA_PLATFORM=offscreen
+export QTWEBENGINE_DISABLE_SANDBOX=$([ "$(id -u)" -eq 0 ] && echo 1 || echo 0)
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+export XDG_RUNTIME_DIR="$scratch/runtime" HOME="$scratch/home" XDG_CACHE_HOME="$scratch/cache"
+mkdir -p "$XDG_RUNTIME_DIR" "$HOME" "$XDG_CACHE_HOME"
+chmod 700 "$XDG_RUNTIME_DIR"
+
+echo "== build (warnings are errors)"
+scripts/build.sh build/ci -DARTIST_WERROR=ON
+echo "== tests"
+ctest --test-dir build/ci -j "$jobs" --output-on-failure --timeout 300
+
+echo "== sanitizer build of the logic tests"
+scripts/build.sh build/ci-asan -DARTIST_WERROR=ON -DARTIST_SANITIZE=ON -DARTIST_BUILD_QT=OFF \
+    -DARTIST_BUILD_BENCH=OFF -DARTIST_BUILD_DEMO_HOSTS=OFF
+ASAN_OPTIONS=detect_leaks=1 ctest --test-dir build/ci-asan -j "$jobs" --output-on-failure -L logic --timeout 300
+echo "== all tests passed"
