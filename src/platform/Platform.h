@@ -8,6 +8,8 @@
 #include "platform/KeyValueStore.h"
 #include "platform/PictureLoader.h"
 #include "platform/PositionSource.h"
+#include "platform/PushService.h"
+#include "platform/RichWebView.h"
 #include "platform/SystemBrowser.h"
 
 namespace platform {
@@ -26,6 +28,8 @@ struct Platform {
     AnalyticsTracker& analytics;
     DebugLog& log;
     AppLifecycle& lifecycle;
+    PushService& push;
+    RichWebViews& richWebViews;
 };
 
 } // namespace platform

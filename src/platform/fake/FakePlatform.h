@@ -4,6 +4,8 @@
 #include "platform/fake/FakeHttp.h"
 #include "platform/fake/FakePictureLoader.h"
 #include "platform/fake/FakePositionSource.h"
+#include "platform/fake/FakePushService.h"
+#include "platform/fake/FakeRichWebViews.h"
 #include "platform/fake/MemoryStore.h"
 #include "platform/fake/Recorders.h"
 #include "platform/fake/VirtualClock.h"
@@ -17,8 +19,8 @@ namespace fake {
 class FakePlatform {
 public:
     FakePlatform()
-        : m_platform{clock,    http,     pictures,  protectedStore, plainStore,
-                     position, browser,  analytics, log,            lifecycle} {}
+        : m_platform{clock,   http,      pictures, protectedStore, plainStore, position,
+                     browser, analytics, log,      lifecycle,      push,       richWebViews} {}
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 
@@ -34,6 +36,8 @@ public:
     RecordingAnalytics analytics;
     RecordingLog log;
     RecordingLifecycle lifecycle;
+    FakePushService push;
+    FakeRichWebViews richWebViews;
 
 private:
     platform::Platform m_platform;
