@@ -42,6 +42,17 @@ std::vector<std::string> splitRaw(const std::string& text, char separator) {
     }
 }
 
+// The first `count` parts, each decoded, joined again by "*".
+std::string joinDecoded(const std::vector<std::string>& parts, std::size_t count) {
+    std::string out;
+    for (std::size_t i = 0; i < count && i < parts.size(); ++i) {
+        if (i > 0)
+            out.push_back('*');
+        out += percentDecode(parts[i], true);
+    }
+    return out;
+}
+
 // The raw (still percent-encoded) value of one query parameter: member links separate their
 // parts with literal "*" and escape a "*" inside a part, which decoding would no longer tell apart.
 std::string rawQueryValue(const httplib::Request& req, const std::string& name) {
@@ -127,9 +138,7 @@ void installNetworkRoutes(HostRouter& r, RouteContext& ctx) {
         const std::string kind = percentDecode(parts.back(), true);
         const std::string second = percentDecode(parts[parts.size() - 2], true);
         const std::string first = percentDecode(parts[parts.size() - 3], true);
-        std::string credential;
-        for (std::size_t i = 0; i + 3 < parts.size(); ++i)
-            credential += (i ? "*" : "") + percentDecode(parts[i], true);
+        const std::string credential = joinDecoded(parts, parts.size() - 3);
         const std::string heading = "Page kind <b>" + DemoStore::htmlEscape(kind) + "</b> for <b>" +
                                     DemoStore::htmlEscape(first) + "</b> (" + DemoStore::htmlEscape(second) +
                                     ")";
@@ -139,9 +148,7 @@ void installNetworkRoutes(HostRouter& r, RouteContext& ctx) {
 
     r.get("/out_login_merch.php", [&](const httplib::Request& req, httplib::Response& res) {
         std::vector<std::string> parts = splitRaw(rawQueryValue(req, "mem"), '*');
-        std::string credential;
-        for (std::size_t i = 0; i + 1 < parts.size(); ++i)
-            credential += (i ? "*" : "") + percentDecode(parts[i], true);
+        const std::string credential = parts.empty() ? std::string() : joinDecoded(parts, parts.size() - 1);
         HostRouter::sendHtml(
             res, c.identity.artistName + " merch",
             memberPage(ctx, credential,
@@ -315,7 +322,7 @@ void installNetworkRoutes(HostRouter& r, RouteContext& ctx) {
         const std::string sender = field(f, "sender");
         if (!isTwelveDigits(sender)) {
             sendPlainForm(
-                res, 400,
+                res, 200,
                 {{"status", "error"}, {"error_id", "1"}, {"message", "sender id must be 12 digits"}});
             return;
         }
@@ -376,7 +383,7 @@ void installNetworkRoutes(HostRouter& r, RouteContext& ctx) {
             return;
         }
         if (!ctx.push.send(field(f, "token"), n)) {
-            sendPlainForm(res, 404, {{"status", "error"}, {"error_id", "2"}, {"message", "unknown token"}});
+            sendPlainForm(res, 200, {{"status", "error"}, {"error_id", "2"}, {"message", "unknown token"}});
             return;
         }
         sendPlainForm(res, 200, {{"status", "ok"}, {"delivered", "1"}});
