@@ -44,12 +44,9 @@ public:
         std::lock_guard lock(m_mutex);
         runLocked("BEGIN IMMEDIATE", {});
         try {
-            m_inTransaction = true;
             fn();
-            m_inTransaction = false;
             runLocked("COMMIT", {});
         } catch (...) {
-            m_inTransaction = false;
             runLocked("ROLLBACK", {});
             throw;
         }
@@ -60,7 +57,6 @@ private:
 
     sqlite3* m_db = nullptr;
     std::recursive_mutex m_mutex;
-    bool m_inTransaction = false;
 };
 
 } // namespace demohosts
