@@ -14,10 +14,10 @@ class FaultModeTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         s_service = std::make_unique<TestService>([](ServiceConfig& config) {
-            for (const char* spec : {"/get_bio_parse.php:delay=700", "/artist_rep_code.php:drop",
+            for (const char* rule : {"/get_bio_parse.php:delay=700", "/artist_rep_code.php:drop",
                                      "/my_app_color.php:malformed", "company:no-status",
                                      "/get_swf.php:http500", "ads:delay=300", "/app_ads_list.php:no-status"})
-                config.faults.add(FaultPlan::parse(spec));
+                config.faults.add(FaultPlan::parse(rule));
         });
     }
     static void TearDownTestSuite() { s_service.reset(); }

@@ -17,21 +17,21 @@ std::string lower(std::string_view text) {
 
 } // namespace
 
-Fault FaultPlan::parse(std::string_view spec) {
+Fault FaultPlan::parse(std::string_view rule) {
     Fault fault;
-    std::string_view kind = spec;
-    const std::size_t colon = spec.rfind(':');
+    std::string_view kind = rule;
+    const std::size_t colon = rule.rfind(':');
     if (colon != std::string_view::npos) {
-        const std::string_view scope = spec.substr(0, colon);
-        kind = spec.substr(colon + 1);
+        const std::string_view scope = rule.substr(0, colon);
+        kind = rule.substr(colon + 1);
         if (scope.empty())
-            throw std::invalid_argument("fault '" + std::string(spec) + "': empty scope before ':'");
+            throw std::invalid_argument("fault '" + std::string(rule) + "': empty scope before ':'");
         if (scope.front() == '/') {
             fault.path = std::string(scope);
         } else if (auto host = hostFromName(scope)) {
             fault.host = host;
         } else {
-            throw std::invalid_argument("fault '" + std::string(spec) + "': unknown host '" +
+            throw std::invalid_argument("fault '" + std::string(rule) + "': unknown host '" +
                                         std::string(scope) +
                                         "' (app, company, network, ads, radio, or a path beginning with /)");
         }
@@ -42,7 +42,7 @@ Fault FaultPlan::parse(std::string_view spec) {
         long ms = -1;
         const auto [end, ec] = std::from_chars(number.data(), number.data() + number.size(), ms);
         if (ec != std::errc() || end != number.data() + number.size() || ms < 0 || ms > 600000)
-            throw std::invalid_argument("fault '" + std::string(spec) +
+            throw std::invalid_argument("fault '" + std::string(rule) +
                                         "': delay wants 0 to 600000 milliseconds");
         fault.kind = FaultKind::Delay;
         fault.delayMs = ms;
@@ -55,7 +55,7 @@ Fault FaultPlan::parse(std::string_view spec) {
     } else if (k == "http500") {
         fault.kind = FaultKind::Http500;
     } else {
-        throw std::invalid_argument("fault '" + std::string(spec) +
+        throw std::invalid_argument("fault '" + std::string(rule) +
                                     "': unknown kind (delay=MS, drop, malformed, no-status, http500)");
     }
     return fault;

@@ -20,13 +20,13 @@ struct Fault {
 };
 
 // The faults a run was started with (--fault, repeatable). Grammar in the README:
-//   SPEC  = [SCOPE ":"] KIND
+//   RULE  = [SCOPE ":"] KIND
 //   SCOPE = host name (app, company, network, ads, radio, or AppServicesHost ...) | "/" path
 //   KIND  = "delay=" milliseconds | "drop" | "malformed" | "no-status" | "http500"
 class FaultPlan {
 public:
-    // Throws std::invalid_argument with a readable message for a bad spec.
-    static Fault parse(std::string_view spec);
+    // Throws std::invalid_argument with a readable message for a bad rule.
+    static Fault parse(std::string_view rule);
 
     void add(Fault fault) { m_faults.push_back(std::move(fault)); }
     bool empty() const { return m_faults.empty(); }

@@ -55,7 +55,7 @@ std::string usage() {
            "  --artist-name NAME  sample artist name (build default)\n"
            "  --album-name NAME   sample album name (build default)\n"
            "  --stream-server S   live stream server in the app profile (default 127.0.0.1/live)\n"
-           "  --fault SPEC        inject a fault, repeatable: [SCOPE:]KIND, KIND one of delay=MS, drop,\n"
+           "  --fault RULE        inject a fault, repeatable: [SCOPE:]KIND, KIND one of delay=MS, drop,\n"
            "                      malformed, no-status, http500; SCOPE a host (app, company, network,\n"
            "                      ads, radio) or a path such as /app_ads_list.php\n"
            "  --help              this text\n";
