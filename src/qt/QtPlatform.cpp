@@ -27,7 +27,7 @@ std::string QtPlatform::defaultDataDir() {
 QtPlatform::QtPlatform(QtPlatformOptions options)
     : m_options(withDataDir(std::move(options))), log(m_options.printDebugLog), browser(m_options.recordBrowser, log),
       analytics(http, m_options.analyticsCollector, m_options.dataDir),
-      position(m_options.positionMode, m_options.nmeaPath, log) {
+      position(m_options.positionMode, m_options.nmeaPath, log), push(http.manager(), m_options.pushProvider, log) {
     const QString folder = QString::fromStdString(m_options.dataDir);
     if (QDir(folder).exists()) {
         // A folder the user named is used as it is; its permissions are the user's choice.
@@ -40,7 +40,7 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
     protectedStore = std::make_unique<ProtectedStore>(m_options.dataDir + "/protected.store", key, log);
     plainStore = std::make_unique<PlainStore>(m_options.dataDir + "/test.ini");
     m_platform = std::make_unique<platform::Platform>(platform::Platform{
-        clock, http, pictures, *protectedStore, *plainStore, position, browser, analytics, log, lifecycle});
+        clock, http, pictures, *protectedStore, *plainStore, position, browser, analytics, log, lifecycle, push, richWebViews});
 }
 
 } // namespace qtplatform

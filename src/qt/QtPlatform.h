@@ -10,6 +10,8 @@
 #include "qt/QtLifecycle.h"
 #include "qt/QtPictureLoader.h"
 #include "qt/QtPositionSource.h"
+#include "qt/QtPushService.h"
+#include "qt/ExternalRichWebViews.h"
 #include "qt/QtSystemBrowser.h"
 
 #include <memory>
@@ -27,6 +29,8 @@ struct QtPlatformOptions {
     bool recordBrowser = false;
     bool useKeychain = true;
     std::string analyticsCollector;
+    // Base URL of the push provider; empty: push is unsupported.
+    std::string pushProvider;
 };
 
 // Every platform service on Qt, owned together. Needs a QApplication; the stores are opened (and the keychain
@@ -56,6 +60,8 @@ public:
     QtLifecycle lifecycle;
     QtAnalyticsTracker analytics;
     QtPositionSource position;
+    QtPushService push;
+    ExternalRichWebViews richWebViews{browser};
     std::unique_ptr<ProtectedStore> protectedStore;
     std::unique_ptr<PlainStore> plainStore;
 

@@ -267,9 +267,22 @@ void StageRenderer::paintInput(QPainter& painter, const stage::InputField& input
 void StageRenderer::paintPicture(QPainter& painter, const stage::PictureHolder& holder, const QRectF& area) {
     paintArt(painter, area, holder.art());
     const auto* picture = dynamic_cast<const QtPicture*>(holder.picture().get());
-    if (picture) {
-        painter.drawImage(area.topLeft(), picture->image());
+    if (!picture) {
+        return;
     }
+    const QImage& image = picture->image();
+    if (!holder.fitsBox() || image.isNull() || area.isEmpty()) {
+        painter.drawImage(area.topLeft(), image);
+        return;
+    }
+    const double scale = std::min({1.0, area.width() / image.width(), area.height() / image.height()});
+    const QSizeF size(image.width() * scale, image.height() * scale);
+    const QRectF target(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
+                        size.width(), size.height());
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(target, image);
+    painter.restore();
 }
 
 void StageRenderer::paintList(QPainter& painter, const stage::ListControl& list, const QRectF& area) {

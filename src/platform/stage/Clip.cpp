@@ -309,9 +309,12 @@ std::shared_ptr<DisplayObject> Clip::createFromLayout(const PlacedControl& place
         object = button;
         break;
     }
-    case ControlKind::Picture:
-        object = std::make_shared<PictureHolder>();
+    case ControlKind::Picture: {
+        auto holder = std::make_shared<PictureHolder>();
+        holder->setFitsBox(placed.hasFlag("fit"));
+        object = holder;
         break;
+    }
     case ControlKind::Clip: {
         auto clip = stage() ? stage()->createClip(placed.className) : nullptr;
         if (!clip) {

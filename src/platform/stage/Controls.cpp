@@ -93,7 +93,7 @@ void PictureHolder::clear() {
 Rect PictureHolder::localBounds() const {
     double w = width();
     double h = height();
-    if (m_picture) {
+    if (m_picture && !(m_fitsBox && w > 0 && h > 0)) {
         w = std::max(w, static_cast<double>(m_picture->widthPx()));
         h = std::max(h, static_cast<double>(m_picture->heightPx()));
     }

@@ -89,9 +89,14 @@ public:
     const std::string& url() const { return m_url; }
     const std::shared_ptr<const platform::Picture>& picture() const { return m_picture; }
     bool isLoaded() const { return m_picture != nullptr; }
+    // A holder that fits its box scales its picture down into the layout's area, keeping its proportions,
+    // instead of showing it at its own size.
+    bool fitsBox() const { return m_fitsBox; }
+    void setFitsBox(bool fits) { m_fitsBox = fits; }
     Rect localBounds() const override;
 
 private:
+    bool m_fitsBox = false;
     std::string m_url;
     std::shared_ptr<const platform::Picture> m_picture;
     std::uint64_t m_loadSerial = 0;

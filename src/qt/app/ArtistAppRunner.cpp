@@ -60,6 +60,7 @@ int runArtistApp(int argc, char** argv) {
 #endif
     options.recordBrowser = automationPort.has_value() || parser.isSet(tour);
     options.analyticsCollector = config::kAnalyticsCollector;
+    options.pushProvider = config::kPushProvider;
     QtPlatform platform(options);
 
     app::ArtistApp artist(platform.platform(), net::HostBaseUrls::fromBuild());
