@@ -8,7 +8,9 @@
 #include "platform/KeyValueStore.h"
 #include "platform/PictureLoader.h"
 #include "platform/PositionSource.h"
+#include "platform/SoundControl.h"
 #include "platform/SystemBrowser.h"
+#include "platform/VideoPlayer.h"
 
 namespace platform {
 
@@ -26,6 +28,10 @@ struct Platform {
     AnalyticsTracker& analytics;
     DebugLog& log;
     AppLifecycle& lifecycle;
+    // Added after the others, with defaults for a platform without them, so that a platform built before
+    // they existed still compiles; a platform that has them names them.
+    VideoPlayerFactory& video = videoUnavailable();
+    SoundControl& sound = soundUnavailable();
 };
 
 } // namespace platform

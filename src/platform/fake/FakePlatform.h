@@ -5,6 +5,7 @@
 #include "platform/fake/FakePictureLoader.h"
 #include "platform/fake/FakePositionSource.h"
 #include "platform/fake/MemoryStore.h"
+#include "platform/fake/FakeVideoPlayer.h"
 #include "platform/fake/Recorders.h"
 #include "platform/fake/VirtualClock.h"
 #include "platform/stage/Stage.h"
@@ -17,8 +18,8 @@ namespace fake {
 class FakePlatform {
 public:
     FakePlatform()
-        : m_platform{clock,    http,     pictures,  protectedStore, plainStore,
-                     position, browser,  analytics, log,            lifecycle} {}
+        : video(clock), m_platform{clock,    http, pictures,  protectedStore, plainStore, position,
+                                   browser,  analytics, log, lifecycle, video, sound} {}
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 
@@ -34,6 +35,8 @@ public:
     RecordingAnalytics analytics;
     RecordingLog log;
     RecordingLifecycle lifecycle;
+    FakeVideoPlayerFactory video;
+    RecordingSoundControl sound;
 
 private:
     platform::Platform m_platform;
