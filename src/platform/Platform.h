@@ -8,6 +8,8 @@
 #include "platform/KeyValueStore.h"
 #include "platform/PictureLoader.h"
 #include "platform/PositionSource.h"
+#include "platform/PushService.h"
+#include "platform/RichWebView.h"
 #include "platform/SoundControl.h"
 #include "platform/SystemBrowser.h"
 #include "platform/VideoPlayer.h"
@@ -28,6 +30,8 @@ struct Platform {
     AnalyticsTracker& analytics;
     DebugLog& log;
     AppLifecycle& lifecycle;
+    PushService& push;
+    RichWebViews& richWebViews;
     // Added after the others, with defaults for a platform without them, so that a platform built before
     // they existed still compiles; a platform that has them names them.
     VideoPlayerFactory& video = videoUnavailable();

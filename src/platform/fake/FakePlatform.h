@@ -4,6 +4,8 @@
 #include "platform/fake/FakeHttp.h"
 #include "platform/fake/FakePictureLoader.h"
 #include "platform/fake/FakePositionSource.h"
+#include "platform/fake/FakePushService.h"
+#include "platform/fake/FakeRichWebViews.h"
 #include "platform/fake/MemoryStore.h"
 #include "platform/fake/FakeVideoPlayer.h"
 #include "platform/fake/Recorders.h"
@@ -18,8 +20,9 @@ namespace fake {
 class FakePlatform {
 public:
     FakePlatform()
-        : video(clock), m_platform{clock,    http, pictures,  protectedStore, plainStore, position,
-                                   browser,  analytics, log, lifecycle, video, sound} {}
+        : video(clock), m_platform{clock,   http,      pictures,  protectedStore, plainStore, position,
+                                   browser, analytics, log,       lifecycle,      push,       richWebViews,
+                                   video,   sound} {}
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 
@@ -35,6 +38,8 @@ public:
     RecordingAnalytics analytics;
     RecordingLog log;
     RecordingLifecycle lifecycle;
+    FakePushService push;
+    FakeRichWebViews richWebViews;
     FakeVideoPlayerFactory video;
     RecordingSoundControl sound;
 

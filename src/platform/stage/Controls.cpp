@@ -76,6 +76,13 @@ void PictureHolder::load(const std::string& url) {
     });
 }
 
+void PictureHolder::setPicture(std::shared_ptr<const platform::Picture> picture) {
+    m_url.clear();
+    ++m_loadSerial;
+    m_picture = std::move(picture);
+    changed();
+}
+
 void PictureHolder::clear() {
     m_url.clear();
     m_picture.reset();

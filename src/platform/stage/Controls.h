@@ -84,6 +84,8 @@ public:
     PictureHolder() : DisplayObject(ControlKind::Picture) {}
     // Starts loading; a later load() or clear() supersedes an earlier one still under way.
     void load(const std::string& url);
+    // Shows a picture the platform already has (a captured page, say), drawn smoothed when scaled.
+    void setPicture(std::shared_ptr<const platform::Picture> picture);
     void clear();
     const std::string& url() const { return m_url; }
     const std::shared_ptr<const platform::Picture>& picture() const { return m_picture; }

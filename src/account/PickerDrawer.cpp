@@ -1,0 +1,43 @@
+#include "account/PickerDrawer.h"
+
+#include "identity/SharedValues.h"
+
+namespace account {
+
+PickerDrawer::PickerDrawer(stage::Clip& drawer, Shape shape) : m_drawer(drawer), m_shape(shape) {}
+
+void PickerDrawer::frameClosed() {
+    m_drawer.stop();
+    m_drawer.onClick(m_shape.openButton, [this] {
+        // The open list lies over the whole form, the other drawers included.
+        if (stage::Clip* screen = m_drawer.parent()) {
+            screen->bringToFront(&m_drawer);
+        }
+        m_drawer.gotoAndPlay(2);
+    });
+}
+
+void PickerDrawer::frameOpen() {
+    m_drawer.stop();
+    // Closing plays no animation.
+    m_drawer.onClick("lcos", [this] { m_drawer.gotoAndStop(1); });
+}
+
+void PickerDrawer::frameHandBack() {
+    m_drawer.stop();
+    auto* values = m_drawer.provided<identity::SharedValues>();
+    std::string value = values->get(m_shape.pickedValue);
+    if (m_shape.ownField) {
+        m_drawer.setText(m_shape.ownField, value);
+        value = m_drawer.textOf(m_shape.ownField);
+    }
+    if (m_shape.handedValue) {
+        values->set(m_shape.handedValue, value);
+    }
+    if (m_shape.playsOnAfterHanding) {
+        m_drawer.play();
+    }
+    m_drawer.parentGotoAndStop(m_shape.returnFrame);
+}
+
+} // namespace account

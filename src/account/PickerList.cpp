@@ -1,0 +1,23 @@
+#include "account/PickerList.h"
+
+#include "identity/SharedValues.h"
+
+namespace account {
+
+PickerList::PickerList(stage::Clip& list, std::string displayField, std::string sharedValue, Choices choices)
+    : m_list(list), m_displayField(std::move(displayField)), m_sharedValue(std::move(sharedValue)),
+      m_choices(std::move(choices)) {}
+
+void PickerList::wireButtons() {
+    for (const auto& [button, value] : m_choices) {
+        m_list.onClick(button, [this, value] { choose(value); });
+    }
+}
+
+void PickerList::choose(const std::string& value) {
+    m_list.setText(m_displayField, value);
+    m_list.provided<identity::SharedValues>()->set(m_sharedValue, value);
+    m_list.parentGotoAndStop(10);
+}
+
+} // namespace account

@@ -1,0 +1,54 @@
+#include "account/PushRegistration.h"
+
+#include "AppConfig.h"
+#include "net/ServiceClient.h"
+
+namespace account {
+namespace {
+
+std::string describe(const platform::PushNotification& n) {
+    return n.payload + "," + n.badge + "," + n.title + "," + n.alert;
+}
+
+} // namespace
+
+void PushRegistration::start(stage::Clip& memberScreen, const Member& member) {
+    platform::Platform& platform = memberScreen.platform();
+    platform::DebugLog& log = platform.log;
+    if (!platform.push.isSupported() || !platform.push.notificationsAvailable()) {
+        log.write("push", "Push is not supported or is turned off...");
+        return;
+    }
+    // A copy: the client is a pair of platform references and the host URLs, valid as long as the app runs.
+    net::ServiceClient client = *memberScreen.provided<net::ServiceClient>();
+    auto screen = memberScreen.weakSelf(&memberScreen);
+
+    platform::PushEvents events;
+    events.tokenRegistered = [&log, client, screen, member](const std::string& token) mutable {
+        log.write("push", "token was registered: " + token);
+        std::string reported = token;
+        if (auto owner = screen.lock()) {
+            owner->setText("test", token);
+            reported = owner->textOf("test");
+        }
+        client.send(net::ServiceRequest(net::Host::Network, "/vorl_all.php")
+                        .field("sendRequest", "parse")
+                        .field("memid", member.memberId)
+                        .field("red", reported)
+                        .field("artistname", member.artistName)
+                        .field("art_id", member.artistId));
+    };
+    events.registrationFailed = [&log](const std::string& errorId, const std::string& message) {
+        log.write("push", "reg failed: " + errorId + "=" + message);
+    };
+    events.notificationInForeground = [&log](const platform::PushNotification& n) {
+        log.write("push", "new notification, payload=" + describe(n));
+    };
+    events.resumedFromNotification = events.notificationInForeground;
+    events.alertDismissed = [&log](const platform::PushNotification& n) {
+        log.write("push", "Alert dismissed, payload=" + describe(n));
+    };
+    platform.push.start(config::kPushSenderId, true, std::move(events));
+}
+
+} // namespace account

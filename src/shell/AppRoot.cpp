@@ -1,0 +1,103 @@
+#include "shell/AppRoot.h"
+
+#include "AppConfig.h"
+#include "identity/SharedValues.h"
+#include "net/ServiceClient.h"
+#include "shell/SubscriberInfo.h"
+
+namespace shell {
+
+using stage::ControlKind;
+
+AppRoot::AppRoot() {
+    provide(std::make_shared<identity::SharedValues>());
+    onFrame(1, [this] { frameLaunch(); });
+    onFrame("start", [this] { frameStart(); });
+    onFrame("exit", [this] { frameExit(); });
+}
+
+std::vector<stage::ControlRequirement> AppRoot::requiredControls() {
+    return {
+        {"art_id", ControlKind::Text, {1, 3}},     {"art_nam", ControlKind::Text, {1, 3}},
+        {"art_alb", ControlKind::Text, {1, 3}},    {"myBG", ControlKind::Clip, {1, 3}},
+        {"coltex_txt", ControlKind::Text, {1, 1}}, {"comp", ControlKind::Text, {1, 1}},
+        {"thelink", ControlKind::Text, {1, 1}},    {"ext", ControlKind::Clip, {2, 2}},
+        {"lat", ControlKind::Text, {3, 3}},        {"lon", ControlKind::Text, {3, 3}},
+        {"text1", ControlKind::Text, {3, 3}},      {"adtext8", ControlKind::Text, {3, 3}},
+    };
+}
+
+void AppRoot::frameLaunch() {
+    stop();
+    auto* client = provided<net::ServiceClient>();
+    auto self = weakSelf(this);
+    client->send(net::ServiceRequest(net::Host::AppServices, "/my_app_color.php")
+                     .field("parse_var", "color")
+                     .field("other", textOf("art_id")),
+                 [self](const net::ReplyVariables& reply) {
+                     if (auto root = self.lock(); root && reply.is("ads_flash2", "ready")) {
+                         root->onTheme(reply.get("appc"));
+                     }
+                 });
+    // The screens held here read the identity from the shared values: they must be there first.
+    auto* values = provided<identity::SharedValues>();
+    values->set("GlobalUsername", textOf("art_alb"));
+    values->set("GlobalUsername2", textOf("art_nam"));
+    values->set("GlobalUsername3", textOf("art_id"));
+    values->set("GlobalUsername_3", textOf("art_id"));
+    client->send(net::ServiceRequest(net::Host::Company, "/company_copyright.php").field("post_code", "newyear"),
+                 [self](const net::ReplyVariables& reply) {
+                     if (auto root = self.lock(); root && reply.is("ads_flash", "ready")) {
+                         root->onCompanyNotice(reply.get("cW"), reply.get("thesite"));
+                     }
+                 });
+}
+
+void AppRoot::onTheme(const std::string& theme) {
+    setText("coltex_txt", theme);
+    // A theme the background lacks is logged by the move and the background goes on looping.
+    if (Clip* background = clip("myBG")) {
+        background->gotoAndStop(theme);
+    }
+}
+
+void AppRoot::onCompanyNotice(const std::string& notice, const std::string& site) {
+    setText("comp", notice);
+    setText("thelink", site);
+    auto self = weakSelf(this);
+    onClick("comp", [self] {
+        if (auto root = self.lock()) {
+            root->platform().browser.open(root->textOf("thelink"), false);
+        }
+    });
+}
+
+void AppRoot::frameStart() {
+    stop();
+    platform().analytics.start(config::kAnalyticsPropertyId);
+    if (Clip* drawer = clip("ext")) {
+        auto self = weakSelf(this);
+        drawer->setOnClick([self] {
+            if (auto root = self.lock()) {
+                root->platform().analytics.trackPageView("/background");
+            }
+        });
+    }
+    auto* values = provided<identity::SharedValues>();
+    provided<net::ServiceClient>()->send(SubscriberInfo::request(textOf("art_id")),
+                                         [values, self = weakSelf(this)](const net::ReplyVariables& reply) {
+                                             if (!self.lock()) {
+                                                 return;
+                                             }
+                                             if (auto info = SubscriberInfo::fromReply(reply)) {
+                                                 info->storeIn(*values);
+                                             }
+                                         });
+}
+
+void AppRoot::frameExit() {
+    stop();
+    platform().lifecycle.quit();
+}
+
+} // namespace shell

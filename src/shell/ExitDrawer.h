@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/stage/Clip.h"
+#include "platform/stage/ClipRegistry.h"
+
+#include <vector>
+
+namespace shell {
+
+// The drawer of the app's way out: closed on frame 1 (and 17), opening over 2-8, open on 9, closing over
+// 10-16; frame 18 hands over to the exit sequence.
+class ExitDrawer : public stage::Clip {
+public:
+    ExitDrawer();
+    static std::vector<stage::ControlRequirement> requiredControls();
+
+private:
+    void frameClosed();
+};
+
+} // namespace shell

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "demohosts/FaultPlan.h"
+#include "demohosts/SampleContent.h"
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace demohosts {
+
+struct ServiceConfig {
+    std::filesystem::path dataDir;
+    std::filesystem::path mediaDir; // empty: dataDir / "media"
+    int basePort = 47801;
+    Identity identity;
+    FaultPlan faults;
+    std::string streamServer = "127.0.0.1/live";
+    std::string ffmpeg;
+    unsigned generateParallel = 0; // 0: one per core, at most 8
+};
+
+struct ParsedOptions {
+    ServiceConfig config;
+    bool showHelp = false;
+    std::string error; // non-empty: the command line was not usable
+};
+
+// The build's default identity and ffmpeg, and the default data folder
+// ($XDG_DATA_HOME/artist-demo-hosts, else ~/.local/share/artist-demo-hosts).
+ServiceConfig defaultConfig();
+ParsedOptions parseOptions(const std::vector<std::string>& args);
+std::string usage();
+
+// An identity text becomes part of file paths: it must be a plain name.
+bool isSafeName(const std::string& text);
+
+} // namespace demohosts

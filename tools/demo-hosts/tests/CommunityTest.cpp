@@ -1,0 +1,97 @@
+#include "TestService.h"
+
+#include "demohosts/DemoStore.h"
+#include "demohosts/MediaStore.h"
+
+#include <gtest/gtest.h>
+
+namespace demohosts::test {
+namespace {
+
+using H = HostKind;
+
+TEST(CommunityTest, aPostedCommentAppearsEscapedWithItsAuthorAndTime) {
+    TestService service;
+    ASSERT_EQ(service.post(
+                  H::Network, "/login_artist_app.php",
+                  {{"email", "fan@example.com"}, {"pass", "demo-pass"}, {"art_id", "demo01"}})["return_msg"],
+              "all_good");
+    const std::string hostile = "<script>alert('x')</script> & \"more\"";
+    EXPECT_EQ(
+        service.post(H::Network, "/make_comm.php", {{"post_code", "makcom"}, {"radiocom", hostile}})["msg"],
+        "ready");
+    const std::string wall = service.post(H::Network, "/all_comms.php", {{"requester", "count"}})["livemsg"];
+    EXPECT_EQ(wall.find("<script>"), std::string::npos) << wall;
+    EXPECT_NE(wall.find("&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;more&quot;"),
+              std::string::npos)
+        << wall;
+    EXPECT_NE(wall.find("<b>demo_fan</b>"), std::string::npos) << wall;
+    EXPECT_NE(wall.find(" UTC"), std::string::npos) << "no time in " << wall;
+    // The newest comment comes first.
+    EXPECT_LT(wall.find("&lt;script"), wall.find("First!"));
+}
+
+TEST(CommunityTest, streamWallsAreSeparateFromTheRadioAndFromEachOther) {
+    TestService service;
+    service.post(H::Network, "/make_comm.php",
+                 {{"post_code", "makcom6"},
+                  {"radiocom", "see you at the session"},
+                  {"stream_nm", "Moonlight Session"}});
+    const auto wall = [&](const std::string& stream) {
+        return service.post(H::Network, "/all_comms.php",
+                            {{"requester", "count8"}, {"stream_nm", stream}})["livemsg"];
+    };
+    EXPECT_NE(wall("Moonlight Session").find("see you at the session"), std::string::npos);
+    EXPECT_EQ(wall("Other Stream").find("see you at the session"), std::string::npos);
+    const std::string radio = service.post(H::Network, "/all_comms.php", {{"requester", "count"}})["livemsg"];
+    EXPECT_EQ(radio.find("see you at the session"), std::string::npos);
+    // Guests post under "Guest"; an empty comment fails with an empty msg.
+    EXPECT_NE(wall("Moonlight Session").find("<b>Guest</b>"), std::string::npos);
+    const FormFields empty =
+        service.post(H::Network, "/make_comm.php", {{"post_code", "makcom"}, {"radiocom", ""}});
+    ASSERT_TRUE(empty.count("msg"));
+    EXPECT_EQ(empty.at("msg"), "");
+}
+
+TEST(CommunityTest, likesAndPlaysAreCounted) {
+    TestService service;
+    const FormPairs like = {{"requester", "adlik_add"}, {"art_id", "demo01"}, {"song_name", "Slow Comet"}};
+    service.post(H::AppServices, "/adlikes.php", like);
+    service.post(H::AppServices, "/adlikes.php", like);
+    const FormFields play =
+        service.post(H::AppServices, "/songplays.php",
+                     {{"requester", "songplay"}, {"memid", "demo01"}, {"song", "Slow Comet"}});
+    EXPECT_EQ(play.at("likss"), "2");
+    EXPECT_EQ(service.hosts().store().playCount("album", "Slow Comet"), 1);
+    service.post(H::Network, "/putstat_radio.php",
+                 {{"requester", "the_nameAPP"}, {"song_name", "Slow Comet"}, {"streamID", "demo01"}});
+    EXPECT_EQ(service.hosts().store().playCount("radio", "Slow Comet"), 1);
+    EXPECT_EQ(
+        service.post(
+            H::AppServices, "/adlikes.php",
+            {{"requester", "adlik_add"}, {"art_id", "demo01"}, {"song_name", "No Such Song"}})["replyMsg"],
+        "no");
+}
+
+TEST(CommunityTest, advertReportsAreStoredWithoutThePassword) {
+    TestService service;
+    service.post(H::Ads, "/app_ads_list_points.php", {{"parse_var", "impress"}, {"ad_name", "ad_tour"}});
+    service.post(H::Ads, "/app_ads_list_points.php",
+                 {{"post_code", "point"},
+                  {"ad_name", "ad_tour"},
+                  {"artistname", "Nova Lark"},
+                  {"Apptype", "Art"},
+                  {"passemail", "fan@example.com*very-secret*demo01"}});
+    EXPECT_EQ(service.hosts().store().adEventCount("impression", "ad_tour"), 1);
+    EXPECT_EQ(service.hosts().store().adEventCount("click", "ad_tour"), 1);
+    service.hosts().stop();
+    std::string bytes;
+    const auto file = service.hosts().config().dataDir / "demo-hosts.sqlite";
+    for (const auto& name : {file, std::filesystem::path(file.string() + "-wal")})
+        if (const auto content = MediaStore::readFile(name))
+            bytes += *content;
+    EXPECT_EQ(bytes.find("very-secret"), std::string::npos);
+}
+
+} // namespace
+} // namespace demohosts::test
