@@ -98,7 +98,7 @@ void AdPlacement::begin(std::function<void()> onShown) {
         return;
     }
     const AdPlacementConfig& config = state.config;
-    state.area = screen.placePicture("advert", config.x, config.y, config.width, config.height, "");
+    state.area = screen.placePicture(config.areaName, config.x, config.y, config.width, config.height, "");
     const stage::Showing showing = screen.currentShowing();
     std::weak_ptr<State> weakState = m_state;
     std::weak_ptr<stage::DisplayObject> weakScreen = screen.weak_from_this();

@@ -51,6 +51,8 @@ struct AdPlacementConfig {
     TextSource artistName;
     std::string latText = "lat";
     std::string lonText = "lon";
+    // The name of the advert's area among the screen's children.
+    std::string areaName = "advert";
     // The screen's advert-name text; empty when the screen has none.
     std::string nameText;
     bool impression = true;

@@ -11,6 +11,7 @@ AdPlacementConfig ExitAdvert::config(std::string accessApp, double x, double y, 
     config.height = 480;
     config.appType = std::move(accessApp);
     config.page = "Exit";
+    config.areaName = "exit_advert";
     config.artistName = TextSource::text("art_nam");
     config.nameText = std::move(nameText);
     return config;
