@@ -9,7 +9,9 @@
 
 namespace ads {
 
-std::string TextSource::read(stage::Clip& screen) const { return control.empty() ? value : screen.textOf(control); }
+std::string TextSource::read(stage::Clip& screen) const {
+    return control.empty() ? value : screen.textOf(control);
+}
 
 // Shared with the reply and tap handlers, which hold it weakly: the component may go before they run.
 struct AdPlacement::State {
@@ -85,7 +87,9 @@ AdPlacement::AdPlacement(stage::Clip& screen, AdPlacementConfig config)
 
 AdPlacement::~AdPlacement() = default;
 
-const AdPlacementConfig& AdPlacement::config() const { return m_state->config; }
+const AdPlacementConfig& AdPlacement::config() const {
+    return m_state->config;
+}
 
 void AdPlacement::begin(std::function<void()> onShown) {
     State& state = *m_state;
@@ -154,10 +158,16 @@ std::shared_ptr<stage::PictureHolder> AdPlacement::area() const {
     return area && area->isOnStage() ? area : nullptr;
 }
 
-bool AdPlacement::isShowingAdvert() const { return m_state->showingAdvert && area() != nullptr; }
+bool AdPlacement::isShowingAdvert() const {
+    return m_state->showingAdvert && area() != nullptr;
+}
 
-const std::string& AdPlacement::advertName() const { return m_state->name; }
+const std::string& AdPlacement::advertName() const {
+    return m_state->name;
+}
 
-const std::string& AdPlacement::link() const { return m_state->link; }
+const std::string& AdPlacement::link() const {
+    return m_state->link;
+}
 
 } // namespace ads

@@ -3,9 +3,13 @@
 namespace ads {
 
 net::ServiceRequest ClickReport::screen(const std::string& adName, const std::string& artistName,
-                                        const std::string& appType, const std::optional<std::string>& passEmail) {
+                                        const std::string& appType,
+                                        const std::optional<std::string>& passEmail) {
     net::ServiceRequest request(net::Host::Ads, "/app_ads_list_points.php");
-    request.field("post_code", "point").field("ad_name", adName).field("artistname", artistName).field("Apptype", appType);
+    request.field("post_code", "point")
+        .field("ad_name", adName)
+        .field("artistname", artistName)
+        .field("Apptype", appType);
     if (passEmail) {
         request.field("passemail", *passEmail);
     }

@@ -27,6 +27,7 @@ AdPlacementConfig exitKind(AdPlacementConfig config) {
 
 } // namespace
 
-ExitAdvert::ExitAdvert(stage::Clip& screen, AdPlacementConfig config) : m_placement(screen, exitKind(std::move(config))) {}
+ExitAdvert::ExitAdvert(stage::Clip& screen, AdPlacementConfig config)
+    : m_placement(screen, exitKind(std::move(config))) {}
 
 } // namespace ads

@@ -16,7 +16,8 @@ class HostPosition {
 public:
     static net::ServiceRequest request();
     // Fills the texts of `screen` when the reply comes, if the screen still exists then.
-    static void ask(stage::Clip& screen, const std::string& latText = "lat", const std::string& lonText = "lon");
+    static void ask(stage::Clip& screen, const std::string& latText = "lat",
+                    const std::string& lonText = "lon");
 };
 
 } // namespace ads

@@ -13,10 +13,10 @@ namespace {
 
 const std::array<VideoAdvertRoute, 4> kRoutes{{
     // host                          frame  remove  page   end  back  none
-    {VideoAdvertHost::Hub,              13, false,  true,   0,   1,    1},
-    {VideoAdvertHost::StreamInfo,        4, true,   false,  5,   6,    1},
-    {VideoAdvertHost::StreamView,        2, true,   false,  3,   4,    3},
-    {VideoAdvertHost::VideoSection,      2, false,  false,  3,   1,    3},
+    {VideoAdvertHost::Hub, 13, false, true, 0, 1, 1},
+    {VideoAdvertHost::StreamInfo, 4, true, false, 5, 6, 1},
+    {VideoAdvertHost::StreamView, 2, true, false, 3, 4, 3},
+    {VideoAdvertHost::VideoSection, 2, false, false, 3, 1, 3},
 }};
 
 constexpr const char* kVideo = "myVideo_1";
@@ -129,8 +129,8 @@ void VideoAdvert::onTick(int tickCount, int seconds, std::uint64_t serial) {
     m_timer.stop();
     if (m_route.openVideoPageAtEnd) {
         if (auto* client = m_screen.provided<net::ServiceClient>()) {
-            m_screen.platform().browser.open(net::urls::appVideoPage(client->hosts(), m_screen.textOf("art_id")),
-                                             true);
+            m_screen.platform().browser.open(
+                net::urls::appVideoPage(client->hosts(), m_screen.textOf("art_id")), true);
         }
     }
     if (m_route.removeVideoAtEnd) {

@@ -37,8 +37,8 @@ struct VideoAdvertRoute {
 // A reply with msg "yes" fills the texts, plays `vidds` and counts `dur` seconds down in `long_txt`; at "0"
 // the host's end action runs. `adback` stops the countdown, removes the video, stops all sound and goes to
 // the host's back frame; it works from the moment the frame is shown, so a host whose reply never comes
-// still lets the fan leave. A reply with an empty msg runs the no-advert action; any other reply does nothing.
-// Replies and ticks that belong to a showing the fan has left do nothing.
+// still lets the fan leave. A reply with an empty msg runs the no-advert action; any other reply does
+// nothing. Replies and ticks that belong to a showing the fan has left do nothing.
 class VideoAdvert {
 public:
     VideoAdvert(stage::Clip& screen, VideoAdvertHost host);

@@ -13,8 +13,8 @@ enum class VideoState {
     Loading, // a source is set and not yet playing
     Playing,
     Paused,
-    Ended,   // played to its end; play() starts it again from the beginning
-    Failed,  // the source could not be loaded or played; only a new setSource() leaves this state
+    Ended,  // played to its end; play() starts it again from the beginning
+    Failed, // the source could not be loaded or played; only a new setSource() leaves this state
 };
 
 // What a player reports. Every callback is optional and runs on the event thread, never inside a call the

@@ -20,10 +20,8 @@ constexpr int kSectionFrames[] = {3, 4, 5, 6, 7, 9, 10};
 } // namespace
 
 HubScreen::HubScreen()
-    : m_menuAdvert(*this, ads::rows::hubMenu()),
-      m_photosAdvert(*this, ads::rows::hubPhotosExit()),
-      m_videoAdvert(*this, ads::VideoAdvertHost::Hub),
-      m_position(*this) {
+    : m_menuAdvert(*this, ads::rows::hubMenu()), m_photosAdvert(*this, ads::rows::hubPhotosExit()),
+      m_videoAdvert(*this, ads::VideoAdvertHost::Hub), m_position(*this) {
     onFrame(1, [this] { frameMenu(); });
     onFrame(2, [this] { frameHostPosition(); });
     for (int frame : kSectionFrames) {
@@ -41,30 +39,18 @@ HubScreen::HubScreen()
 std::vector<stage::ControlRequirement> HubScreen::requiredControls() {
     using stage::ControlKind;
     std::vector<stage::ControlRequirement> needs = {
-        {"art_id", ControlKind::Text, {1, 16}},
-        {"art_nam", ControlKind::Text, {1, 16}},
-        {"art_alb", ControlKind::Text, {1, 16}},
-        {"lat", ControlKind::Text, {1, 16}},
-        {"lon", ControlKind::Text, {1, 16}},
-        {"adtext", ControlKind::Text, {1, 1}},
-        {"chang", ControlKind::Clip, {1, 1}},
-        {"merch_cov", ControlKind::Button, {1, 1}},
-        {"bio", ControlKind::Text, {8, 8}},
-        {"bicc", ControlKind::Button, {8, 8}},
-        {"back_rad", ControlKind::Button, {11, 11}},
-        {"bran_bio", ControlKind::Text, {12, 12}},
-        {"url_pg", ControlKind::Text, {12, 12}},
-        {"web", ControlKind::Button, {12, 12}},
-        {"back22", ControlKind::Button, {12, 12}},
-        {"myVideo_1", ControlKind::Video, {13, 13}},
-        {"vid_bio", ControlKind::Text, {13, 13}},
-        {"thelink", ControlKind::Text, {13, 13}},
-        {"long_txt", ControlKind::Text, {13, 13}},
-        {"vidbtn", ControlKind::Button, {13, 13}},
-        {"adback", ControlKind::Button, {13, 13}},
-        {"bbg", ControlKind::Button, {14, 14}},
-        {"adtext8", ControlKind::Text, {14, 14}},
-        {"bbkkj", ControlKind::Button, {15, 15}},
+        {"art_id", ControlKind::Text, {1, 16}},      {"art_nam", ControlKind::Text, {1, 16}},
+        {"art_alb", ControlKind::Text, {1, 16}},     {"lat", ControlKind::Text, {1, 16}},
+        {"lon", ControlKind::Text, {1, 16}},         {"adtext", ControlKind::Text, {1, 1}},
+        {"chang", ControlKind::Clip, {1, 1}},        {"merch_cov", ControlKind::Button, {1, 1}},
+        {"bio", ControlKind::Text, {8, 8}},          {"bicc", ControlKind::Button, {8, 8}},
+        {"back_rad", ControlKind::Button, {11, 11}}, {"bran_bio", ControlKind::Text, {12, 12}},
+        {"url_pg", ControlKind::Text, {12, 12}},     {"web", ControlKind::Button, {12, 12}},
+        {"back22", ControlKind::Button, {12, 12}},   {"myVideo_1", ControlKind::Video, {13, 13}},
+        {"vid_bio", ControlKind::Text, {13, 13}},    {"thelink", ControlKind::Text, {13, 13}},
+        {"long_txt", ControlKind::Text, {13, 13}},   {"vidbtn", ControlKind::Button, {13, 13}},
+        {"adback", ControlKind::Button, {13, 13}},   {"bbg", ControlKind::Button, {14, 14}},
+        {"adtext8", ControlKind::Text, {14, 14}},    {"bbkkj", ControlKind::Button, {15, 15}},
     };
     for (const char* name : {"vid", "liv", "photo", "bio2", "artist", "radio_btn", "order"}) {
         needs.push_back({name, ControlKind::Button, {1, 1}});
@@ -83,7 +69,9 @@ identity::SharedValues* HubScreen::shared() {
     return values;
 }
 
-std::string HubScreen::credential() { return m_store ? m_store->credential().text() : std::string(); }
+std::string HubScreen::credential() {
+    return m_store ? m_store->credential().text() : std::string();
+}
 
 void HubScreen::frameMenu() {
     stop();
@@ -107,7 +95,8 @@ void HubScreen::frameMenu() {
     });
     onClick("order", [this] { leaveMenuTo("appinfo"); });
     auto* client = provided<net::ServiceClient>();
-    const std::string merchLink = client ? identity::MemberLink::merchForm(client->hosts(), credential()) : "";
+    const std::string merchLink =
+        client ? identity::MemberLink::merchForm(client->hosts(), credential()) : "";
     onClick("merch_cov", [this, merchLink] {
         if (!merchLink.empty()) {
             platform().browser.open(merchLink, false);
@@ -222,7 +211,8 @@ void HubScreen::framePhotos() {
     stop();
     auto* client = provided<net::ServiceClient>();
     if (client) {
-        platform().browser.open(net::urls::photosPage(client->hosts(), textOf("art_id"), textOf("art_nam")), false);
+        platform().browser.open(net::urls::photosPage(client->hosts(), textOf("art_id"), textOf("art_nam")),
+                                false);
     }
     onClick("bbg", [this] {
         m_photosAdvert.remove();
@@ -243,9 +233,9 @@ void HubScreen::frameLive() {
     stop();
     if (auto* client = provided<net::ServiceClient>()) {
         m_store = m_store ? m_store : provided<identity::LocalStore>();
-        platform().browser.open(
-            identity::MemberLink::page(client->hosts(), credential(), "live", textOf("art_nam"), textOf("art_id")),
-            false);
+        platform().browser.open(identity::MemberLink::page(client->hosts(), credential(), "live",
+                                                           textOf("art_nam"), textOf("art_id")),
+                                false);
     }
     onClick("bbkkj", [this] { gotoAndStop(1); });
 }

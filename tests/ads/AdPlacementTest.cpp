@@ -62,7 +62,9 @@ struct Row {
     Fields click;
 };
 
-void PrintTo(const Row& row, std::ostream* out) { *out << row.name; }
+void PrintTo(const Row& row, std::ostream* out) {
+    *out << row.name;
+}
 
 std::vector<Row> rows() {
     const Fields position{{"lat", "1.5"}, {"lon", "2.5"}};
@@ -80,18 +82,22 @@ std::vector<Row> rows() {
     const std::string credential = "fan@x.test*pw*demo01";
     return {
         {"hub menu", ads::rows::hubMenu(), list,
-         with(position, {{"requester", "ads"}, {"artistname", "Nova Lark"}, {"Apptype", "Art"}, {"Page", "p1_menu"}}),
+         with(position,
+              {{"requester", "ads"}, {"artistname", "Nova Lark"}, {"Apptype", "Art"}, {"Page", "p1_menu"}}),
          "adtext", screenFile, true, points,
          with(point, {{"artistname", "Nova Lark"}, {"Apptype", "Art"}, {"passemail", credential}})},
         {"video banner", ads::rows::videoBanner(), list,
-         with(position, {{"requester", "ads"}, {"artistname", "demo01"}, {"Apptype", "Art"}, {"Page", "Video"}}),
+         with(position,
+              {{"requester", "ads"}, {"artistname", "demo01"}, {"Apptype", "Art"}, {"Page", "Video"}}),
          "adtext", screenFile, true, points, with(point, {{"artistname", "demo01"}, {"Apptype", "Art"}})},
         {"video section start", ads::rows::videoSectionStart(), list,
-         with(position, {{"requester", "ads"}, {"artistname", "Nova Lark"}, {"Apptype", "Art"}, {"Page", "Vid"}}),
+         with(position,
+              {{"requester", "ads"}, {"artistname", "Nova Lark"}, {"Apptype", "Art"}, {"Page", "Vid"}}),
          "adtext", screenFile, true, points,
          with(point, {{"artistname", "Nova Lark"}, {"Apptype", "Art"}, {"passemail", credential}})},
         {"video section player", ads::rows::videoSectionPlayer(), list,
-         with(position, {{"requester", "ads"}, {"artistname", "Nova Lark"}, {"Apptype", "Art"}, {"Page", "Vid"}}),
+         with(position,
+              {{"requester", "ads"}, {"artistname", "Nova Lark"}, {"Apptype", "Art"}, {"Page", "Vid"}}),
          "adtext", screenFile, true, points, with(point, {{"artistname", "Nova Lark"}, {"Apptype", "Art"}})},
         {"photo gallery", ads::rows::photoGallery(), list,
          with(position,
@@ -99,17 +105,27 @@ std::vector<Row> rows() {
          "adtext", screenFile, true, points,
          with(point, {{"artistname", "Gallery App"}, {"Apptype", "Art"}, {"passemail", credential}})},
         {"album menu", ads::rows::albumMenu(), list,
-         with(position, {{"requester", "ads"}, {"artistname", "Nova Lark"}, {"Apptype", "Alb"}, {"Page", "p1_menu"}}),
+         with(position,
+              {{"requester", "ads"}, {"artistname", "Nova Lark"}, {"Apptype", "Alb"}, {"Page", "p1_menu"}}),
          "adtext", screenFile, false, points,
          with(point, {{"artistname", "Nova Lark"}, {"Apptype", "Alb"}, {"passemail", "sub@x.test"}})},
-        {"album back cover", ads::rows::albumBackCover(), list, {{"requester", "ads"}}, "",
-         "http://ads.test/app_ads/AD%201.jpg", false, "", {}},
+        {"album back cover",
+         ads::rows::albumBackCover(),
+         list,
+         {{"requester", "ads"}},
+         "",
+         "http://ads.test/app_ads/AD%201.jpg",
+         false,
+         "",
+         {}},
         {"app exit", ads::rows::appExit(), exitList,
-         with(position, {{"requester", "ads"}, {"artistname", "Nova Lark"}, {"accessapp", "Art"}, {"Page", "Exit"}}),
+         with(position,
+              {{"requester", "ads"}, {"artistname", "Nova Lark"}, {"accessapp", "Art"}, {"Page", "Exit"}}),
          "adtext8", exitFile, true, exitPoints,
          with(point, {{"artistname", "Nova Lark"}, {"Apptype", "Art"}, {"Page", "Exit"}})},
         {"hub photos exit", ads::rows::hubPhotosExit(), exitList,
-         with(position, {{"requester", "ads"}, {"artistname", "Nova Lark"}, {"accessapp", "Alb"}, {"Page", "Exit"}}),
+         with(position,
+              {{"requester", "ads"}, {"artistname", "Nova Lark"}, {"accessapp", "Alb"}, {"Page", "Exit"}}),
          "adtext8", exitFile, true, exitPoints,
          with(point, {{"artistname", "Nova Lark"}, {"Apptype", "Alb"}, {"Page", "Exit"}})},
     };
@@ -146,7 +162,8 @@ TEST_P(PlacementRowTest, sendsExactlyItsFieldsShowsTheAdvertAndReportsEveryTap) 
     fake.http.forgetSent();
     ASSERT_TRUE(tap(screen->advert.area().get()));
     ASSERT_TRUE(tap(screen->advert.area().get()));
-    EXPECT_EQ(fake.browser.urls(), (std::vector<std::string>{"http://adv.test/page", "http://adv.test/page"}));
+    EXPECT_EQ(fake.browser.urls(),
+              (std::vector<std::string>{"http://adv.test/page", "http://adv.test/page"}));
     if (row.clickPath.empty()) {
         EXPECT_TRUE(fake.http.sent().empty());
     } else {
@@ -192,7 +209,8 @@ TEST_F(AdPlacementTest, replyAfterTheFanLeftOrAfterRemoveShowsNothing) {
     screen->advert.remove();
     screen->advert.remove();
     fake.http.respondTo("/app_ads_list.php", "ads_flash=AD&thelink=x");
-    EXPECT_EQ(screen->child("advert"), nullptr) << "removed on the same frame: the late reply must not bring it back";
+    EXPECT_EQ(screen->child("advert"), nullptr)
+        << "removed on the same frame: the late reply must not bring it back";
     EXPECT_TRUE(fake.pictures.requested().empty());
     EXPECT_EQ(fake.http.countSentTo("/app_ads_list_points.php"), 0u);
     EXPECT_EQ(screen->shownCalls, 0);

@@ -25,7 +25,8 @@ protected:
     stage::Clip* start(const std::string& rootClass) {
         stageUnderTest = std::make_unique<stage::Stage>(fake.platform(), layouts, registry);
         stageUnderTest->provide(std::make_shared<net::ServiceClient>(fake.http, fake.log, hosts()));
-        stageUnderTest->provide(std::make_shared<identity::LocalStore>(fake.protectedStore, fake.plainStore, fake.log));
+        stageUnderTest->provide(
+            std::make_shared<identity::LocalStore>(fake.protectedStore, fake.plainStore, fake.log));
         stageUnderTest->provide(shared);
         return stageUnderTest->setRoot(rootClass);
     }

@@ -12,7 +12,8 @@ TEST(DecimalTextTest, shortestDecimalThatReadsBackAsTheSameNumber) {
         double degrees;
         const char* text;
     } cases[] = {
-        {0.1, "0.1"}, {-33.865143, "-33.865143"}, {1e-7, "0.0000001"}, {151.2093, "151.2093"}, {0, "0"}, {-180, "-180"},
+        {0.1, "0.1"},   {-33.865143, "-33.865143"}, {1e-7, "0.0000001"}, {151.2093, "151.2093"}, {0, "0"},
+        {-180, "-180"},
     };
     for (const auto& c : cases) {
         const std::string text = ads::DevicePosition::decimalText(c.degrees);
@@ -41,8 +42,10 @@ protected:
 TEST_F(PositionTest, updatesFillTheTextsAndANewSubscriptionReplacesTheOld) {
     auto* s = screen();
     std::vector<std::string> reported;
-    s->position.subscribe([&](const std::string& lat, const std::string& lon) { reported.push_back(lat + "," + lon); });
-    s->position.subscribe([&](const std::string& lat, const std::string& lon) { reported.push_back(lat + "," + lon); });
+    s->position.subscribe(
+        [&](const std::string& lat, const std::string& lon) { reported.push_back(lat + "," + lon); });
+    s->position.subscribe(
+        [&](const std::string& lat, const std::string& lon) { reported.push_back(lat + "," + lon); });
     EXPECT_EQ(fake.position.activeSubscriptions(), 1u);
     EXPECT_EQ(fake.position.lastIntervalMs(), 50);
     fake.position.deliver(-33.865143, 151.2093);
@@ -64,7 +67,8 @@ TEST_F(PositionTest, hostPositionFillsTheTextsOnlyOnSuccessAndAsSent) {
     auto* s = screen();
     for (const char* reply : {"replyMsg=failed&LAT=9&LON=9", "LAT=9&LON=9"}) {
         ads::HostPosition::ask(*s);
-        EXPECT_EQ(fake.http.sent().back().fields, (std::map<std::string, std::string>{{"post_code", "getgeo"}}));
+        EXPECT_EQ(fake.http.sent().back().fields,
+                  (std::map<std::string, std::string>{{"post_code", "getgeo"}}));
         fake.http.respondTo("/getmygeo.php", reply);
         EXPECT_EQ(s->textOf("lat"), "L") << reply;
     }

@@ -12,15 +12,16 @@ TEST(VideoAdvertCountdownTest, durCountsItsWholeSecondsAndAtLeastOne) {
         const char* dur;
         int seconds;
     } cases[] = {
-        {"10", 10}, {"1", 1}, {" 4\n", 4}, {"2.7", 2}, {"0.5", 1}, {"", 1}, {"0", 1},
-        {"-3", 1},  {"abc", 1}, {"5s", 1}, {"nan", 1}, {"1e12", 2147483647},
+        {"10", 10}, {"1", 1},  {" 4\n", 4}, {"2.7", 2}, {"0.5", 1}, {"", 1},
+        {"0", 1},   {"-3", 1}, {"abc", 1},  {"5s", 1},  {"nan", 1}, {"1e12", 2147483647},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(ads::VideoAdvert::countdownSeconds(c.dur), c.seconds) << "dur \"" << c.dur << "\"";
     }
 }
 
-// A screen that runs the advert of the live section: the advert on frame 4, the channel on 5, the way out on 6.
+// A screen that runs the advert of the live section: the advert on frame 4, the channel on 5, the way out
+// on 6.
 class AdvertScreen : public stage::Clip {
 public:
     AdvertScreen() : advert(*this, ads::VideoAdvertHost::StreamInfo) {
@@ -57,8 +58,10 @@ protected:
         const auto pending = fake.http.pending();
         ASSERT_FALSE(pending.empty());
         ASSERT_EQ(pending.back().path(), "/ads_video.php");
-        ASSERT_TRUE(fake.http.respond(pending.back().id, "msg=yes&breif=Big+sale&theurl=http%3A%2F%2Fadv.test&vidds="
-                                                         "http%3A%2F%2Fads.test%2Fv.mp4&dur=" + dur));
+        ASSERT_TRUE(
+            fake.http.respond(pending.back().id, "msg=yes&breif=Big+sale&theurl=http%3A%2F%2Fadv.test&vidds="
+                                                 "http%3A%2F%2Fads.test%2Fv.mp4&dur=" +
+                                                     dur));
     }
     std::string countdown() { return screen->textOf("long_txt"); }
     AdvertScreen* screen = nullptr;
@@ -74,7 +77,8 @@ TEST_F(VideoAdvertTest, replyFillsTheAdvertAndItsLinkBeforeTheVideoLoads) {
     auto* video = screen->video("myVideo_1");
     ASSERT_NE(video, nullptr);
     EXPECT_EQ(video->player().source(), "http://ads.test/v.mp4");
-    EXPECT_EQ(video->player().state(), platform::VideoState::Loading) << "it plays from the moment it has a source";
+    EXPECT_EQ(video->player().state(), platform::VideoState::Loading)
+        << "it plays from the moment it has a source";
     EXPECT_EQ(video->skinColour(), 0u);
     EXPECT_DOUBLE_EQ(video->skinAlpha(), 0.5);
     EXPECT_EQ(screen->children().back().get(), video) << "brought to the front";

@@ -17,7 +17,8 @@ protected:
     }
     // A tap at a point of the surface, in its own coordinates.
     void tapAt(stage::Point local) {
-        const stage::Point global{surface->globalPosition().x + local.x, surface->globalPosition().y + local.y};
+        const stage::Point global{surface->globalPosition().x + local.x,
+                                  surface->globalPosition().y + local.y};
         theStage().pointerDown(global);
         theStage().pointerUp(global);
     }

@@ -24,7 +24,8 @@ protected:
         ASSERT_EQ(root().currentLabel(), "exit");
     }
     void answerAdvert() {
-        ASSERT_TRUE(fake.http.respondTo("/app_artist_ads_big.php", "ads_flash=bye1&thelink=http%3A%2F%2Fadv.test"));
+        ASSERT_TRUE(
+            fake.http.respondTo("/app_artist_ads_big.php", "ads_flash=bye1&thelink=http%3A%2F%2Fadv.test"));
     }
 };
 
@@ -34,9 +35,14 @@ TEST_F(ExitSequenceTest, logsOutAndAsksForTheAdvertBeforeThePosition) {
     for (const auto& request : fake.http.sent()) {
         order.push_back(request.path());
     }
-    EXPECT_EQ(order, (std::vector<std::string>{"/logout_app.php", "/app_artist_ads_big.php", "/getmygeo.php"}));
-    EXPECT_EQ(fake.http.sent()[1].fields, (Fields{{"requester", "ads"}, {"artistname", config::kArtistName},
-                                                  {"accessapp", "Art"}, {"Page", "Exit"}, {"lat", ""}, {"lon", ""}}))
+    EXPECT_EQ(order,
+              (std::vector<std::string>{"/logout_app.php", "/app_artist_ads_big.php", "/getmygeo.php"}));
+    EXPECT_EQ(fake.http.sent()[1].fields, (Fields{{"requester", "ads"},
+                                                  {"artistname", config::kArtistName},
+                                                  {"accessapp", "Art"},
+                                                  {"Page", "Exit"},
+                                                  {"lat", ""},
+                                                  {"lon", ""}}))
         << "the layout's position texts: the host's position comes afterwards";
     fake.http.respondTo("/getmygeo.php", "replyMsg=success&LAT=1.25&LON=2.5");
     EXPECT_EQ(textAt("AppRoot/lat"), "1.25");
@@ -75,8 +81,11 @@ TEST_F(ExitSequenceTest, tapOnTheAdvertReportsOpensAndTheCountGoesOn) {
     fake.clock.advance(2000);
     tap("AppRoot/exit_advert");
     EXPECT_EQ(fake.http.sentTo("/app_artist_ads_big_points.php").back().fields,
-              (Fields{{"post_code", "point"}, {"ad_name", "bye1"}, {"artistname", config::kArtistName},
-                      {"Apptype", "Art"}, {"Page", "Exit"}}));
+              (Fields{{"post_code", "point"},
+                      {"ad_name", "bye1"},
+                      {"artistname", config::kArtistName},
+                      {"Apptype", "Art"},
+                      {"Page", "Exit"}}));
     EXPECT_EQ(fake.browser.urls().back(), "http://adv.test");
     fake.clock.advance(3000);
     EXPECT_EQ(fake.lifecycle.quitCount(), 1) << "five seconds after the reply, tap or no tap";

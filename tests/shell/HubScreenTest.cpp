@@ -47,8 +47,12 @@ TEST_F(HubScreenTest, menuAdvertCarriesTheTextsAsTheyStoodAndReportsItsImpressio
     reachMenu();
     auto request = fake.http.pendingFor("/app_ads_list.php");
     ASSERT_TRUE(request);
-    EXPECT_EQ(request->fields, (Fields{{"requester", "ads"}, {"artistname", ""}, {"lat", ""}, {"lon", ""},
-                                       {"Apptype", "Art"}, {"Page", "p1_menu"}}))
+    EXPECT_EQ(request->fields, (Fields{{"requester", "ads"},
+                                       {"artistname", ""},
+                                       {"lat", ""},
+                                       {"lon", ""},
+                                       {"Apptype", "Art"},
+                                       {"Page", "p1_menu"}}))
         << "the first request goes before the menu fills art_nam";
     ASSERT_NE(advert(), nullptr) << "the advert's area is on the menu at once";
     answerMenuAdvert();
@@ -58,15 +62,18 @@ TEST_F(HubScreenTest, menuAdvertCarriesTheTextsAsTheyStoodAndReportsItsImpressio
               (Fields{{"parse_var", "impress"}, {"ad_name", "menu1"}}));
     tap(kHub + "/advert");
     EXPECT_EQ(fake.http.sentTo("/app_ads_list_points.php").back().fields,
-              (Fields{{"post_code", "point"}, {"ad_name", "menu1"}, {"artistname", config::kArtistName},
-                      {"Apptype", "Art"}, {"passemail", kCredential}}));
+              (Fields{{"post_code", "point"},
+                      {"ad_name", "menu1"},
+                      {"artistname", config::kArtistName},
+                      {"Apptype", "Art"},
+                      {"passemail", kCredential}}));
     EXPECT_EQ(fake.browser.urls().back(), "http://adv.test");
 }
 
 TEST_F(HubScreenTest, everyMenuControlButMerchRemovesTheAdvertAndMoves) {
     reachMenu();
     const std::vector<std::pair<std::string, std::variant<int, std::string>>> controls = {
-        {"vid", "vid"},   {"liv", "Live"},        {"photo", 14},       {"bio2", "bio"},
+        {"vid", "vid"},    {"liv", "Live"},        {"photo", 14},        {"bio2", "bio"},
         {"artist", "app"}, {"radio_btn", "radio"}, {"order", "appinfo"},
     };
     for (const auto& [control, destination] : controls) {
@@ -116,8 +123,8 @@ TEST_F(HubScreenTest, openingTheListDrawerRemovesTheAdvertAndTheDrawerLeadsOn) {
     EXPECT_EQ(clipAt(kHub + "/chang")->currentFrame(), 7);
     tap(kHub + "/chang/my_list");
     EXPECT_EQ(hub().currentLabel(), "list");
-    for (const auto& [button, label] : std::vector<std::pair<std::string, std::string>>{
-             {"art_list", "music"}, {"closs", "music_back"}}) {
+    for (const auto& [button, label] :
+         std::vector<std::pair<std::string, std::string>>{{"art_list", "music"}, {"closs", "music_back"}}) {
         backToMenu();
         tap(kHub + "/chang/chag_btn");
         fake.clock.advance(1000);
@@ -209,7 +216,8 @@ TEST_F(HubScreenTest, brandFrameShowsTheBrandOrTheProblemText) {
               (Fields{{"parse_var", "getbio"}, {"other_id", config::kArtistId}}));
     tap(kHub + "/web");
     EXPECT_TRUE(fake.browser.opened().empty()) << "no page before the reply";
-    fake.http.respondTo("/artist_rep_code.php", "ads_flash=ready&bran=Moon+Co&theurl=http%3A%2F%2Fbrand.test");
+    fake.http.respondTo("/artist_rep_code.php",
+                        "ads_flash=ready&bran=Moon+Co&theurl=http%3A%2F%2Fbrand.test");
     EXPECT_EQ(textAt(kHub + "/bran_bio"), "Moon Co");
     tap(kHub + "/web");
     EXPECT_EQ(fake.browser.urls(), std::vector<std::string>{"http://brand.test"});
@@ -222,14 +230,16 @@ TEST_F(HubScreenTest, brandFrameShowsTheBrandOrTheProblemText) {
 TEST_F(HubScreenTest, videoAdvertOpensTheVideoPageOnceAtZeroAndStays) {
     reachMenu();
     hub().gotoAndStop("newvid");
-    fake.http.respondTo("/ads_video.php", "msg=yes&breif=Hi&theurl=http%3A%2F%2Fadv.test&vidds=http%3A%2F%2Fv.test%2F"
-                                          "a.mp4&dur=3");
+    fake.http.respondTo("/ads_video.php",
+                        "msg=yes&breif=Hi&theurl=http%3A%2F%2Fadv.test&vidds=http%3A%2F%2Fv.test%2F"
+                        "a.mp4&dur=3");
     fake.clock.advance(1000);
     EXPECT_EQ(textAt(kHub + "/long_txt"), "2");
     fake.clock.advance(2000);
     EXPECT_EQ(textAt(kHub + "/long_txt"), "0");
     ASSERT_EQ(fake.browser.opened().size(), 1u);
-    EXPECT_EQ(fake.browser.opened()[0].url, std::string("http://apps.test/app_video.php?id=") + config::kArtistId);
+    EXPECT_EQ(fake.browser.opened()[0].url,
+              std::string("http://apps.test/app_video.php?id=") + config::kArtistId);
     EXPECT_TRUE(fake.browser.opened()[0].newWindow);
     fake.clock.advance(10000);
     EXPECT_EQ(hub().currentFrame(), 13);
@@ -251,8 +261,12 @@ TEST_F(HubScreenTest, photosFrameOpensThePhotosLogsOutAndShowsTheAlbumExitAdvert
               std::string("http://apps.test/the_app_photos.php?id=") + config::kArtistId + "*Nova%20Lark");
     auto exitRequest = fake.http.pendingFor("/app_artist_ads_big.php");
     ASSERT_TRUE(exitRequest);
-    EXPECT_EQ(exitRequest->fields, (Fields{{"requester", "ads"}, {"artistname", config::kArtistName},
-                                           {"accessapp", "Alb"}, {"Page", "Exit"}, {"lat", ""}, {"lon", ""}}));
+    EXPECT_EQ(exitRequest->fields, (Fields{{"requester", "ads"},
+                                           {"artistname", config::kArtistName},
+                                           {"accessapp", "Alb"},
+                                           {"Page", "Exit"},
+                                           {"lat", ""},
+                                           {"lon", ""}}));
     fake.http.respondTo("/logout_app.php", "replyMsg=success");
     EXPECT_EQ(fake.protectedStore.read("googleID"), "0");
 
@@ -261,8 +275,11 @@ TEST_F(HubScreenTest, photosFrameOpensThePhotosLogsOutAndShowsTheAlbumExitAdvert
     EXPECT_EQ(fake.pictures.requested().back(), "http://ads.test/app_artist_ads/big1");
     tap(kHub + "/exit_advert");
     EXPECT_EQ(fake.http.sentTo("/app_artist_ads_big_points.php").back().fields,
-              (Fields{{"post_code", "point"}, {"ad_name", "big1"}, {"artistname", config::kArtistName},
-                      {"Apptype", "Alb"}, {"Page", "Exit"}}));
+              (Fields{{"post_code", "point"},
+                      {"ad_name", "big1"},
+                      {"artistname", config::kArtistName},
+                      {"Apptype", "Alb"},
+                      {"Page", "Exit"}}));
     EXPECT_EQ(fake.browser.urls().back(), "http://adv.test/big");
     fake.clock.advance(10000);
     EXPECT_EQ(fake.lifecycle.quitCount(), 0) << "no countdown here";
@@ -274,8 +291,10 @@ TEST_F(HubScreenTest, photosFrameOpensThePhotosLogsOutAndShowsTheAlbumExitAdvert
 TEST_F(HubScreenTest, liveFrameOpensTheLivePageAndFrameSixteenHandsStraightOver) {
     reachMenu();
     hub().gotoAndStop(15);
-    EXPECT_EQ(fake.browser.urls().back(), std::string("http://network.test/out_login.php?mem=fan%40example.com%2Apw%2A"
-                                                      "demo01*Nova%20Lark*") + config::kArtistId + "*live");
+    EXPECT_EQ(fake.browser.urls().back(),
+              std::string("http://network.test/out_login.php?mem=fan%40example.com%2Apw%2A"
+                          "demo01*Nova%20Lark*") +
+                  config::kArtistId + "*live");
     tap(kHub + "/bbkkj");
     EXPECT_EQ(hub().currentFrame(), 1);
     const auto requests = fake.http.countSentTo("/app_ads_list.php");

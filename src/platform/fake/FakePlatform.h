@@ -6,8 +6,8 @@
 #include "platform/fake/FakePositionSource.h"
 #include "platform/fake/FakePushService.h"
 #include "platform/fake/FakeRichWebViews.h"
-#include "platform/fake/MemoryStore.h"
 #include "platform/fake/FakeVideoPlayer.h"
+#include "platform/fake/MemoryStore.h"
 #include "platform/fake/Recorders.h"
 #include "platform/fake/VirtualClock.h"
 #include "platform/stage/Stage.h"
@@ -20,8 +20,8 @@ namespace fake {
 class FakePlatform {
 public:
     FakePlatform()
-        : video(clock), m_platform{clock,   http,      pictures,  protectedStore, plainStore, position,
-                                   browser, analytics, log,       lifecycle,      push,       richWebViews,
+        : video(clock), m_platform{clock,   http,      pictures, protectedStore, plainStore, position,
+                                   browser, analytics, log,      lifecycle,      push,       richWebViews,
                                    video,   sound} {}
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;

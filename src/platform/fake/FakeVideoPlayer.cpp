@@ -170,8 +170,12 @@ std::unique_ptr<platform::VideoPlayer> FakeVideoPlayerFactory::createPlayer() {
     return player;
 }
 
-std::vector<FakeVideoPlayer*> FakeVideoPlayerFactory::players() const { return *m_live; }
+std::vector<FakeVideoPlayer*> FakeVideoPlayerFactory::players() const {
+    return *m_live;
+}
 
-FakeVideoPlayer* FakeVideoPlayerFactory::latest() const { return m_live->empty() ? nullptr : m_live->back(); }
+FakeVideoPlayer* FakeVideoPlayerFactory::latest() const {
+    return m_live->empty() ? nullptr : m_live->back();
+}
 
 } // namespace fake

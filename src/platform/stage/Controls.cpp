@@ -269,7 +269,9 @@ void VideoSurface::pointerUpAfterPress(Point local, bool inside) {
     changed();
 }
 
-void VideoSurface::detachedFromStage() { m_player->stop(); }
+void VideoSurface::detachedFromStage() {
+    m_player->stop();
+}
 
 void VideoSurface::seekTo(double localX) {
     const Rect bar = seekArea();
