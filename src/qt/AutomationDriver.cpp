@@ -1,0 +1,323 @@
+#include "qt/AutomationDriver.h"
+
+#include <QApplication>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qtplatform {
+
+namespace {
+
+constexpr int kDragStepMs = 16;
+
+QJsonArray toArray(const std::vector<std::string>& lines) {
+    QJsonArray out;
+    for (const auto& line : lines) {
+        out.append(QString::fromStdString(line));
+    }
+    return out;
+}
+
+QJsonObject success() { return QJsonObject{{"ok", true}}; }
+
+} // namespace
+
+AutomationDriver::AutomationDriver(StageWidget& widget, QtPlatform& platform)
+    : m_widget(widget), m_platform(platform) {}
+
+AutomationDriver::~AutomationDriver() { *m_alive = false; }
+
+QJsonObject AutomationDriver::failure(const QString& error) { return QJsonObject{{"ok", false}, {"error", error}}; }
+
+void AutomationDriver::run(const QJsonObject& command, Answer answer) {
+    const QString cmd = command.value("cmd").toString();
+    const std::string path = command.value("path").toString().toStdString();
+    if (cmd == "get") {
+        answer(get(path));
+    } else if (cmd == "tree") {
+        answer(tree());
+    } else if (cmd == "press") {
+        answer(press(path));
+    } else if (cmd == "type") {
+        if (!command.value("text").isString()) {
+            answer(failure("type needs a text"));
+            return;
+        }
+        answer(type(path, command.value("text").toString()));
+    } else if (cmd == "key") {
+        if (!command.value("code").isDouble()) {
+            answer(failure("key needs a numeric code"));
+            return;
+        }
+        answer(key(command.value("code").toInt()));
+    } else if (cmd == "drag") {
+        drag(path, command.value("dx").toDouble(), command.value("dy").toDouble(), command.value("ms").toInt(0),
+             std::move(answer));
+    } else if (cmd == "screenshot") {
+        answer(screenshot(command.value("file").toString()));
+    } else if (cmd == "opened") {
+        QJsonObject out = success();
+        out["pages"] = toArray(m_platform.browser.opened());
+        answer(out);
+    } else if (cmd == "log") {
+        QJsonObject out = success();
+        out["lines"] = toArray(m_platform.log.lines());
+        answer(out);
+    } else if (cmd == "pageviews") {
+        QJsonObject out = success();
+        out["pageviews"] = toArray(m_platform.analytics.pageViews());
+        answer(out);
+    } else if (cmd == "quit") {
+        answer(success());
+        m_platform.lifecycle.quit();
+    } else {
+        answer(failure(cmd.isEmpty() ? "no cmd given" : "unknown cmd: " + cmd));
+    }
+}
+
+QJsonObject AutomationDriver::describe(const stage::DisplayObject& object, bool withChildren) const {
+    QJsonObject node{
+        {"name", QString::fromStdString(object.name())},
+        {"path", QString::fromStdString(object.path())},
+        {"kind", QString::fromLatin1(stage::controlKindName(object.kind()))},
+        {"visible", object.visible()},
+        {"shown", object.isShown()},
+    };
+    const stage::Rect bounds = object.globalBounds();
+    node["bounds"] = QJsonArray{bounds.x, bounds.y, bounds.width, bounds.height};
+    switch (object.kind()) {
+    case stage::ControlKind::Text:
+        node["text"] = QString::fromStdString(static_cast<const stage::TextField&>(object).text());
+        break;
+    case stage::ControlKind::Input:
+        node["text"] = QString::fromStdString(static_cast<const stage::InputField&>(object).text());
+        break;
+    case stage::ControlKind::Button:
+        node["text"] = QString::fromStdString(static_cast<const stage::Button&>(object).label());
+        break;
+    case stage::ControlKind::Clip: {
+        const auto& clip = static_cast<const stage::Clip&>(object);
+        node["frame"] = clip.currentFrame();
+        node["label"] = QString::fromStdString(clip.currentLabel());
+        node["class"] = QString::fromStdString(clip.className());
+        if (withChildren) {
+            QJsonArray children;
+            for (const auto& child : clip.children()) {
+                children.append(describe(*child, true));
+            }
+            node["children"] = children;
+        }
+        break;
+    }
+    case stage::ControlKind::List: {
+        const auto& list = static_cast<const stage::ListControl&>(object);
+        QJsonArray items;
+        for (const auto& item : list.items()) {
+            items.append(QString::fromStdString(item.label));
+        }
+        node["items"] = items;
+        node["selected"] = list.selectedIndex();
+        break;
+    }
+    case stage::ControlKind::Picture:
+        node["url"] = QString::fromStdString(static_cast<const stage::PictureHolder&>(object).url());
+        node["loaded"] = static_cast<const stage::PictureHolder&>(object).isLoaded();
+        break;
+    default:
+        break;
+    }
+    if (withChildren && !node.contains("children")) {
+        node["children"] = QJsonArray{};
+    }
+    return node;
+}
+
+QJsonObject AutomationDriver::get(const std::string& path) {
+    const stage::DisplayObject* object = m_widget.stage().findByPath(path);
+    if (!object) {
+        return failure("no control at " + QString::fromStdString(path));
+    }
+    QJsonObject out = describe(*object, false);
+    out["ok"] = true;
+    return out;
+}
+
+QJsonObject AutomationDriver::tree() {
+    const stage::Clip* root = m_widget.stage().root();
+    if (!root) {
+        return failure("the stage has no root clip");
+    }
+    QJsonObject out = success();
+    out["root"] = describe(*root, true);
+    return out;
+}
+
+const stage::DisplayObject* AutomationDriver::reachable(const std::string& path, QString& error) const {
+    stage::Stage& stage = m_widget.stage();
+    const stage::DisplayObject* object = stage.findByPath(path);
+    if (!object) {
+        error = "no control at " + QString::fromStdString(path);
+        return nullptr;
+    }
+    if (!object->isShown()) {
+        error = QString::fromStdString(path) + " is not shown";
+        return nullptr;
+    }
+    const stage::Point centre = object->globalBounds().centre();
+    const stage::DisplayObject* hit = stage.hitTest(centre);
+    for (const stage::DisplayObject* o = hit; o; o = o->parent()) {
+        if (o == object) {
+            return object;
+        }
+    }
+    error = QString::fromStdString(path) + " is covered" +
+            (hit ? " by " + QString::fromStdString(hit->path()) : QString(" (nothing takes the tap there)"));
+    return nullptr;
+}
+
+void AutomationDriver::sendMouse(QEvent::Type type, QPointF widgetPoint, Qt::MouseButtons buttons) {
+    const QPointF global = m_widget.mapToGlobal(widgetPoint);
+    QMouseEvent event(type, widgetPoint, global, Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(&m_widget, &event);
+}
+
+QJsonObject AutomationDriver::press(const std::string& path) {
+    QString error;
+    const stage::DisplayObject* object = reachable(path, error);
+    if (!object) {
+        return failure(error);
+    }
+    const QPointF point = m_widget.toWidget(object->globalBounds().centre());
+    if (object->kind() == stage::ControlKind::Input) {
+        m_widget.syncInputs();
+        if (QLineEdit* edit = m_widget.lineEditFor(static_cast<const stage::InputField*>(object))) {
+            // The line edit lies over the field and takes the tap, as it would from a real pointer.
+            const QPointF local = edit->mapFrom(&m_widget, point);
+            QMouseEvent down(QEvent::MouseButtonPress, local, edit->mapToGlobal(local), Qt::LeftButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(edit, &down);
+            QMouseEvent up(QEvent::MouseButtonRelease, local, edit->mapToGlobal(local), Qt::LeftButton,
+                           Qt::NoButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(edit, &up);
+            edit->setFocus(Qt::MouseFocusReason);
+            return success();
+        }
+    }
+    sendMouse(QEvent::MouseButtonPress, point, Qt::LeftButton);
+    sendMouse(QEvent::MouseButtonRelease, point, Qt::NoButton);
+    return success();
+}
+
+QJsonObject AutomationDriver::type(const std::string& path, const QString& text) {
+    const stage::DisplayObject* object = m_widget.stage().findByPath(path);
+    if (!object || object->kind() != stage::ControlKind::Input) {
+        return failure("no input at " + QString::fromStdString(path));
+    }
+    if (!object->isShown()) {
+        return failure(QString::fromStdString(path) + " is not shown");
+    }
+    const auto* field = static_cast<const stage::InputField*>(object);
+    m_widget.syncInputs();
+    QLineEdit* edit = m_widget.lineEditFor(field);
+    if (!edit) {
+        return failure("no line edit over " + QString::fromStdString(path));
+    }
+    edit->setFocus(Qt::OtherFocusReason);
+    // What is typed replaces what the field held, as after select-all.
+    edit->selectAll();
+    if (text.isEmpty()) {
+        QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
+        QCoreApplication::sendEvent(edit, &erase);
+    }
+    for (const QChar ch : text) {
+        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(edit, &down);
+        QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QCoreApplication::sendEvent(edit, &up);
+    }
+    QJsonObject out = success();
+    out["text"] = QString::fromStdString(field->text());
+    return out;
+}
+
+QJsonObject AutomationDriver::key(int characterCode) {
+    int qtKey = 0;
+    QString text;
+    switch (characterCode) {
+    case 13: qtKey = Qt::Key_Return; text = "\r"; break;
+    case 27: qtKey = Qt::Key_Escape; break;
+    case 8: qtKey = Qt::Key_Backspace; break;
+    case 9: qtKey = Qt::Key_Tab; break;
+    case 127: qtKey = Qt::Key_Delete; break;
+    default:
+        if (characterCode <= 0 || characterCode > 0x10FFFF) {
+            return failure("not a character code");
+        }
+    {
+        const char32_t character = static_cast<char32_t>(characterCode);
+        text = QString::fromUcs4(&character, 1);
+        break;
+    }
+    }
+    QKeyEvent down(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(&m_widget, &down);
+    QKeyEvent up(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
+    QCoreApplication::sendEvent(&m_widget, &up);
+    return success();
+}
+
+void AutomationDriver::drag(const std::string& path, double dx, double dy, int durationMs, Answer answer) {
+    QString error;
+    const stage::DisplayObject* object = reachable(path, error);
+    if (!object) {
+        answer(failure(error));
+        return;
+    }
+    const stage::Point start = object->globalBounds().centre();
+    sendMouse(QEvent::MouseButtonPress, m_widget.toWidget(start), Qt::LeftButton);
+    const int steps = std::max(1, std::max(0, durationMs) / kDragStepMs);
+    auto step = std::make_shared<int>(0);
+    auto timer = std::make_shared<QTimer>();
+    timer->setInterval(kDragStepMs);
+    std::weak_ptr<bool> alive = m_alive;
+    QObject::connect(timer.get(), &QTimer::timeout, &m_widget, [this, alive, timer, step, steps, start, dx, dy, answer] {
+        if (alive.expired()) {
+            timer->stop();
+            return;
+        }
+        ++*step;
+        const double f = static_cast<double>(*step) / steps;
+        const QPointF at = m_widget.toWidget(stage::Point{start.x + dx * f, start.y + dy * f});
+        sendMouse(QEvent::MouseMove, at, Qt::LeftButton);
+        if (*step >= steps) {
+            timer->stop();
+            sendMouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+            // The timer holds this lambda; it may not be destroyed from inside it.
+            QTimer::singleShot(0, &m_widget, [timer] { timer->disconnect(); });
+            answer(success());
+        }
+    });
+    timer->start();
+}
+
+QJsonObject AutomationDriver::screenshot(const QString& file) {
+    if (file.isEmpty()) {
+        return failure("screenshot needs a file");
+    }
+    const QPixmap shot = m_widget.window()->grab();
+    if (!shot.save(file, "PNG")) {
+        return failure("cannot write " + file);
+    }
+    QJsonObject out = success();
+    out["file"] = file;
+    out["width"] = shot.width();
+    out["height"] = shot.height();
+    return out;
+}
+
+} // namespace qtplatform

@@ -1,0 +1,53 @@
+#pragma once
+
+#include "platform/stage/Stage.h"
+#include "qt/QtPlatform.h"
+#include "qt/StageWidget.h"
+
+#include <QEvent>
+#include <QJsonObject>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace qtplatform {
+
+// Carries out automation commands on a running stage, through the same paths a fan's input takes: taps and
+// drags are Qt mouse events on the stage widget at the mapped position, typing is key events in the field's
+// line edit. Paths are instance names from the outermost clip joined by "/".
+//
+// Every answer has "ok", and "error" when it is false. Commands that take time (drag) answer later; each
+// command answers exactly once.
+class AutomationDriver {
+public:
+    using Answer = std::function<void(const QJsonObject&)>;
+
+    AutomationDriver(StageWidget& widget, QtPlatform& platform);
+    ~AutomationDriver();
+
+    void run(const QJsonObject& command, Answer answer);
+
+    // The pieces, also used by the tour.
+    QJsonObject get(const std::string& path);
+    QJsonObject tree();
+    QJsonObject press(const std::string& path);
+    QJsonObject type(const std::string& path, const QString& text);
+    QJsonObject key(int characterCode);
+    void drag(const std::string& path, double dx, double dy, int durationMs, Answer answer);
+    QJsonObject screenshot(const QString& file);
+    QJsonObject describe(const stage::DisplayObject& object, bool withChildren) const;
+
+    static QJsonObject failure(const QString& error);
+
+private:
+    // The object if a tap at its centre would reach it; otherwise an error.
+    const stage::DisplayObject* reachable(const std::string& path, QString& error) const;
+    void sendMouse(QEvent::Type type, QPointF widgetPoint, Qt::MouseButtons buttons);
+
+    StageWidget& m_widget;
+    QtPlatform& m_platform;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+} // namespace qtplatform

@@ -1,0 +1,125 @@
+#include "qt/AutomationServer.h"
+
+#include <QJsonDocument>
+#include <QJsonParseError>
+#include <QTcpSocket>
+
+namespace qtplatform {
+
+AutomationServer::AutomationServer(AutomationDriver& driver) : m_driver(driver) {
+    QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { accept(); });
+}
+
+AutomationServer::~AutomationServer() {
+    *m_alive = false;
+    for (auto& [socket, connection] : m_connections) {
+        socket->disconnect();
+        socket->deleteLater();
+    }
+}
+
+std::optional<quint16> AutomationServer::parseAddress(const QString& address, QString& error) {
+    const qsizetype colon = address.lastIndexOf(':');
+    if (colon < 0) {
+        error = "automation address is 127.0.0.1:PORT";
+        return std::nullopt;
+    }
+    if (address.left(colon) != "127.0.0.1") {
+        error = "automation listens on 127.0.0.1 only, not on " + address.left(colon);
+        return std::nullopt;
+    }
+    bool numeric = false;
+    const uint port = address.mid(colon + 1).toUInt(&numeric);
+    if (!numeric || port > 65535) {
+        error = "automation port must be a number from 0 to 65535";
+        return std::nullopt;
+    }
+    return static_cast<quint16>(port);
+}
+
+bool AutomationServer::listen(quint16 port, QString& error) {
+    if (!m_server.listen(QHostAddress(QHostAddress::LocalHost), port)) {
+        error = m_server.errorString();
+        return false;
+    }
+    return true;
+}
+
+void AutomationServer::accept() {
+    while (QTcpSocket* socket = m_server.nextPendingConnection()) {
+        m_connections[socket].socket = socket;
+        QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket] { readFrom(socket); });
+        QObject::connect(socket, &QTcpSocket::disconnected, socket, [this, socket] {
+            m_connections.erase(socket);
+            socket->deleteLater();
+        });
+    }
+}
+
+void AutomationServer::readFrom(QTcpSocket* socket) {
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end()) {
+        return;
+    }
+    Connection& connection = it->second;
+    connection.buffer += socket->readAll();
+    qsizetype end;
+    while ((end = connection.buffer.indexOf('\n')) >= 0) {
+        QByteArray line = connection.buffer.left(end).trimmed();
+        connection.buffer.remove(0, end + 1);
+        if (!line.isEmpty()) {
+            connection.queue.push_back(std::move(line));
+        }
+    }
+    if (connection.buffer.size() > kMaxLineBytes) {
+        reply(socket, AutomationDriver::failure("line too long"));
+        socket->disconnectFromHost();
+        return;
+    }
+    runNext(socket);
+}
+
+void AutomationServer::runNext(QTcpSocket* socket) {
+    auto it = m_connections.find(socket);
+    if (it == m_connections.end() || it->second.busy || it->second.queue.empty()) {
+        return;
+    }
+    Connection& connection = it->second;
+    const QByteArray line = std::move(connection.queue.front());
+    connection.queue.pop_front();
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
+    if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
+        reply(socket, AutomationDriver::failure("not a JSON object"));
+        runNext(socket);
+        return;
+    }
+    connection.busy = true;
+    std::weak_ptr<bool> alive = m_alive;
+    m_driver.run(document.object(), [this, alive, socket](const QJsonObject& answer) {
+        if (alive.expired()) {
+            return;
+        }
+        auto found = m_connections.find(socket);
+        if (found == m_connections.end()) {
+            return;
+        }
+        found->second.busy = false;
+        reply(socket, answer);
+        // Later commands run from the event loop, so a quick answer never nests inside the one before.
+        QMetaObject::invokeMethod(socket, [this, alive, socket] {
+            if (!alive.expired()) {
+                runNext(socket);
+            }
+        }, Qt::QueuedConnection);
+    });
+}
+
+void AutomationServer::reply(QTcpSocket* socket, const QJsonObject& answer) {
+    QByteArray line = QJsonDocument(answer).toJson(QJsonDocument::Compact);
+    line += '\n';
+    socket->write(line);
+    socket->flush();
+}
+
+} // namespace qtplatform

@@ -1,0 +1,39 @@
+#include "qt/QtPictureLoader.h"
+
+#include "qt/QtPicture.h"
+
+#include <QBuffer>
+#include <QByteArray>
+#include <QImageReader>
+
+namespace qtplatform {
+
+void QtPictureLoader::load(const std::string& url,
+                           std::function<void(std::shared_ptr<const platform::Picture>)> onLoaded) {
+    platform::HttpRequest request;
+    request.method = platform::HttpRequest::Method::Get;
+    request.url = url;
+    m_http.send(request, [onLoaded = std::move(onLoaded)](const platform::HttpResult& result) {
+        if (!onLoaded) {
+            return;
+        }
+        onLoaded(result.ok ? decode(result.body) : nullptr);
+    });
+}
+
+std::shared_ptr<const platform::Picture> QtPictureLoader::decode(const std::string& bytes) {
+    QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    // The format comes from the bytes, not from the URL: hosts serve pictures under any name.
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    QImage image = reader.read();
+    if (image.isNull()) {
+        return nullptr;
+    }
+    // Converted once here so that every paint draws without a conversion.
+    return std::make_shared<QtPicture>(image.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+} // namespace qtplatform

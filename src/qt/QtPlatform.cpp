@@ -1,0 +1,46 @@
+#include "qt/QtPlatform.h"
+
+#include "qt/StoreKeyProvider.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include <sys/stat.h>
+
+namespace qtplatform {
+
+namespace {
+
+QtPlatformOptions withDataDir(QtPlatformOptions options) {
+    const QString wanted =
+        QString::fromStdString(options.dataDir.empty() ? QtPlatform::defaultDataDir() : options.dataDir);
+    options.dataDir = QDir(wanted).absolutePath().toStdString();
+    return options;
+}
+
+} // namespace
+
+std::string QtPlatform::defaultDataDir() {
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation).toStdString();
+}
+
+QtPlatform::QtPlatform(QtPlatformOptions options)
+    : m_options(withDataDir(std::move(options))), log(m_options.printDebugLog), browser(m_options.recordBrowser, log),
+      analytics(http, m_options.analyticsCollector, m_options.dataDir),
+      position(m_options.positionMode, m_options.nmeaPath, log) {
+    const QString folder = QString::fromStdString(m_options.dataDir);
+    if (QDir(folder).exists()) {
+        // A folder the user named is used as it is; its permissions are the user's choice.
+    } else if (QDir().mkpath(folder)) {
+        ::chmod(m_options.dataDir.c_str(), 0700);
+    } else {
+        log.write("storage", "data folder " + m_options.dataDir + " cannot be made");
+    }
+    StoreKey key = StoreKeyProvider::obtain({m_options.dataDir, m_options.useKeychain}, log);
+    protectedStore = std::make_unique<ProtectedStore>(m_options.dataDir + "/protected.store", key, log);
+    plainStore = std::make_unique<PlainStore>(m_options.dataDir + "/test.ini");
+    m_platform = std::make_unique<platform::Platform>(platform::Platform{
+        clock, http, pictures, *protectedStore, *plainStore, position, browser, analytics, log, lifecycle});
+}
+
+} // namespace qtplatform

@@ -1,0 +1,66 @@
+#pragma once
+
+#include "platform/Platform.h"
+#include "qt/PlainStore.h"
+#include "qt/ProtectedStore.h"
+#include "qt/QtAnalyticsTracker.h"
+#include "qt/QtClock.h"
+#include "qt/QtDebugLog.h"
+#include "qt/QtHttpClient.h"
+#include "qt/QtLifecycle.h"
+#include "qt/QtPictureLoader.h"
+#include "qt/QtPositionSource.h"
+#include "qt/QtSystemBrowser.h"
+
+#include <memory>
+#include <string>
+
+namespace qtplatform {
+
+struct QtPlatformOptions {
+    // Where both stores and every other file the app keeps live; made (0700) when missing.
+    std::string dataDir;
+    QtPositionSource::Mode positionMode = QtPositionSource::Mode::Device;
+    std::string nmeaPath;
+    bool printDebugLog = false;
+    // Automation and the tour record opened pages instead of opening them.
+    bool recordBrowser = false;
+    bool useKeychain = true;
+    std::string analyticsCollector;
+};
+
+// Every platform service on Qt, owned together. Needs a QApplication; the stores are opened (and the keychain
+// asked for the store key) in the constructor.
+class QtPlatform {
+public:
+    explicit QtPlatform(QtPlatformOptions options);
+    QtPlatform(const QtPlatform&) = delete;
+    QtPlatform& operator=(const QtPlatform&) = delete;
+
+    platform::Platform& platform() { return *m_platform; }
+    const QtPlatformOptions& options() const { return m_options; }
+
+    // The per-user app data folder.
+    static std::string defaultDataDir();
+
+private:
+    // First: the services below are made from it.
+    QtPlatformOptions m_options;
+
+public:
+    QtClock clock;
+    QtHttpClient http;
+    QtPictureLoader pictures{http};
+    QtDebugLog log;
+    QtSystemBrowser browser;
+    QtLifecycle lifecycle;
+    QtAnalyticsTracker analytics;
+    QtPositionSource position;
+    std::unique_ptr<ProtectedStore> protectedStore;
+    std::unique_ptr<PlainStore> plainStore;
+
+private:
+    std::unique_ptr<platform::Platform> m_platform;
+};
+
+} // namespace qtplatform

@@ -1,0 +1,312 @@
+#include "qt/StageRenderer.h"
+
+#include "qt/QtPicture.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QFile>
+#include <QPainterPath>
+#include <QTextDocument>
+#include <QTextOption>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qtplatform {
+
+namespace {
+
+// Rich texts come from the hosts: images and style sheets they name are never fetched, nor read from disk.
+class OfflineTextDocument : public QTextDocument {
+public:
+    QVariant loadResource(int, const QUrl&) override { return {}; }
+};
+
+constexpr double kListPadding = 4;
+
+} // namespace
+
+StageRenderer::StageRenderer() = default;
+StageRenderer::~StageRenderer() = default;
+
+QColor StageRenderer::colourOf(std::uint32_t argb) {
+    return QColor::fromRgba(static_cast<QRgb>(argb));
+}
+
+Qt::Alignment StageRenderer::alignmentOf(stage::TextAlign align) {
+    switch (align) {
+    case stage::TextAlign::Centre: return Qt::AlignHCenter;
+    case stage::TextAlign::Right: return Qt::AlignRight;
+    case stage::TextAlign::Left: break;
+    }
+    return Qt::AlignLeft;
+}
+
+QFont StageRenderer::fontFor(const stage::TextStyle& style) {
+    QFont font(QString::fromStdString(style.family));
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(style.sizePx))));
+    font.setBold(style.bold);
+    font.setItalic(style.italic);
+    // Glyphs are scaled with the stage; hinting at design size would make them uneven.
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+const QImage* StageRenderer::asset(const std::string& path) {
+    auto it = m_assets.find(path);
+    if (it == m_assets.end()) {
+        QImage image(":/assets/" + QString::fromStdString(path));
+        if (!image.isNull()) {
+            image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        }
+        it = m_assets.emplace(path, std::move(image)).first;
+    }
+    return it->second.isNull() ? nullptr : &it->second;
+}
+
+const stage::TextStyle& StageRenderer::styleOf(const stage::DisplayObject& object, const char* fallback) const {
+    if (!object.styleName().empty() || !m_layouts->hasStyle(fallback)) {
+        return m_layouts->style(object.styleName());
+    }
+    return m_layouts->style(fallback);
+}
+
+void StageRenderer::paint(QPainter& painter, const stage::Stage& stage, const Options& options) {
+    m_layouts = &stage.layouts();
+    m_options = options;
+    for (auto& [key, cached] : m_documents) {
+        cached.used = false;
+    }
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    if (const stage::Clip* root = stage.root()) {
+        paintObject(painter, *root, QPointF(0, 0));
+    }
+    std::erase_if(m_documents, [](const auto& entry) { return !entry.second.used; });
+}
+
+QImage StageRenderer::renderImage(const stage::Stage& stage, double scale, const Options& options) {
+    const auto& design = stage.options();
+    QImage image(static_cast<int>(std::ceil(design.designWidth * scale)),
+                 static_cast<int>(std::ceil(design.designHeight * scale)), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::black);
+    QPainter painter(&image);
+    painter.scale(scale, scale);
+    painter.setClipRect(QRectF(0, 0, design.designWidth, design.designHeight));
+    paint(painter, stage, options);
+    return image;
+}
+
+void StageRenderer::paintObject(QPainter& painter, const stage::DisplayObject& object, QPointF origin) {
+    if (!object.visible() || object.isMask()) {
+        return;
+    }
+    const QPointF position = origin + QPointF(object.x(), object.y());
+    const QRectF area(position, QSizeF(object.width(), object.height()));
+    painter.save();
+    if (auto mask = object.mask()) {
+        const stage::Rect bounds = mask->globalBounds();
+        painter.setClipRect(QRectF(bounds.x, bounds.y, bounds.width, bounds.height), Qt::IntersectClip);
+    }
+    painter.setOpacity(painter.opacity() * std::clamp(object.art().opacity, 0.0, 1.0));
+    switch (object.kind()) {
+    case stage::ControlKind::Clip: {
+        const auto& clip = static_cast<const stage::Clip&>(object);
+        if (!area.isEmpty()) {
+            paintArt(painter, area, clip.art());
+        }
+        for (const auto& child : clip.children()) {
+            paintObject(painter, *child, position);
+        }
+        break;
+    }
+    case stage::ControlKind::Shape:
+        paintArt(painter, area, object.art());
+        break;
+    case stage::ControlKind::Text:
+        paintArt(painter, area, object.art());
+        paintText(painter, static_cast<const stage::TextField&>(object), area);
+        break;
+    case stage::ControlKind::Input:
+        paintInput(painter, static_cast<const stage::InputField&>(object), area);
+        break;
+    case stage::ControlKind::Button:
+        paintButton(painter, static_cast<const stage::Button&>(object), area);
+        break;
+    case stage::ControlKind::Picture:
+        paintPicture(painter, static_cast<const stage::PictureHolder&>(object), area);
+        break;
+    case stage::ControlKind::List:
+        paintList(painter, static_cast<const stage::ListControl&>(object), area);
+        break;
+    case stage::ControlKind::ScrollBar:
+        paintScrollBar(painter, static_cast<const stage::ScrollBar&>(object), area);
+        break;
+    case stage::ControlKind::Video:
+        break;
+    }
+    painter.restore();
+}
+
+void StageRenderer::paintArt(QPainter& painter, const QRectF& area, const stage::Art& art, double fillFactor) {
+    if (area.isEmpty()) {
+        return;
+    }
+    if (!art.image.empty()) {
+        if (const QImage* image = asset(art.image)) {
+            painter.drawImage(area, *image);
+        }
+    }
+    if (art.fill == 0 && art.stroke == 0) {
+        return;
+    }
+    QPainterPath path;
+    const double inset = art.stroke != 0 ? art.strokeWidth / 2 : 0;
+    const QRectF shape = area.adjusted(inset, inset, -inset, -inset);
+    if (art.shape == stage::Art::Shape::Ellipse) {
+        path.addEllipse(shape);
+    } else if (art.radius > 0) {
+        path.addRoundedRect(shape, art.radius, art.radius);
+    } else {
+        path.addRect(shape);
+    }
+    if (art.fill != 0) {
+        QColor fill = colourOf(art.fill);
+        if (fillFactor > 0) {
+            fill = fill.lighter(static_cast<int>(100 * fillFactor));
+        } else if (fillFactor < 0) {
+            fill = fill.darker(static_cast<int>(-100 * fillFactor));
+        }
+        painter.fillPath(path, fill);
+    }
+    if (art.stroke != 0 && art.strokeWidth > 0) {
+        QPen pen(colourOf(art.stroke));
+        pen.setWidthF(art.strokeWidth);
+        painter.strokePath(path, pen);
+    }
+}
+
+void StageRenderer::paintText(QPainter& painter, const stage::TextField& text, const QRectF& area) {
+    const stage::TextStyle& style = styleOf(text, "body");
+    if (text.isHtml()) {
+        paintHtml(painter, text, area, style);
+        return;
+    }
+    if (text.text().empty()) {
+        return;
+    }
+    painter.setFont(fontFor(style));
+    painter.setPen(colourOf(style.colour));
+    const int flags = static_cast<int>(alignmentOf(style.align)) | Qt::AlignTop | Qt::TextWordWrap;
+    painter.drawText(area, flags, QString::fromStdString(text.text()));
+}
+
+void StageRenderer::paintHtml(QPainter& painter, const stage::TextField& text, const QRectF& area,
+                              const stage::TextStyle& style) {
+    const std::string key = text.styleName() + '\n' + std::to_string(area.width()) + '\n' + text.html();
+    CachedDocument& cached = m_documents[key];
+    cached.used = true;
+    if (!cached.document) {
+        auto document = std::make_unique<OfflineTextDocument>();
+        document->setDocumentMargin(0);
+        document->setDefaultFont(fontFor(style));
+        QTextOption option;
+        option.setAlignment(alignmentOf(style.align));
+        option.setWrapMode(QTextOption::WordWrap);
+        document->setDefaultTextOption(option);
+        document->setTextWidth(area.width());
+        document->setHtml(QString::fromStdString(text.html()));
+        cached.document = std::move(document);
+    }
+    painter.save();
+    painter.translate(area.topLeft());
+    const QRectF local(0, 0, area.width(), area.height());
+    painter.setClipRect(local, Qt::IntersectClip);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.palette.setColor(QPalette::Text, colourOf(style.colour));
+    context.clip = local;
+    cached.document->documentLayout()->draw(&painter, context);
+    painter.restore();
+}
+
+void StageRenderer::paintButton(QPainter& painter, const stage::Button& button, const QRectF& area) {
+    if (!button.enabled()) {
+        painter.setOpacity(painter.opacity() * 0.5);
+    }
+    double fillFactor = 0;
+    if (button.state() == stage::Button::State::Down) {
+        fillFactor = -1.25;
+    } else if (button.state() == stage::Button::State::Over || m_options.hovered == &button) {
+        fillFactor = 1.15;
+    }
+    paintArt(painter, area, button.art(), button.enabled() ? fillFactor : 0);
+    if (button.label().empty()) {
+        return;
+    }
+    const stage::TextStyle& style = styleOf(button, "button");
+    painter.setFont(fontFor(style));
+    painter.setPen(colourOf(style.colour));
+    const int flags = static_cast<int>(alignmentOf(style.align)) | Qt::AlignVCenter | Qt::TextWordWrap;
+    painter.drawText(area, flags, QString::fromStdString(button.label()));
+}
+
+void StageRenderer::paintInput(QPainter& painter, const stage::InputField& input, const QRectF& area) {
+    paintArt(painter, area, input.art());
+    if (!m_options.drawInputText || input.text().empty()) {
+        return;
+    }
+    const stage::TextStyle& style = styleOf(input, "field");
+    painter.setFont(fontFor(style));
+    painter.setPen(colourOf(style.colour));
+    QString shown = QString::fromStdString(input.text());
+    if (input.isPassword()) {
+        shown = QString(shown.size(), QChar(0x25CF));
+    }
+    const int flags = static_cast<int>(alignmentOf(style.align)) | Qt::AlignVCenter;
+    painter.drawText(area.adjusted(2, 0, -2, 0), flags, shown);
+}
+
+void StageRenderer::paintPicture(QPainter& painter, const stage::PictureHolder& holder, const QRectF& area) {
+    paintArt(painter, area, holder.art());
+    const auto* picture = dynamic_cast<const QtPicture*>(holder.picture().get());
+    if (picture) {
+        painter.drawImage(area.topLeft(), picture->image());
+    }
+}
+
+void StageRenderer::paintList(QPainter& painter, const stage::ListControl& list, const QRectF& area) {
+    paintArt(painter, area, list.art());
+    const stage::TextStyle& style = styleOf(list, "body");
+    painter.setClipRect(area, Qt::IntersectClip);
+    painter.setFont(fontFor(style));
+    const QColor text = colourOf(style.colour);
+    QColor highlight = text;
+    highlight.setAlpha(60);
+    const auto& items = list.items();
+    const int first = list.firstVisibleRow();
+    const int last = std::min(static_cast<int>(items.size()), first + list.visibleRowCount() + 1);
+    for (int row = first; row < last; ++row) {
+        const QRectF rowArea(area.x(), area.y() + (row - first) * list.rowHeight(), area.width(), list.rowHeight());
+        if (row == list.selectedIndex()) {
+            painter.fillRect(rowArea, highlight);
+        }
+        painter.setPen(text);
+        painter.drawText(rowArea.adjusted(kListPadding, 0, -kListPadding, 0),
+                         static_cast<int>(alignmentOf(style.align)) | Qt::AlignVCenter | Qt::TextSingleLine,
+                         QString::fromStdString(items[static_cast<size_t>(row)].label));
+    }
+}
+
+void StageRenderer::paintScrollBar(QPainter& painter, const stage::ScrollBar& bar, const QRectF& area) {
+    const stage::Art& art = bar.art();
+    const QColor track = art.fill != 0 ? colourOf(art.fill) : QColor(255, 255, 255, 40);
+    const QColor thumb = art.stroke != 0 ? colourOf(art.stroke) : QColor(255, 255, 255, 170);
+    const double radius = std::min(area.width() / 2, art.radius > 0 ? art.radius : area.width() / 2);
+    QPainterPath trackPath;
+    trackPath.addRoundedRect(area, radius, radius);
+    painter.fillPath(trackPath, track);
+    const stage::Rect t = bar.thumb();
+    QPainterPath thumbPath;
+    thumbPath.addRoundedRect(QRectF(area.x() + t.x, area.y() + t.y, t.width, t.height), radius, radius);
+    painter.fillPath(thumbPath, thumb);
+}
+
+} // namespace qtplatform

@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/stage/Controls.h"
+#include "platform/stage/LayoutLibrary.h"
+#include "platform/stage/Stage.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPainter>
+
+#include <map>
+#include <memory>
+#include <string>
+
+class QTextDocument;
+
+namespace qtplatform {
+
+// Draws a stage with QPainter, in design units: the caller sets the painter's transform from design units to
+// its device. Every shown object is drawn in its parent's order; masks clip to their global bounds and are
+// never drawn themselves.
+class StageRenderer {
+public:
+    struct Options {
+        // Input fields normally show through native line edits laid over the stage; a picture made without
+        // them (a test, a thumbnail) draws their text here instead.
+        bool drawInputText = false;
+        // The object under the pointer, for the Over state of buttons; may be null.
+        const stage::DisplayObject* hovered = nullptr;
+    };
+
+    StageRenderer();
+    ~StageRenderer();
+    StageRenderer(const StageRenderer&) = delete;
+    StageRenderer& operator=(const StageRenderer&) = delete;
+
+    void paint(QPainter& painter, const stage::Stage& stage, const Options& options);
+    // The whole stage at its design size times scale, on an opaque background.
+    QImage renderImage(const stage::Stage& stage, double scale, const Options& options);
+
+    // A font for a text style, in design units.
+    static QFont fontFor(const stage::TextStyle& style);
+    static QColor colourOf(std::uint32_t argb);
+    static Qt::Alignment alignmentOf(stage::TextAlign align);
+
+    // An asset picture (a path under assets/, compiled in as :/assets/PATH); null when there is none.
+    const QImage* asset(const std::string& path);
+
+private:
+    struct CachedDocument {
+        std::unique_ptr<QTextDocument> document;
+        bool used = false;
+    };
+
+    void paintObject(QPainter& painter, const stage::DisplayObject& object, QPointF origin);
+    void paintArt(QPainter& painter, const QRectF& area, const stage::Art& art, double fillFactor = 0);
+    void paintText(QPainter& painter, const stage::TextField& text, const QRectF& area);
+    void paintHtml(QPainter& painter, const stage::TextField& text, const QRectF& area, const stage::TextStyle& style);
+    void paintButton(QPainter& painter, const stage::Button& button, const QRectF& area);
+    void paintInput(QPainter& painter, const stage::InputField& input, const QRectF& area);
+    void paintPicture(QPainter& painter, const stage::PictureHolder& holder, const QRectF& area);
+    void paintList(QPainter& painter, const stage::ListControl& list, const QRectF& area);
+    void paintScrollBar(QPainter& painter, const stage::ScrollBar& bar, const QRectF& area);
+    const stage::TextStyle& styleOf(const stage::DisplayObject& object, const char* fallback) const;
+
+    const stage::LayoutLibrary* m_layouts = nullptr;
+    Options m_options;
+    std::map<std::string, QImage> m_assets;
+    std::map<std::string, CachedDocument> m_documents;
+};
+
+} // namespace qtplatform

@@ -1,0 +1,246 @@
+#include "qt/StageWidget.h"
+
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qtplatform {
+
+StageWidget::StageWidget(stage::Stage& stage, QWidget* parent) : QWidget(parent), m_stage(stage) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    m_stage.setOnChanged([this] { stageChanged(); });
+}
+
+StageWidget::~StageWidget() {
+    m_stage.setOnChanged(nullptr);
+    m_overlays.clear();
+}
+
+QSize StageWidget::sizeHint() const {
+    const auto& design = m_stage.options();
+    return {static_cast<int>(design.designWidth), static_cast<int>(design.designHeight)};
+}
+
+QTransform StageWidget::designToWidget() const {
+    const auto& design = m_stage.options();
+    const double scale = std::min(width() / design.designWidth, height() / design.designHeight);
+    const double left = (width() - design.designWidth * scale) / 2;
+    const double top = (height() - design.designHeight * scale) / 2;
+    return QTransform(scale, 0, 0, scale, left, top);
+}
+
+QPointF StageWidget::toDesign(QPointF widgetPoint) const { return designToWidget().inverted().map(widgetPoint); }
+
+QPointF StageWidget::toWidget(stage::Point designPoint) const {
+    return designToWidget().map(QPointF(designPoint.x, designPoint.y));
+}
+
+QRectF StageWidget::toWidget(const stage::Rect& designRect) const {
+    return designToWidget().mapRect(QRectF(designRect.x, designRect.y, designRect.width, designRect.height));
+}
+
+void StageWidget::stageChanged() {
+    update();
+    if (!m_syncQueued) {
+        m_syncQueued = true;
+        // After the logic's handler is done: the screen may change many times within one event.
+        QMetaObject::invokeMethod(this, [this] { syncInputs(); }, Qt::QueuedConnection);
+    }
+}
+
+void StageWidget::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    const auto& design = m_stage.options();
+    painter.setTransform(designToWidget());
+    painter.setClipRect(QRectF(0, 0, design.designWidth, design.designHeight));
+    StageRenderer::Options options;
+    options.hovered = m_hovered.lock().get();
+    m_renderer.paint(painter, m_stage, options);
+    painter.end();
+    if (!m_painted) {
+        m_painted = true;
+        if (m_onFirstPaint) {
+            auto onFirstPaint = std::move(m_onFirstPaint);
+            onFirstPaint();
+        }
+    }
+}
+
+void StageWidget::resizeEvent(QResizeEvent* event) {
+    QWidget::resizeEvent(event);
+    syncInputs();
+}
+
+void StageWidget::mousePressEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    // A tap on the stage takes the keyboard from a line edit, as tapping outside a field does.
+    setFocus(Qt::MouseFocusReason);
+    const QPointF p = toDesign(event->position());
+    m_stage.pointerDown({p.x(), p.y()});
+}
+
+void StageWidget::mouseMoveEvent(QMouseEvent* event) {
+    const QPointF p = toDesign(event->position());
+    if (event->buttons() & Qt::LeftButton) {
+        m_stage.pointerMove({p.x(), p.y()});
+        return;
+    }
+    updateHover(m_stage.hitTest({p.x(), p.y()}));
+}
+
+void StageWidget::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton) {
+        return;
+    }
+    const QPointF p = toDesign(event->position());
+    m_stage.pointerUp({p.x(), p.y()});
+    updateHover(m_stage.hitTest({p.x(), p.y()}));
+}
+
+void StageWidget::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    updateHover(nullptr);
+}
+
+void StageWidget::updateHover(const stage::DisplayObject* hovered) {
+    const stage::DisplayObject* button =
+        hovered && hovered->kind() == stage::ControlKind::Button ? hovered : nullptr;
+    if (button == m_hovered.lock().get()) {
+        return;
+    }
+    m_hovered = button ? const_cast<stage::DisplayObject*>(button)->weak_from_this()
+                       : std::weak_ptr<stage::DisplayObject>();
+    update();
+}
+
+int StageWidget::characterCodeOf(const QKeyEvent& event) {
+    switch (event.key()) {
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return 13;
+    case Qt::Key_Escape: return 27;
+    case Qt::Key_Backspace: return 8;
+    case Qt::Key_Tab: return 9;
+    case Qt::Key_Delete: return 127;
+    default: break;
+    }
+    const QString text = event.text();
+    if (text.isEmpty() || !text.at(0).isPrint()) {
+        return 0;
+    }
+    return static_cast<int>(text.toUcs4().value(0));
+}
+
+void StageWidget::keyPressEvent(QKeyEvent* event) {
+    const int code = characterCodeOf(*event);
+    if (code == 0) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_stage.keyDown(code);
+}
+
+QLineEdit* StageWidget::lineEditFor(const stage::InputField* field) const {
+    auto it = m_overlays.find(field);
+    return it == m_overlays.end() ? nullptr : it->second.edit.get();
+}
+
+void StageWidget::collectInputs(const stage::DisplayObject& object,
+                                std::vector<const stage::InputField*>& out) const {
+    if (!object.visible()) {
+        return;
+    }
+    if (object.kind() == stage::ControlKind::Input) {
+        out.push_back(static_cast<const stage::InputField*>(&object));
+    } else if (object.kind() == stage::ControlKind::Clip) {
+        for (const auto& child : static_cast<const stage::Clip&>(object).children()) {
+            collectInputs(*child, out);
+        }
+    }
+}
+
+void StageWidget::syncInputs() {
+    m_syncQueued = false;
+    // Overlays of fields that are gone (or off the stage) go first, so a new field at a reused address is new.
+    std::erase_if(m_overlays, [](const auto& entry) {
+        auto field = entry.second.field.lock();
+        return !field || field.get() != entry.first || !field->isOnStage();
+    });
+    std::vector<const stage::InputField*> shown;
+    if (m_stage.root()) {
+        collectInputs(*m_stage.root(), shown);
+    }
+    for (auto& [field, overlay] : m_overlays) {
+        if (std::find(shown.begin(), shown.end(), field) == shown.end()) {
+            overlay.edit->hide();
+        }
+    }
+    for (const stage::InputField* field : shown) {
+        auto it = m_overlays.find(field);
+        if (it == m_overlays.end()) {
+            Overlay overlay;
+            overlay.field = const_cast<stage::InputField*>(field)->weak_from_this();
+            overlay.edit = std::make_unique<QLineEdit>(this);
+            overlay.edit->setFrame(false);
+            overlay.edit->setAttribute(Qt::WA_MacShowFocusRect, false);
+            QLineEdit* edit = overlay.edit.get();
+            std::weak_ptr<stage::DisplayObject> weak = overlay.field;
+            QObject::connect(edit, &QLineEdit::textEdited, edit, [weak](const QString& text) {
+                if (auto object = weak.lock()) {
+                    static_cast<stage::InputField*>(object.get())->setTextFromUser(text.toStdString());
+                }
+            });
+            // Enter in a field reaches the stage as it does anywhere else.
+            QObject::connect(edit, &QLineEdit::returnPressed, this, [this] { m_stage.keyDown(13); });
+            it = m_overlays.emplace(field, std::move(overlay)).first;
+        }
+        placeOverlay(it->second, *field);
+    }
+}
+
+void StageWidget::placeOverlay(Overlay& overlay, const stage::InputField& field) {
+    QLineEdit& edit = *overlay.edit;
+    const QRectF area = toWidget(field.globalBounds());
+    const double scale = designToWidget().m11();
+    const stage::TextStyle& style =
+        m_stage.layouts().style(field.styleName().empty() && m_stage.layouts().hasStyle("field") ? "field"
+                                                                                                : field.styleName());
+    QFont font = StageRenderer::fontFor(style);
+    font.setPixelSize(std::max(1, static_cast<int>(std::lround(style.sizePx * scale))));
+    if (edit.font() != font) {
+        edit.setFont(font);
+    }
+    QPalette palette = edit.palette();
+    palette.setColor(QPalette::Text, StageRenderer::colourOf(style.colour));
+    palette.setColor(QPalette::Base, Qt::transparent);
+    edit.setPalette(palette);
+    edit.setAlignment(StageRenderer::alignmentOf(style.align) | Qt::AlignVCenter);
+    edit.setEchoMode(field.isPassword() ? QLineEdit::Password : QLineEdit::Normal);
+    edit.setMaxLength(field.maxLength() > 0 ? field.maxLength() : 32767);
+    if (!overlay.revisionSeen || overlay.revision != field.revision()) {
+        overlay.revisionSeen = true;
+        overlay.revision = field.revision();
+        const QString text = QString::fromStdString(field.text());
+        if (edit.text() != text) {
+            edit.setText(text);
+        }
+    }
+    edit.setGeometry(area.toAlignedRect());
+    // Masks cut line edits too: a field scrolled out of its mask's area is not shown.
+    if (auto mask = field.mask()) {
+        const QRect visible = toWidget(mask->globalBounds()).toAlignedRect().translated(-edit.pos());
+        edit.setMask(QRegion(visible));
+    } else {
+        edit.clearMask();
+    }
+    edit.setVisible(field.isShown());
+}
+
+} // namespace qtplatform

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/stage/Stage.h"
+#include "qt/StageRenderer.h"
+
+#include <QLineEdit>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+namespace qtplatform {
+
+// The window's content: the stage scaled to fit, keeping its aspect ratio (letterboxed), drawn sharp at the
+// screen's pixel ratio. Pointer and keyboard input go to the stage in design units; input fields are native
+// line edits laid exactly over their stage areas.
+//
+// Painting happens only when the stage reports a change (coalesced by QWidget::update), so a still stage
+// costs nothing.
+class StageWidget : public QWidget {
+public:
+    explicit StageWidget(stage::Stage& stage, QWidget* parent = nullptr);
+    ~StageWidget() override;
+
+    stage::Stage& stage() { return m_stage; }
+    QSize sizeHint() const override;
+
+    // Where design units land in the widget, and back.
+    QTransform designToWidget() const;
+    QPointF toDesign(QPointF widgetPoint) const;
+    QPointF toWidget(stage::Point designPoint) const;
+    QRectF toWidget(const stage::Rect& designRect) const;
+
+    // The line edit over an input field, once the overlays are in line with the stage; nullptr when none.
+    QLineEdit* lineEditFor(const stage::InputField* field) const;
+    // Brings the line edits in line with the stage now (normally done just after each change).
+    void syncInputs();
+
+    // Runs once, after the first paint has finished.
+    void setOnFirstPaint(std::function<void()> onFirstPaint) { m_onFirstPaint = std::move(onFirstPaint); }
+    bool hasPainted() const { return m_painted; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    struct Overlay {
+        std::weak_ptr<stage::DisplayObject> field;
+        std::unique_ptr<QLineEdit> edit;
+        std::uint64_t revision = 0;
+        bool revisionSeen = false;
+    };
+
+    void stageChanged();
+    void updateHover(const stage::DisplayObject* hovered);
+    void placeOverlay(Overlay& overlay, const stage::InputField& field);
+    void collectInputs(const stage::DisplayObject& object, std::vector<const stage::InputField*>& out) const;
+    static int characterCodeOf(const QKeyEvent& event);
+
+    stage::Stage& m_stage;
+    StageRenderer m_renderer;
+    std::map<const stage::InputField*, Overlay> m_overlays;
+    std::weak_ptr<stage::DisplayObject> m_hovered;
+    bool m_syncQueued = false;
+    bool m_painted = false;
+    std::function<void()> m_onFirstPaint;
+};
+
+} // namespace qtplatform

@@ -1,0 +1,173 @@
+#include "qt/Tour.h"
+
+#include <QDir>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+
+namespace qtplatform {
+
+namespace {
+
+const stage::Clip* clipAt(stage::Stage& stage, const std::string& path) {
+    return dynamic_cast<const stage::Clip*>(stage.findByPath(path));
+}
+
+} // namespace
+
+Tour::Tour(AutomationDriver& driver, stage::Stage& stage, platform::DebugLog& log, std::string folder,
+           std::vector<Step> steps)
+    : m_driver(driver), m_stage(stage), m_log(log), m_folder(std::move(folder)), m_steps(std::move(steps)) {
+    m_timer.setSingleShot(true);
+}
+
+std::vector<Tour::Step> Tour::road() {
+    const std::string member = "AppRoot/MemberScreen";
+    const std::string hub = "AppRoot/HubScreen";
+    std::vector<Step> steps = {
+        {"", Action::WaitShown, "AppRoot", ""},
+        {"01-launch", Action::Pause, "", "1500"},
+        {"", Action::WaitShown, member + "/log_btn", ""},
+        {"02-welcome", Action::Pause, "", "500"},
+        {"", Action::Press, member + "/sign", ""},
+        {"03-sign-up", Action::Pause, "", "500"},
+        {"", Action::Goto, member, "1"},
+        {"", Action::WaitShown, member + "/log_btn", ""},
+        {"", Action::Press, member + "/log_btn", ""},
+        {"04-login", Action::WaitShown, member + "/email", ""},
+        {"", Action::Type, member + "/email", "fan@example.com"},
+        {"05-login-filled", Action::Type, member + "/password_txt", "demo-pass"},
+        {"", Action::Press, member + "/submit_btn", ""},
+        {"", Action::WaitLabel, "AppRoot", "start"},
+        {"06-hub", Action::WaitShown, hub, ""},
+    };
+    const std::vector<std::pair<std::string, std::string>> sections = {
+        {"vid", "07-video"},   {"liv", "08-live"},       {"photo", "09-photos"}, {"bio2", "10-biography"},
+        {"artist", "11-artist"}, {"radio_btn", "12-radio"}, {"order", "13-store"},
+    };
+    for (const auto& [button, shot] : sections) {
+        steps.push_back({"", Action::Press, hub + "/" + button, ""});
+        steps.push_back({shot, Action::Pause, "", "500"});
+        steps.push_back({"", Action::Goto, hub, "1"});
+    }
+    steps.push_back({"", Action::Press, "AppRoot/ext/lnbtn", ""});
+    steps.push_back({"14-exit-drawer", Action::Pause, "", "500"});
+    steps.push_back({"", Action::Press, "AppRoot/ext/ebtn", ""});
+    steps.push_back({"15-exit", Action::WaitLabel, "AppRoot", "exit"});
+    return steps;
+}
+
+void Tour::start(std::function<void()> onDone) {
+    m_onDone = std::move(onDone);
+    QDir().mkpath(QString::fromStdString(m_folder));
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this] { poll(); });
+    m_index = 0;
+    m_waitedMs = 0;
+    m_timer.start(0);
+}
+
+void Tour::note(const std::string& line) {
+    m_log.write("tour", line);
+    std::printf("tour: %s\n", line.c_str());
+    std::fflush(stdout);
+}
+
+bool Tour::conditionMet(const Step& step) const {
+    switch (step.action) {
+    case Action::WaitShown: {
+        const stage::DisplayObject* object = m_stage.findByPath(step.path);
+        return object && object->isShown();
+    }
+    case Action::WaitLabel: {
+        const stage::Clip* clip = clipAt(m_stage, step.path);
+        return clip && clip->currentLabel() == step.value;
+    }
+    case Action::Pause: return m_waitedMs >= std::atoi(step.value.c_str());
+    case Action::Press:
+    case Action::Type:
+    case Action::Goto: return m_stage.findByPath(step.path) != nullptr;
+    case Action::Key: return true;
+    }
+    return true;
+}
+
+void Tour::poll() {
+    if (m_index >= m_steps.size()) {
+        if (m_onDone) {
+            auto onDone = std::move(m_onDone);
+            onDone();
+        }
+        return;
+    }
+    const Step& step = m_steps[m_index];
+    const bool waiting = step.action == Action::WaitShown || step.action == Action::WaitLabel ||
+                         step.action == Action::Pause;
+    const int limitMs = waiting ? (step.action == Action::Pause ? 60000 : kWaitMs) : kFindMs;
+    if (!conditionMet(step)) {
+        if (m_waitedMs >= limitMs) {
+            finishStep(false, (waiting ? "gave up waiting for " : "no control ") + step.path +
+                                  (step.value.empty() ? "" : " (" + step.value + ")"));
+            return;
+        }
+        m_waitedMs += kPollMs;
+        m_timer.start(kPollMs);
+        return;
+    }
+    QJsonObject answer{{"ok", true}};
+    switch (step.action) {
+    case Action::Press: answer = m_driver.press(step.path); break;
+    case Action::Type: answer = m_driver.type(step.path, QString::fromStdString(step.value)); break;
+    case Action::Key: answer = m_driver.key(std::atoi(step.value.c_str())); break;
+    case Action::Goto: {
+        auto* clip = const_cast<stage::Clip*>(clipAt(m_stage, step.path));
+        if (!clip) {
+            answer = AutomationDriver::failure("not a clip");
+        } else if (!step.value.empty() && std::isdigit(static_cast<unsigned char>(step.value[0]))) {
+            clip->gotoAndStop(std::atoi(step.value.c_str()));
+        } else {
+            clip->gotoAndStop(step.value);
+        }
+        break;
+    }
+    default: break;
+    }
+    finishStep(answer.value("ok").toBool(), answer.value("error").toString().toStdString());
+}
+
+void Tour::finishStep(bool done, const std::string& why) {
+    const Step& step = m_steps[m_index];
+    if (!done) {
+        note("skipped step " + std::to_string(m_index + 1) + (step.name.empty() ? "" : " " + step.name) + ": " + why);
+    } else if (!step.name.empty()) {
+        // Replies and pictures of the new screen get a moment to arrive before the picture is taken.
+        const int settleMs = step.action == Action::Pause ? 0 : kSettleMs;
+        QTimer::singleShot(settleMs, &m_timer, [this] {
+            shoot();
+            advance();
+        });
+        return;
+    }
+    advance();
+}
+
+void Tour::advance() {
+    ++m_index;
+    m_waitedMs = 0;
+    // A short pause between steps lets the screen answer the last input before the next one looks at it.
+    m_timer.start(kPollMs);
+}
+
+void Tour::shoot() {
+    const Step& step = m_steps[m_index];
+    const std::string file = m_folder + "/" + step.name + ".png";
+    const QJsonObject answer = m_driver.screenshot(QString::fromStdString(file));
+    if (answer.value("ok").toBool()) {
+        m_written.push_back(file);
+        note("saved " + file);
+    } else {
+        note("screenshot " + step.name + " failed: " + answer.value("error").toString().toStdString());
+    }
+}
+
+} // namespace qtplatform

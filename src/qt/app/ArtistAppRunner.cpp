@@ -1,0 +1,102 @@
+#include "qt/app/ArtistAppRunner.h"
+
+#include "AppConfig.h"
+#include "app/ArtistApp.h"
+#include "net/HostBaseUrls.h"
+#include "qt/AutomationDriver.h"
+#include "qt/AutomationServer.h"
+#include "qt/QtPlatform.h"
+#include "qt/StageWidget.h"
+#include "qt/Tour.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+
+#include <cstdio>
+#include <memory>
+
+namespace qtplatform {
+
+int runArtistApp(int argc, char** argv) {
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("artist-app");
+    QApplication::setApplicationDisplayName(QString::fromUtf8(config::kArtistName));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QString::fromUtf8(config::kArtistName));
+    parser.addHelpOption();
+    const QCommandLineOption dataDir("data-dir", "Keep every file of the app under DIR.", "DIR");
+    const QCommandLineOption nmea("position-nmea", "Replay the device position from an NMEA log.", "FILE");
+    const QCommandLineOption noPosition("no-position", "The device offers no position.");
+    const QCommandLineOption debugLog("debug-log", "Print the debug log.");
+    const QCommandLineOption automation("automation", "Drive the app over 127.0.0.1:PORT.", "ADDRESS");
+    const QCommandLineOption tour("tour", "Walk the typical road and save one PNG per screen in DIR.", "DIR");
+    const QCommandLineOption firstPaint("report-first-paint", "Print \"first paint\" after the first paint.");
+    parser.addOptions({dataDir, nmea, noPosition, debugLog, automation, tour, firstPaint});
+    parser.process(application);
+
+    std::optional<quint16> automationPort;
+    if (parser.isSet(automation)) {
+        QString error;
+        automationPort = AutomationServer::parseAddress(parser.value(automation), error);
+        if (!automationPort) {
+            std::fprintf(stderr, "artist-app: %s\n", qPrintable(error));
+            return 2;
+        }
+    }
+
+    QtPlatformOptions options;
+    options.dataDir = parser.value(dataDir).toStdString();
+    if (parser.isSet(noPosition)) {
+        options.positionMode = QtPositionSource::Mode::None;
+    } else if (parser.isSet(nmea)) {
+        options.positionMode = QtPositionSource::Mode::Replay;
+        options.nmeaPath = parser.value(nmea).toStdString();
+    }
+#ifdef NDEBUG
+    options.printDebugLog = parser.isSet(debugLog);
+#else
+    options.printDebugLog = true;
+#endif
+    options.recordBrowser = automationPort.has_value() || parser.isSet(tour);
+    options.analyticsCollector = config::kAnalyticsCollector;
+    QtPlatform platform(options);
+
+    app::ArtistApp artist(platform.platform(), net::HostBaseUrls::fromBuild());
+    StageWidget window(artist.stage());
+    window.setWindowTitle(QString::fromUtf8(config::kArtistName));
+    window.resize(window.sizeHint());
+    if (parser.isSet(firstPaint)) {
+        window.setOnFirstPaint([] {
+            std::printf("first paint\n");
+            std::fflush(stdout);
+        });
+    }
+    if (!artist.launch()) {
+        const char* why = "AppRoot cannot be built (no such clip class or layout yet); the stage stays empty";
+        platform.log.write("stage", why);
+        std::fprintf(stderr, "artist-app: %s\n", why);
+    }
+    window.show();
+
+    AutomationDriver driver(window, platform);
+    std::unique_ptr<AutomationServer> server;
+    if (automationPort) {
+        server = std::make_unique<AutomationServer>(driver);
+        QString error;
+        if (!server->listen(*automationPort, error)) {
+            std::fprintf(stderr, "artist-app: automation cannot listen: %s\n", qPrintable(error));
+            return 2;
+        }
+        std::printf("automation listening on 127.0.0.1:%u\n", static_cast<unsigned>(server->port()));
+        std::fflush(stdout);
+    }
+    std::unique_ptr<Tour> walk;
+    if (parser.isSet(tour)) {
+        walk = std::make_unique<Tour>(driver, artist.stage(), platform.log, parser.value(tour).toStdString());
+        walk->start([&platform] { platform.lifecycle.quit(); });
+    }
+    return QApplication::exec();
+}
+
+} // namespace qtplatform
