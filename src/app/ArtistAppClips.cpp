@@ -3,8 +3,12 @@
 #include "account/AlertResetNotice.h"
 #include "account/MemberScreen.h"
 #include "account/Pickers.h"
+#include "ads/VideoBanner.h"
 #include "shell/AppRoot.h"
 #include "shell/ExitDrawer.h"
+#include "shell/HubScreen.h"
+#include "shell/ListDrawer.h"
+#include "shell/NameTicker.h"
 
 namespace app {
 
@@ -19,6 +23,10 @@ void registerArtistAppClips(stage::ClipRegistry& registry) {
     registry.add<account::AgePicker>("AgePicker");
     registry.add<account::GenderPicker>("GenderPicker");
     registry.add<account::AlertResetNotice>("AlertResetNotice");
+    registry.add<shell::HubScreen>("HubScreen");
+    registry.add<shell::ListDrawer>("ListDrawer");
+    registry.add<shell::NameTicker>("NameTicker");
+    registry.add<ads::VideoBanner>("VideoBanner");
 }
 
 } // namespace app

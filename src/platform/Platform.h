@@ -10,7 +10,9 @@
 #include "platform/PositionSource.h"
 #include "platform/PushService.h"
 #include "platform/RichWebView.h"
+#include "platform/SoundControl.h"
 #include "platform/SystemBrowser.h"
+#include "platform/VideoPlayer.h"
 
 namespace platform {
 
@@ -30,6 +32,10 @@ struct Platform {
     AppLifecycle& lifecycle;
     PushService& push;
     RichWebViews& richWebViews;
+    // Added after the others, with defaults for a platform without them, so that a platform built before
+    // they existed still compiles; a platform that has them names them.
+    VideoPlayerFactory& video = videoUnavailable();
+    SoundControl& sound = soundUnavailable();
 };
 
 } // namespace platform

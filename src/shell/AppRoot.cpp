@@ -9,7 +9,7 @@ namespace shell {
 
 using stage::ControlKind;
 
-AppRoot::AppRoot() {
+AppRoot::AppRoot() : m_exit(*this) {
     provide(std::make_shared<identity::SharedValues>());
     onFrame(1, [this] { frameLaunch(); });
     onFrame("start", [this] { frameStart(); });
@@ -17,7 +17,7 @@ AppRoot::AppRoot() {
 }
 
 std::vector<stage::ControlRequirement> AppRoot::requiredControls() {
-    return {
+    std::vector<stage::ControlRequirement> needs = {
         {"art_id", ControlKind::Text, {1, 3}},     {"art_nam", ControlKind::Text, {1, 3}},
         {"art_alb", ControlKind::Text, {1, 3}},    {"myBG", ControlKind::Clip, {1, 3}},
         {"coltex_txt", ControlKind::Text, {1, 1}}, {"comp", ControlKind::Text, {1, 1}},
@@ -25,6 +25,10 @@ std::vector<stage::ControlRequirement> AppRoot::requiredControls() {
         {"lat", ControlKind::Text, {3, 3}},        {"lon", ControlKind::Text, {3, 3}},
         {"text1", ControlKind::Text, {3, 3}},      {"adtext8", ControlKind::Text, {3, 3}},
     };
+    for (auto& need : ExitSequence::requiredControls(3)) {
+        needs.push_back(std::move(need));
+    }
+    return needs;
 }
 
 void AppRoot::frameLaunch() {
@@ -97,7 +101,7 @@ void AppRoot::frameStart() {
 
 void AppRoot::frameExit() {
     stop();
-    platform().lifecycle.quit();
+    m_exit.begin();
 }
 
 } // namespace shell

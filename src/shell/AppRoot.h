@@ -2,6 +2,7 @@
 
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
+#include "shell/ExitSequence.h"
 
 #include <vector>
 
@@ -20,6 +21,8 @@ private:
     void frameExit();
     void onTheme(const std::string& theme);
     void onCompanyNotice(const std::string& notice, const std::string& site);
+
+    ExitSequence m_exit;
 };
 
 } // namespace shell

@@ -6,6 +6,7 @@
 #include "platform/fake/FakePositionSource.h"
 #include "platform/fake/FakePushService.h"
 #include "platform/fake/FakeRichWebViews.h"
+#include "platform/fake/FakeVideoPlayer.h"
 #include "platform/fake/MemoryStore.h"
 #include "platform/fake/Recorders.h"
 #include "platform/fake/VirtualClock.h"
@@ -19,8 +20,9 @@ namespace fake {
 class FakePlatform {
 public:
     FakePlatform()
-        : m_platform{clock,   http,      pictures, protectedStore, plainStore, position,
-                     browser, analytics, log,      lifecycle,      push,       richWebViews} {}
+        : video(clock), m_platform{clock,   http,      pictures, protectedStore, plainStore, position,
+                                   browser, analytics, log,      lifecycle,      push,       richWebViews,
+                                   video,   sound} {}
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 
@@ -38,6 +40,8 @@ public:
     RecordingLifecycle lifecycle;
     FakePushService push;
     FakeRichWebViews richWebViews;
+    FakeVideoPlayerFactory video;
+    RecordingSoundControl sound;
 
 private:
     platform::Platform m_platform;

@@ -5,6 +5,7 @@
 #include "platform/AnalyticsTracker.h"
 #include "platform/AppLifecycle.h"
 #include "platform/DebugLog.h"
+#include "platform/SoundControl.h"
 #include "platform/SystemBrowser.h"
 
 #include <string>
@@ -65,6 +66,16 @@ public:
 
 private:
     int m_quits = 0;
+};
+
+// Counts the app-wide sound stops; the players under test stop their own sound through it.
+class RecordingSoundControl : public platform::SoundControl {
+public:
+    void stopAllSound() override { ++m_stops; }
+    int stopCount() const { return m_stops; }
+
+private:
+    int m_stops = 0;
 };
 
 } // namespace fake

@@ -335,9 +335,15 @@ std::shared_ptr<DisplayObject> Clip::createFromLayout(const PlacedControl& place
     case ControlKind::ScrollBar:
         object = std::make_shared<ScrollBar>();
         break;
-    case ControlKind::Video:
-        log(className() + ": video controls are not available on this stage ('" + placed.name + "')");
-        return nullptr;
+    case ControlKind::Video: {
+        auto player = platform().video.createPlayer();
+        if (!player) {
+            log(className() + ": the platform made no video player for '" + placed.name + "'");
+            return nullptr;
+        }
+        object = std::make_shared<VideoSurface>(std::move(player));
+        break;
+    }
     }
     object->setName(placed.name);
     object->setPosition(placed.x, placed.y);

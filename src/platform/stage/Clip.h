@@ -72,6 +72,7 @@ public:
     Button* button(std::string_view name) { return find<Button>(name); }
     PictureHolder* picture(std::string_view name) { return find<PictureHolder>(name); }
     Clip* clip(std::string_view name) { return find<Clip>(name); }
+    VideoSurface* video(std::string_view name) { return find<VideoSurface>(name); }
 
     // Conveniences over find(): a missing control makes them do nothing (or read empty).
     void setText(std::string_view name, const std::string& value);

@@ -190,4 +190,98 @@ void ScrollBar::scrollToThumbAt(double localY) {
     changed();
 }
 
+VideoSurface::VideoSurface(std::unique_ptr<platform::VideoPlayer> player)
+    : DisplayObject(ControlKind::Video), m_player(std::move(player)) {
+    // The player dies with the surface, so its events never outlive `this`.
+    platform::VideoEvents events;
+    events.onState = [this](platform::VideoState) { changed(); };
+    events.onPosition = [this](int) { changed(); };
+    events.onDuration = [this](int) { changed(); };
+    events.onBuffering = [this](double) { changed(); };
+    events.onFrame = [this] { changed(); };
+    events.onError = [this](const std::string& error) {
+        if (stage()) {
+            stage()->log("video", "video '" + name() + "' failed: " + error);
+        }
+    };
+    m_player->setEvents(std::move(events));
+}
+
+VideoSurface::~VideoSurface() {
+    m_player->setEvents({});
+    m_player->stop();
+}
+
+void VideoSurface::setSkinBackground(std::uint32_t rgb, double alpha) {
+    m_skinColour = rgb & 0xffffffu;
+    m_skinAlpha = std::clamp(alpha, 0.0, 1.0);
+    changed();
+}
+
+Rect VideoSurface::playPauseArea() const {
+    return {0, height() - kBarHeight, std::min(kButtonWidth, width()), kBarHeight};
+}
+
+Rect VideoSurface::muteArea() const {
+    const double w = std::min(kButtonWidth, width());
+    return {width() - w, height() - kBarHeight, w, kBarHeight};
+}
+
+Rect VideoSurface::seekArea() const {
+    const double left = kButtonWidth;
+    return {left, height() - kBarHeight, std::max(0.0, width() - 2 * kButtonWidth), kBarHeight};
+}
+
+double VideoSurface::playedFraction() const {
+    const int duration = m_player->durationMs();
+    return duration > 0 ? std::clamp(static_cast<double>(m_player->positionMs()) / duration, 0.0, 1.0) : 0.0;
+}
+
+void VideoSurface::pointerDownInside(Point local) {
+    m_scrubbing = false;
+    if (seekArea().contains(local)) {
+        m_scrubbing = true;
+        seekTo(local.x);
+    }
+}
+
+void VideoSurface::pointerMovedWhilePressed(Point local) {
+    if (m_scrubbing) {
+        seekTo(local.x);
+    }
+}
+
+void VideoSurface::pointerUpAfterPress(Point local, bool inside) {
+    const bool wasScrubbing = m_scrubbing;
+    m_scrubbing = false;
+    if (!inside || wasScrubbing) {
+        return;
+    }
+    if (playPauseArea().contains(local)) {
+        if (m_player->state() == platform::VideoState::Playing) {
+            m_player->pause();
+        } else {
+            m_player->play();
+        }
+    } else if (muteArea().contains(local)) {
+        m_player->setMuted(!m_player->isMuted());
+    }
+    changed();
+}
+
+void VideoSurface::detachedFromStage() {
+    m_player->stop();
+}
+
+void VideoSurface::seekTo(double localX) {
+    const Rect bar = seekArea();
+    const int duration = m_player->durationMs();
+    if (bar.width <= 0 || duration <= 0) {
+        return;
+    }
+    const double fraction = std::clamp((localX - bar.x) / bar.width, 0.0, 1.0);
+    m_player->seek(static_cast<int>(std::lround(fraction * duration)));
+    changed();
+}
+
 } // namespace stage

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "net/ServiceClient.h"
+#include "platform/stage/TickTimer.h"
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace stage {
+class Clip;
+}
+
+namespace ads {
+
+// The four screens that run a video advert, each on one frame of its own.
+enum class VideoAdvertHost { Hub, StreamInfo, StreamView, VideoSection };
+
+// Where each host's advert leads: the end of the countdown, the back button, and a reply without an advert.
+// A frame of 0 means "stay".
+struct VideoAdvertRoute {
+    VideoAdvertHost host;
+    int advertFrame;
+    bool removeVideoAtEnd;
+    bool openVideoPageAtEnd; // the app video page for the screen's art_id, in a new browser window
+    int endFrame;
+    int backFrame;
+    int noAdvertFrame;
+
+    static const VideoAdvertRoute& of(VideoAdvertHost host);
+};
+
+// A video advert with its countdown, visit and back buttons: a component of the host screen clip, run from
+// the advert frame's set-up by begin(). The frame places `myVideo_1` (video), `vid_bio`, `thelink`,
+// `long_txt` (texts), `vidbtn` and `adback` (buttons).
+//
+// A reply with msg "yes" fills the texts, plays `vidds` and counts `dur` seconds down in `long_txt`; at "0"
+// the host's end action runs. `adback` stops the countdown, removes the video, stops all sound and goes to
+// the host's back frame; it works from the moment the frame is shown, so a host whose reply never comes
+// still lets the fan leave. A reply with an empty msg runs the no-advert action; any other reply does
+// nothing. Replies and ticks that belong to a showing the fan has left do nothing.
+class VideoAdvert {
+public:
+    VideoAdvert(stage::Clip& screen, VideoAdvertHost host);
+    ~VideoAdvert();
+    VideoAdvert(const VideoAdvert&) = delete;
+    VideoAdvert& operator=(const VideoAdvert&) = delete;
+
+    static net::ServiceRequest request();
+
+    // The number of ticks the countdown runs for a `dur` text. dur is meant to be whole seconds; what a host
+    // sends otherwise still ends the advert, without counting below zero: a number counts its whole seconds
+    // (a fraction is cut down), and anything that leaves less than one second (empty, zero, negative, a
+    // fraction below one, not a number) counts one second.
+    static int countdownSeconds(std::string_view dur);
+
+    void begin();
+    bool isCountingDown() const { return m_timer.isRunning(); }
+    const VideoAdvertRoute& route() const { return m_route; }
+
+private:
+    void onReply(const net::ReplyVariables& reply, std::uint64_t serial);
+    void onTick(int tickCount, int seconds, std::uint64_t serial);
+    void back();
+    void removeVideo();
+    void moveTo(int frame);
+
+    stage::Clip& m_screen;
+    const VideoAdvertRoute& m_route;
+    stage::TickTimer m_timer;
+    // Held weakly by replies, so that a reply after the component has gone does nothing.
+    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
+};
+
+} // namespace ads

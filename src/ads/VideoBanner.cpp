@@ -1,0 +1,34 @@
+#include "ads/VideoBanner.h"
+
+#include "ads/AdPlacementRows.h"
+#include "ads/HostPosition.h"
+#include "identity/SharedValues.h"
+
+namespace ads {
+
+VideoBanner::VideoBanner() : m_advert(*this, rows::videoBanner()) {
+    onFrame(1, [this] { frame1(); });
+}
+
+std::vector<stage::ControlRequirement> VideoBanner::requiredControls() {
+    using stage::ControlKind;
+    return {
+        {"art_id", ControlKind::Text, {1, 1}},
+        {"lat", ControlKind::Text, {1, 1}},
+        {"lon", ControlKind::Text, {1, 1}},
+        {"adtext", ControlKind::Text, {1, 1}},
+    };
+}
+
+void VideoBanner::frame1() {
+    stop();
+    if (auto* shared = provided<identity::SharedValues>()) {
+        setText("art_id", shared->get("GlobalUsername3_A"));
+    } else {
+        log("VideoBanner: no shared values to read the artist id from");
+    }
+    m_advert.begin();
+    HostPosition::ask(*this);
+}
+
+} // namespace ads

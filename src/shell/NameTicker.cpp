@@ -1,0 +1,28 @@
+#include "shell/NameTicker.h"
+
+#include "identity/SharedValues.h"
+
+namespace shell {
+
+NameTicker::NameTicker() {
+    onFrame(1, [this] {
+        auto* values = provided<identity::SharedValues>();
+        if (!values) {
+            return;
+        }
+        setText("art_alb", values->get("GlobalUsername"));
+        setText("art_nam", values->get("GlobalUsername2"));
+        setText("roll_txt", values->get("GlobalUsername2"));
+    });
+}
+
+std::vector<stage::ControlRequirement> NameTicker::requiredControls() {
+    using stage::ControlKind;
+    return {
+        {"art_alb", ControlKind::Text, {1, 1}},
+        {"art_nam", ControlKind::Text, {1, 1}},
+        {"roll_txt", ControlKind::Text, {1, 1}},
+    };
+}
+
+} // namespace shell

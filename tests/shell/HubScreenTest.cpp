@@ -1,0 +1,316 @@
+#include "../app/AppFixture.h"
+
+#include "AppConfig.h"
+#include "ads/DevicePosition.h"
+
+#include <map>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace {
+
+using Fields = std::map<std::string, std::string>;
+
+const std::string kHub = "AppRoot/HubScreen";
+const std::string kCredential = "fan@example.com*pw*demo01";
+
+class HubScreenTest : public AppFixture {
+protected:
+    // Launches with a stored member, whose automatic login hands over to the hub's menu.
+    void reachMenu() {
+        fake.protectedStore.write("googleID", kCredential);
+        launch();
+        fake.http.respondTo("/art_login_back.php", "return_msg=all_good&memid=5");
+        ASSERT_EQ(root().currentLabel(), "start");
+        ASSERT_NE(hubClip(), nullptr);
+        ASSERT_EQ(hub().currentFrame(), 1);
+    }
+    stage::Clip* hubClip() { return clipAt(kHub); }
+    stage::Clip& hub() { return *hubClip(); }
+    stage::DisplayObject* advert() { return stage().findByPath(kHub + "/advert"); }
+    // Answers the newest menu advert request.
+    void answerMenuAdvert(const std::string& body = "ads_flash=menu1&thelink=http%3A%2F%2Fadv.test") {
+        std::optional<fake::SentRequest> newest;
+        for (const auto& request : fake.http.pending()) {
+            if (request.path() == "/app_ads_list.php") {
+                newest = request;
+            }
+        }
+        ASSERT_TRUE(newest);
+        fake.http.respond(newest->id, body);
+    }
+    void backToMenu() { hub().gotoAndStop(1); }
+};
+
+TEST_F(HubScreenTest, menuAdvertCarriesTheTextsAsTheyStoodAndReportsItsImpression) {
+    reachMenu();
+    auto request = fake.http.pendingFor("/app_ads_list.php");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->fields, (Fields{{"requester", "ads"},
+                                       {"artistname", ""},
+                                       {"lat", ""},
+                                       {"lon", ""},
+                                       {"Apptype", "Art"},
+                                       {"Page", "p1_menu"}}))
+        << "the first request goes before the menu fills art_nam";
+    ASSERT_NE(advert(), nullptr) << "the advert's area is on the menu at once";
+    answerMenuAdvert();
+    EXPECT_EQ(textAt(kHub + "/adtext"), "menu1");
+    EXPECT_EQ(fake.pictures.requested(), std::vector<std::string>{"http://ads.test/app_ads/menu1"});
+    EXPECT_EQ(fake.http.sentTo("/app_ads_list_points.php").front().fields,
+              (Fields{{"parse_var", "impress"}, {"ad_name", "menu1"}}));
+    tap(kHub + "/advert");
+    EXPECT_EQ(fake.http.sentTo("/app_ads_list_points.php").back().fields,
+              (Fields{{"post_code", "point"},
+                      {"ad_name", "menu1"},
+                      {"artistname", config::kArtistName},
+                      {"Apptype", "Art"},
+                      {"passemail", kCredential}}));
+    EXPECT_EQ(fake.browser.urls().back(), "http://adv.test");
+}
+
+TEST_F(HubScreenTest, everyMenuControlButMerchRemovesTheAdvertAndMoves) {
+    reachMenu();
+    const std::vector<std::pair<std::string, std::variant<int, std::string>>> controls = {
+        {"vid", "vid"},    {"liv", "Live"},        {"photo", 14},        {"bio2", "bio"},
+        {"artist", "app"}, {"radio_btn", "radio"}, {"order", "appinfo"},
+    };
+    for (const auto& [control, destination] : controls) {
+        for (bool advertArrived : {true, false}) {
+            backToMenu();
+            if (advertArrived) {
+                answerMenuAdvert();
+                ASSERT_NE(advert(), nullptr);
+            }
+            tap(kHub + "/" + control);
+            if (std::holds_alternative<int>(destination)) {
+                EXPECT_EQ(hub().currentFrame(), std::get<int>(destination)) << control;
+            } else {
+                EXPECT_EQ(hub().currentLabel(), std::get<std::string>(destination)) << control;
+            }
+            EXPECT_EQ(advert(), nullptr) << control;
+        }
+    }
+}
+
+TEST_F(HubScreenTest, menuAdvertArrivingAfterTheFanLeftShowsNothing) {
+    reachMenu();
+    tap(kHub + "/bio2");
+    const auto picturesBefore = fake.pictures.requested().size();
+    answerMenuAdvert();
+    EXPECT_EQ(advert(), nullptr);
+    EXPECT_EQ(fake.pictures.requested().size(), picturesBefore);
+    EXPECT_EQ(fake.http.countSentTo("/app_ads_list_points.php"), 0u);
+}
+
+TEST_F(HubScreenTest, merchLeavesTheMenuAndItsAdvertInPlace) {
+    reachMenu();
+    answerMenuAdvert();
+    tap(kHub + "/merch_cov");
+    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_NE(advert(), nullptr);
+    EXPECT_EQ(fake.browser.urls().back(),
+              "http://network.test/out_login_merch.php?mem=fan%40example.com%2Apw%2Ademo01*merch");
+}
+
+TEST_F(HubScreenTest, openingTheListDrawerRemovesTheAdvertAndTheDrawerLeadsOn) {
+    reachMenu();
+    answerMenuAdvert();
+    tap(kHub + "/chang/chag_btn");
+    EXPECT_EQ(advert(), nullptr);
+    fake.clock.advance(1000);
+    EXPECT_EQ(clipAt(kHub + "/chang")->currentFrame(), 7);
+    tap(kHub + "/chang/my_list");
+    EXPECT_EQ(hub().currentLabel(), "list");
+    for (const auto& [button, label] :
+         std::vector<std::pair<std::string, std::string>>{{"art_list", "music"}, {"closs", "music_back"}}) {
+        backToMenu();
+        tap(kHub + "/chang/chag_btn");
+        fake.clock.advance(1000);
+        tap(kHub + "/chang/" + button);
+        EXPECT_EQ(hub().currentLabel(), label);
+    }
+    backToMenu();
+    tap(kHub + "/vid");
+    EXPECT_EQ(hub().currentLabel(), "vid") << "section buttons work after the drawer";
+}
+
+TEST_F(HubScreenTest, everyReturnToTheMenuAsksAgainAndRefreshesTheSharedCopies) {
+    reachMenu();
+    EXPECT_EQ(shared().get("GlobalUsername_A"), config::kAlbumName);
+    EXPECT_EQ(shared().get("GlobalUsername2_A"), config::kArtistName);
+    EXPECT_EQ(shared().get("GlobalUsername3_A"), config::kArtistId);
+    shared().set("GlobalUsername2", "Renamed");
+    tap(kHub + "/bio2");
+    tap(kHub + "/bicc");
+    EXPECT_EQ(fake.http.countSentTo("/app_ads_list.php"), 2u);
+    EXPECT_EQ(fake.http.sentTo("/app_ads_list.php").back().field("artistname"), config::kArtistName)
+        << "the request goes before the copies are refreshed";
+    EXPECT_EQ(shared().get("GlobalUsername2_A"), "Renamed");
+    EXPECT_EQ(textAt(kHub + "/ticker/roll_txt"), "Renamed") << "the title rolls the artist name";
+}
+
+TEST_F(HubScreenTest, deviceUpdatesFillThePositionAndAreReportedWhateverFrameIsShown) {
+    reachMenu();
+    EXPECT_EQ(fake.position.lastIntervalMs(), 50);
+    fake.position.deliver(-33.865143, 151.2093);
+    EXPECT_EQ(fake.http.sentTo("/getmygeo.php").back().fields,
+              (Fields{{"requester", "geo"}, {"latt", "-33.865143"}, {"lonn", "151.2093"}}));
+    tap(kHub + "/radio_btn");
+    fake.position.deliver(0.1, 1e-7);
+    EXPECT_EQ(fake.http.sentTo("/getmygeo.php").back().field("lonn"), "0.0000001");
+    tap(kHub + "/back_rad");
+    EXPECT_EQ(fake.position.activeSubscriptions(), 1u) << "a new showing replaces the subscription";
+    EXPECT_EQ(fake.http.sentTo("/app_ads_list.php").back().field("lat"), "0.1");
+    EXPECT_EQ(fake.http.sentTo("/app_ads_list.php").back().field("lon"), "0.0000001");
+}
+
+TEST_F(HubScreenTest, deviceWithoutPositionSendsNoReport) {
+    fake.position.setOffersUpdates(false);
+    reachMenu();
+    fake.position.deliver(1, 2);
+    backToMenu();
+    EXPECT_EQ(fake.http.countSentTo("/getmygeo.php"), 0u);
+}
+
+TEST_F(HubScreenTest, radioButtonRecordsThePageViewAndItsBackSilencesTheApp) {
+    reachMenu();
+    const auto viewsBefore = fake.analytics.pageViews().size();
+    tap(kHub + "/radio_btn");
+    ASSERT_EQ(fake.analytics.pageViews().size(), viewsBefore + 1);
+    EXPECT_EQ(fake.analytics.pageViews().back(), "/myBG");
+    tap(kHub + "/back_rad");
+    EXPECT_EQ(fake.sound.stopCount(), 1);
+    EXPECT_EQ(hub().currentFrame(), 1);
+}
+
+TEST_F(HubScreenTest, hostPositionOnFrameTwoFillsThePosition) {
+    reachMenu();
+    hub().gotoAndStop(2);
+    auto request = fake.http.pendingFor("/getmygeo.php");
+    ASSERT_TRUE(request);
+    EXPECT_EQ(request->fields, (Fields{{"post_code", "getgeo"}}));
+    fake.http.respondTo("/getmygeo.php", "replyMsg=success&LAT=48.85&LON=2.35");
+    EXPECT_EQ(textAt(kHub + "/lat"), "48.85");
+    EXPECT_EQ(textAt(kHub + "/lon"), "2.35");
+}
+
+TEST_F(HubScreenTest, biographyShowsOnlyAReadyReply) {
+    reachMenu();
+    tap(kHub + "/bio2");
+    EXPECT_EQ(fake.http.pendingFor("/get_bio_parse.php")->fields,
+              (Fields{{"parse_var", "thebio"}, {"other", config::kArtistId}}));
+    fake.http.respondTo("/get_bio_parse.php", "app_info=no&bio=Nope");
+    EXPECT_EQ(textAt(kHub + "/bio"), "");
+    tap(kHub + "/bicc");
+    tap(kHub + "/bio2");
+    fake.http.respondTo("/get_bio_parse.php", "app_info=ready&bio=Born+by+the+sea.");
+    EXPECT_EQ(textAt(kHub + "/bio"), "Born by the sea.");
+}
+
+TEST_F(HubScreenTest, brandFrameShowsTheBrandOrTheProblemText) {
+    reachMenu();
+    hub().gotoAndStop(12);
+    EXPECT_EQ(fake.http.pendingFor("/artist_rep_code.php")->fields,
+              (Fields{{"parse_var", "getbio"}, {"other_id", config::kArtistId}}));
+    tap(kHub + "/web");
+    EXPECT_TRUE(fake.browser.opened().empty()) << "no page before the reply";
+    fake.http.respondTo("/artist_rep_code.php",
+                        "ads_flash=ready&bran=Moon+Co&theurl=http%3A%2F%2Fbrand.test");
+    EXPECT_EQ(textAt(kHub + "/bran_bio"), "Moon Co");
+    tap(kHub + "/web");
+    EXPECT_EQ(fake.browser.urls(), std::vector<std::string>{"http://brand.test"});
+    tap(kHub + "/back22");
+    hub().gotoAndStop(12);
+    fake.http.respondTo("/artist_rep_code.php", "bran=Moon+Co");
+    EXPECT_EQ(textAt(kHub + "/bran_bio"), "thers was a problem ..please try again later");
+}
+
+TEST_F(HubScreenTest, videoAdvertOpensTheVideoPageOnceAtZeroAndStays) {
+    reachMenu();
+    hub().gotoAndStop("newvid");
+    fake.http.respondTo("/ads_video.php",
+                        "msg=yes&breif=Hi&theurl=http%3A%2F%2Fadv.test&vidds=http%3A%2F%2Fv.test%2F"
+                        "a.mp4&dur=3");
+    fake.clock.advance(1000);
+    EXPECT_EQ(textAt(kHub + "/long_txt"), "2");
+    fake.clock.advance(2000);
+    EXPECT_EQ(textAt(kHub + "/long_txt"), "0");
+    ASSERT_EQ(fake.browser.opened().size(), 1u);
+    EXPECT_EQ(fake.browser.opened()[0].url,
+              std::string("http://apps.test/app_video.php?id=") + config::kArtistId);
+    EXPECT_TRUE(fake.browser.opened()[0].newWindow);
+    fake.clock.advance(10000);
+    EXPECT_EQ(hub().currentFrame(), 13);
+    EXPECT_EQ(textAt(kHub + "/long_txt"), "0") << "never below zero";
+    EXPECT_EQ(fake.browser.opened().size(), 1u);
+    EXPECT_NE(stage().findByPath(kHub + "/myVideo_1"), nullptr) << "the advert stays until the back button";
+    tap(kHub + "/adback");
+    EXPECT_EQ(hub().currentFrame(), 1);
+
+    hub().gotoAndStop("newvid");
+    fake.http.respondTo("/ads_video.php", "msg=");
+    EXPECT_EQ(hub().currentFrame(), 1) << "no advert: back to the menu";
+}
+
+TEST_F(HubScreenTest, photosFrameOpensThePhotosLogsOutAndShowsTheAlbumExitAdvert) {
+    reachMenu();
+    tap(kHub + "/photo");
+    EXPECT_EQ(fake.browser.urls().back(),
+              std::string("http://apps.test/the_app_photos.php?id=") + config::kArtistId + "*Nova%20Lark");
+    auto exitRequest = fake.http.pendingFor("/app_artist_ads_big.php");
+    ASSERT_TRUE(exitRequest);
+    EXPECT_EQ(exitRequest->fields, (Fields{{"requester", "ads"},
+                                           {"artistname", config::kArtistName},
+                                           {"accessapp", "Alb"},
+                                           {"Page", "Exit"},
+                                           {"lat", ""},
+                                           {"lon", ""}}));
+    fake.http.respondTo("/logout_app.php", "replyMsg=success");
+    EXPECT_EQ(fake.protectedStore.read("googleID"), "0");
+
+    fake.http.respondTo("/app_artist_ads_big.php", "ads_flash=big1&thelink=http%3A%2F%2Fadv.test%2Fbig");
+    EXPECT_EQ(textAt(kHub + "/adtext8"), "big1");
+    EXPECT_EQ(fake.pictures.requested().back(), "http://ads.test/app_artist_ads/big1");
+    tap(kHub + "/exit_advert");
+    EXPECT_EQ(fake.http.sentTo("/app_artist_ads_big_points.php").back().fields,
+              (Fields{{"post_code", "point"},
+                      {"ad_name", "big1"},
+                      {"artistname", config::kArtistName},
+                      {"Apptype", "Alb"},
+                      {"Page", "Exit"}}));
+    EXPECT_EQ(fake.browser.urls().back(), "http://adv.test/big");
+    fake.clock.advance(10000);
+    EXPECT_EQ(fake.lifecycle.quitCount(), 0) << "no countdown here";
+    tap(kHub + "/bbg");
+    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(stage().findByPath(kHub + "/exit_advert"), nullptr);
+}
+
+TEST_F(HubScreenTest, liveFrameOpensTheLivePageAndFrameSixteenHandsStraightOver) {
+    reachMenu();
+    hub().gotoAndStop(15);
+    EXPECT_EQ(fake.browser.urls().back(),
+              std::string("http://network.test/out_login.php?mem=fan%40example.com%2Apw%2A"
+                          "demo01*Nova%20Lark*") +
+                  config::kArtistId + "*live");
+    tap(kHub + "/bbkkj");
+    EXPECT_EQ(hub().currentFrame(), 1);
+    const auto requests = fake.http.countSentTo("/app_ads_list.php");
+    hub().gotoAndStop(12);
+    hub().gotoAndStop(16);
+    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(fake.http.countSentTo("/app_ads_list.php"), requests + 1) << "the menu was set up again";
+}
+
+TEST_F(HubScreenTest, sectionFramesLeadBackToTheMenu) {
+    reachMenu();
+    for (int frame : {3, 4, 5, 6, 7, 9, 10}) {
+        hub().gotoAndStop(frame);
+        tap(kHub + "/sec_back");
+        EXPECT_EQ(hub().currentFrame(), 1) << frame;
+    }
+}
+
+} // namespace
