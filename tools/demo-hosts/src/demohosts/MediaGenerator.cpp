@@ -151,7 +151,7 @@ std::vector<MediaGenerator::Job> MediaGenerator::plan() const {
             {m_folders.ads / "app_ads" / (ad.name + ".jpg"), {}, m_folders.ads / "app_ads" / ad.name});
     }
     for (const SampleAdvert& ad : c.exitAdverts)
-        image(m_folders.ads / "app_artist_ads" / ad.name, ad.color, "black", 480, 640);
+        image(m_folders.ads / "app_artist_ads" / ad.name, ad.color, "black", 468, 400);
     jobs.push_back({m_folders.ads / "app_ads" / "spot.mp4", videoAdvert(), {}});
     jobs.push_back({app / c.appVideo, {}, m_folders.ads / "app_ads" / "spot.mp4"});
 
