@@ -108,7 +108,7 @@ std::vector<SentRequest> FakeHttp::sentTo(std::string_view path) const {
     return out;
 }
 
-bool FakeHttp::respond(std::uint64_t id, const std::string& body, int status) {
+bool FakeHttp::finish(std::uint64_t id, const platform::HttpResult& result) {
     auto it = m_waiting.find(id);
     if (it == m_waiting.end()) {
         return false;
@@ -116,6 +116,11 @@ bool FakeHttp::respond(std::uint64_t id, const std::string& body, int status) {
     auto onDone = std::move(it->second);
     m_waiting.erase(it);
     m_pending.erase(id);
+    onDone(result);
+    return true;
+}
+
+bool FakeHttp::respond(std::uint64_t id, const std::string& body, int status) {
     platform::HttpResult result;
     result.status = status;
     result.ok = status >= 200 && status < 300;
@@ -123,8 +128,7 @@ bool FakeHttp::respond(std::uint64_t id, const std::string& body, int status) {
     if (!result.ok) {
         result.error = "HTTP " + std::to_string(status);
     }
-    onDone(result);
-    return true;
+    return finish(id, result);
 }
 
 bool FakeHttp::respondTo(std::string_view path, const std::string& body, int status) {
@@ -133,17 +137,9 @@ bool FakeHttp::respondTo(std::string_view path, const std::string& body, int sta
 }
 
 bool FakeHttp::fail(std::uint64_t id, const std::string& error) {
-    auto it = m_waiting.find(id);
-    if (it == m_waiting.end()) {
-        return false;
-    }
-    auto onDone = std::move(it->second);
-    m_waiting.erase(it);
-    m_pending.erase(id);
     platform::HttpResult result;
     result.error = error;
-    onDone(result);
-    return true;
+    return finish(id, result);
 }
 
 bool FakeHttp::failTo(std::string_view path, const std::string& error) {

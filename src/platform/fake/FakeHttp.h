@@ -51,6 +51,8 @@ public:
     void forgetSent() { m_sent.clear(); }
 
 private:
+    bool finish(std::uint64_t id, const platform::HttpResult& result);
+
     std::vector<SentRequest> m_sent;
     std::map<std::uint64_t, std::function<void(const platform::HttpResult&)>> m_waiting;
     std::map<std::uint64_t, SentRequest> m_pending;

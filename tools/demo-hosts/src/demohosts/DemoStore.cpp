@@ -1,5 +1,7 @@
 #include "demohosts/DemoStore.h"
 
+#include "demohosts/MarkupEscape.h"
+
 #include <sodium.h>
 
 #include <chrono>
@@ -280,32 +282,7 @@ std::optional<ScheduledStream> DemoStore::nextStream(std::int64_t now) {
     return best;
 }
 
-std::string DemoStore::htmlEscape(const std::string& text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&#39;";
-            break;
-        default:
-            out.push_back(c);
-        }
-    }
-    return out;
-}
+std::string DemoStore::htmlEscape(const std::string& text) { return escapeMarkup(text); }
 
 std::string DemoStore::setting(const std::string& key) {
     const auto row = m_db.queryOne("SELECT value FROM settings WHERE key = ?", {key});

@@ -1,5 +1,7 @@
 #include "demohosts/FeedWriter.h"
 
+#include "demohosts/MarkupEscape.h"
+
 namespace demohosts {
 
 FeedWriter::FeedWriter(std::string rootName) {
@@ -40,34 +42,6 @@ std::string FeedWriter::finish() {
     return std::move(m_xml);
 }
 
-std::string FeedWriter::escape(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) {
-        switch (c) {
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '"':
-            out += "&quot;";
-            break;
-        case '\'':
-            out += "&apos;";
-            break;
-        default:
-            // Control characters other than tab and line breaks are not allowed in XML 1.0.
-            if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
-                break;
-            out.push_back(c);
-        }
-    }
-    return out;
-}
+std::string FeedWriter::escape(std::string_view text) { return escapeMarkup(text); }
 
 } // namespace demohosts
