@@ -12,9 +12,17 @@ mkdir -p "$data"
 if [ "$(id -u)" -eq 0 ]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1
 fi
+if [ -z "${XDG_RUNTIME_DIR:-}" ]; then
+    XDG_RUNTIME_DIR=$(mktemp -d)
+    export XDG_RUNTIME_DIR
+fi
 
 hosts_pid=""
 cleanup() { [ -n "$hosts_pid" ] && kill "$hosts_pid" 2>/dev/null && wait "$hosts_pid" 2>/dev/null; true; }
+if [ -x build/app/tools/demo-hosts/demo-hosts ] && (exec 3<>/dev/tcp/127.0.0.1/47801) 2>/dev/null; then
+    echo "something already listens on 127.0.0.1:47801; stop it (an earlier demo-hosts?) and run again"
+    exit 1
+fi
 trap cleanup EXIT INT TERM
 
 if [ -x build/app/tools/demo-hosts/demo-hosts ]; then
