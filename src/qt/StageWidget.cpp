@@ -197,8 +197,7 @@ void StageWidget::syncInputs() {
                     static_cast<stage::InputField*>(object.get())->setTextFromUser(text.toStdString());
                 }
             });
-            // Enter in a field reaches the stage as it does anywhere else.
-            QObject::connect(edit, &QLineEdit::returnPressed, this, [this] { m_stage.keyDown(13); });
+            // Enter is not taken by a line edit: it goes on to this widget, and so to the stage as code 13.
             it = m_overlays.emplace(field, std::move(overlay)).first;
         }
         placeOverlay(it->second, *field);
