@@ -100,6 +100,13 @@ void Tour::poll() {
         }
         return;
     }
+    if (!m_stage.root()) {
+        // Without the outermost clip no step can find its control; waiting for each would only take time.
+        note("the stage has no root clip; the tour ends");
+        m_index = m_steps.size();
+        m_timer.start(0);
+        return;
+    }
     const Step& step = m_steps[m_index];
     const bool waiting = step.action == Action::WaitShown || step.action == Action::WaitLabel ||
                          step.action == Action::Pause;
