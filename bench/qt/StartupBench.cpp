@@ -63,7 +63,8 @@ bool waitForFirstPaint(const Child& child) {
     std::string seen;
     const auto deadline = Clock::now() + std::chrono::seconds(20);
     while (seen.find("first paint") == std::string::npos) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+        const auto left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
         pollfd ready{child.out, POLLIN, 0};
         if (left <= 0 || ::poll(&ready, 1, static_cast<int>(left)) != 1) {
             return false;
@@ -126,7 +127,8 @@ long long cpuTicks(pid_t pid) {
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 15;
     const int idleSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
-    ::setenv("QT_QPA_PLATFORM", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen", 1);
+    ::setenv("QT_QPA_PLATFORM", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen",
+             1);
     char scratch[] = "/tmp/artist-bench-XXXXXX";
     if (!::mkdtemp(scratch)) {
         return 1;
@@ -152,8 +154,9 @@ int main(int argc, char** argv) {
     }
     const double appMedian = median(appMs);
     const double bareMedian = median(bareMs);
-    std::printf("first paint, median of %d: artist-app %.1f ms, bare window %.1f ms, ratio %.2f (goal <= 1.5)\n",
-                runs, appMedian, bareMedian, appMedian / bareMedian);
+    std::printf(
+        "first paint, median of %d: artist-app %.1f ms, bare window %.1f ms, ratio %.2f (goal <= 1.5)\n",
+        runs, appMedian, bareMedian, appMedian / bareMedian);
 
     Child idle = spawn(app);
     if (!waitForFirstPaint(idle)) {
@@ -169,7 +172,8 @@ int main(int argc, char** argv) {
     const double wallS = std::chrono::duration<double>(Clock::now() - start).count();
     stop(idle);
     const double cpuS = static_cast<double>(after - before) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-    std::printf("idle CPU over %.1f s: %.3f s of CPU, %.2f %% (goal < 1 %%)\n", wallS, cpuS, 100.0 * cpuS / wallS);
+    std::printf("idle CPU over %.1f s: %.3f s of CPU, %.2f %% (goal < 1 %%)\n", wallS, cpuS,
+                100.0 * cpuS / wallS);
 
     std::string cleanup = "rm -rf '" + root + "'";
     return std::system(cleanup.c_str()) == 0 ? 0 : 1;

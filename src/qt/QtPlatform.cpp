@@ -25,8 +25,8 @@ std::string QtPlatform::defaultDataDir() {
 }
 
 QtPlatform::QtPlatform(QtPlatformOptions options)
-    : m_options(withDataDir(std::move(options))), log(m_options.printDebugLog), browser(m_options.recordBrowser, log),
-      analytics(http, m_options.analyticsCollector, m_options.dataDir),
+    : m_options(withDataDir(std::move(options))), log(m_options.printDebugLog),
+      browser(m_options.recordBrowser, log), analytics(http, m_options.analyticsCollector, m_options.dataDir),
       position(m_options.positionMode, m_options.nmeaPath, log) {
     const QString folder = QString::fromStdString(m_options.dataDir);
     if (QDir(folder).exists()) {

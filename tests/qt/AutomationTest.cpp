@@ -69,7 +69,9 @@ private:
     std::string m_buffer;
 };
 
-QJsonObject parse(const std::string& line) { return QJsonDocument::fromJson(QByteArray::fromStdString(line)).object(); }
+QJsonObject parse(const std::string& line) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+}
 
 // Sends a line from a worker thread while this thread runs the event loop; bounded.
 QJsonObject askLine(LineClient& client, const std::string& line) {
@@ -184,8 +186,8 @@ TEST_F(AutomationTest, pressTapsThroughThePointerPathAndRefusesWhatCannotBeTappe
         const char* path;
         const char* error;
     };
-    for (const Case& c : {Case{"Screen/under", "covered by Screen/cover"}, Case{"Screen/hidden_btn", "not shown"},
-                          Case{"Screen/none", "no control"}}) {
+    for (const Case& c : {Case{"Screen/under", "covered by Screen/cover"},
+                          Case{"Screen/hidden_btn", "not shown"}, Case{"Screen/none", "no control"}}) {
         SCOPED_TRACE(c.path);
         auto answer = ask(*client, {{"cmd", "press"}, {"path", c.path}});
         EXPECT_EQ(answer["ok"], false);
@@ -220,7 +222,8 @@ TEST_F(AutomationTest, dragMovesThePointerOverTime) {
     auto* knob = dynamic_cast<stage::Clip*>(root->child("panel"))->find<stage::Button>("knob");
     ASSERT_TRUE(knob);
     knob->setOnPointerDown([knob](stage::Point) { knob->startDrag({0, 0, 400, 100}); });
-    auto answer = ask(*client, {{"cmd", "drag"}, {"path", "Screen/panel/knob"}, {"dx", 100}, {"dy", 50}, {"ms", 200}});
+    auto answer =
+        ask(*client, {{"cmd", "drag"}, {"path", "Screen/panel/knob"}, {"dx", 100}, {"dy", 50}, {"ms", 200}});
     EXPECT_EQ(answer["ok"], true);
     // Half scale: the pointer's design position is exact to the widget pixel, two design units.
     EXPECT_NEAR(knob->x(), 100, 2);
@@ -262,8 +265,8 @@ TEST(AutomationAddressTest, onlyLoopbackAddressesAreAccepted) {
         int port; // -1: refused
     };
     for (const Case& c : {Case{"127.0.0.1:0", 0}, Case{"127.0.0.1:4711", 4711}, Case{"0.0.0.0:4711", -1},
-                          Case{"192.168.1.2:4711", -1}, Case{"localhost:4711", -1}, Case{"127.0.0.1:70000", -1},
-                          Case{"127.0.0.1:", -1}, Case{"4711", -1}}) {
+                          Case{"192.168.1.2:4711", -1}, Case{"localhost:4711", -1},
+                          Case{"127.0.0.1:70000", -1}, Case{"127.0.0.1:", -1}, Case{"4711", -1}}) {
         SCOPED_TRACE(c.address);
         QString error;
         const auto port = qtplatform::AutomationServer::parseAddress(c.address, error);
@@ -283,8 +286,8 @@ TEST(ArtistAppProcessTest, servesAutomationAndQuitsWithStatusZero) {
     qttest::TempDir data;
     QProcess app;
     app.setProgram(ARTIST_APP_PATH);
-    app.setArguments({"--data-dir", QString::fromStdString(data.path()), "--no-position", "--automation",
-                      "127.0.0.1:0"});
+    app.setArguments(
+        {"--data-dir", QString::fromStdString(data.path()), "--no-position", "--automation", "127.0.0.1:0"});
     app.start();
     ASSERT_TRUE(app.waitForStarted(10000));
     QByteArray out;
@@ -327,7 +330,8 @@ TEST(ArtistAppProcessTest, servesAutomationAndQuitsWithStatusZero) {
 TEST(ArtistAppProcessTest, refusesAnAutomationAddressOffTheLoopback) {
     qttest::TempDir data;
     QProcess app;
-    app.start(ARTIST_APP_PATH, {"--data-dir", QString::fromStdString(data.path()), "--automation", "0.0.0.0:0"});
+    app.start(ARTIST_APP_PATH,
+              {"--data-dir", QString::fromStdString(data.path()), "--automation", "0.0.0.0:0"});
     ASSERT_TRUE(app.waitForFinished(20000));
     EXPECT_NE(app.exitCode(), 0);
     EXPECT_TRUE(app.readAllStandardError().contains("127.0.0.1 only"));

@@ -22,9 +22,9 @@ std::string encoded(const QImage& image, const char* format) {
 }
 
 // A 2 x 1 GIF (Qt reads GIF but cannot write it): one red and one blue pixel.
-const unsigned char kGif[] = {
-    0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x02, 0x00, 0x01, 0x00, 0x80, 0x00, 0x00, 0xff, 0x00, 0x00, 0x00,
-    0x00, 0xff, 0x2c, 0x00, 0x00, 0x00, 0x00, 0x02, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x0a, 0x00, 0x3b};
+const unsigned char kGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x02, 0x00, 0x01, 0x00, 0x80, 0x00,
+                              0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0xff, 0x2c, 0x00, 0x00, 0x00, 0x00,
+                              0x02, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x0a, 0x00, 0x3b};
 
 TEST(PictureLoaderTest, decodesPngJpegAndGifAndRejectsTheRest) {
     QImage image(7, 5, QImage::Format_RGB32);
@@ -33,11 +33,17 @@ TEST(PictureLoaderTest, decodesPngJpegAndGifAndRejectsTheRest) {
     const std::string png = encoded(image, "PNG");
     const std::string jpeg = encoded(image, "JPEG");
     const std::string gif(reinterpret_cast<const char*>(kGif), sizeof kGif);
-    server.routes().Get("/p.png", [&](const httplib::Request&, httplib::Response& r) { r.set_content(png, "image/png"); });
+    server.routes().Get(
+        "/p.png", [&](const httplib::Request&, httplib::Response& r) { r.set_content(png, "image/png"); });
     // Served under a misleading name: the bytes decide the format.
-    server.routes().Get("/p.png.jpg", [&](const httplib::Request&, httplib::Response& r) { r.set_content(jpeg, "image/jpeg"); });
-    server.routes().Get("/p.gif", [&](const httplib::Request&, httplib::Response& r) { r.set_content(gif, "image/gif"); });
-    server.routes().Get("/junk", [](const httplib::Request&, httplib::Response& r) { r.set_content("not a picture", "image/png"); });
+    server.routes().Get("/p.png.jpg", [&](const httplib::Request&, httplib::Response& r) {
+        r.set_content(jpeg, "image/jpeg");
+    });
+    server.routes().Get(
+        "/p.gif", [&](const httplib::Request&, httplib::Response& r) { r.set_content(gif, "image/gif"); });
+    server.routes().Get("/junk", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content("not a picture", "image/png");
+    });
     server.routes().Get("/gone", [&](const httplib::Request&, httplib::Response& r) {
         r.status = 404;
         r.set_content(png, "image/png");
@@ -51,8 +57,8 @@ TEST(PictureLoaderTest, decodesPngJpegAndGifAndRejectsTheRest) {
         int width;
         int height;
     };
-    for (const Case& c : std::vector<Case>{{"/p.png", 7, 5}, {"/p.png.jpg", 7, 5}, {"/p.gif", 2, 1},
-                                           {"/junk", 0, 0}, {"/gone", 0, 0}}) {
+    for (const Case& c : std::vector<Case>{
+             {"/p.png", 7, 5}, {"/p.png.jpg", 7, 5}, {"/p.gif", 2, 1}, {"/junk", 0, 0}, {"/gone", 0, 0}}) {
         SCOPED_TRACE(c.path);
         bool called = false;
         std::shared_ptr<const platform::Picture> picture;

@@ -37,7 +37,8 @@ TEST(QtClockTest, timersFireFromTheEventLoopAndStopWhenAsked) {
     EXPECT_EQ(fired, std::vector<std::string>{"once"});
     EXPECT_EQ(repeats, 3);
     EXPECT_FALSE(firedInsideStart);
-    EXPECT_NEAR(static_cast<double>(clock.nowMs()), static_cast<double>(QDateTime::currentMSecsSinceEpoch()), 1000);
+    EXPECT_NEAR(static_cast<double>(clock.nowMs()), static_cast<double>(QDateTime::currentMSecsSinceEpoch()),
+                1000);
 }
 
 TEST(QtAnalyticsTrackerTest, pageViewsPostTheirFieldsWithAClientIdKeptForTheInstallation) {
@@ -115,7 +116,8 @@ TEST(QtPositionSourceTest, noSourceOrAnUnreadableLogOffersNothing) {
     qtplatform::QtPositionSource none(qtplatform::QtPositionSource::Mode::None, "", log);
     EXPECT_FALSE(none.offersUpdates());
     EXPECT_EQ(none.subscribe(50, [](const platform::GeoPosition&) {}), nullptr);
-    qtplatform::QtPositionSource missing(qtplatform::QtPositionSource::Mode::Replay, "/nonexistent/walk.nmea", log);
+    qtplatform::QtPositionSource missing(qtplatform::QtPositionSource::Mode::Replay, "/nonexistent/walk.nmea",
+                                         log);
     EXPECT_FALSE(missing.offersUpdates());
     EXPECT_EQ(missing.subscribe(50, [](const platform::GeoPosition&) {}), nullptr);
     EXPECT_TRUE(log.contains("cannot be read"));
@@ -125,7 +127,8 @@ TEST(QtDebugLogTest, linesAreKeptWithTheirSubsystem) {
     qtplatform::QtDebugLog log(false);
     log.write("net", "POST http://127.0.0.1/x failed");
     log.write("stage", "no clip class");
-    EXPECT_EQ(log.lines(), (std::vector<std::string>{"net: POST http://127.0.0.1/x failed", "stage: no clip class"}));
+    EXPECT_EQ(log.lines(),
+              (std::vector<std::string>{"net: POST http://127.0.0.1/x failed", "stage: no clip class"}));
 }
 
 TEST(QtPlatformTest, everyFileGoesUnderTheDataFolder) {

@@ -76,10 +76,8 @@ TEST_F(ProtectedStoreTest, aDamagedFileReadsAsAbsentWithOneLogLineAndNoValue) {
     std::string nonceFlipped = good;
     nonceFlipped[6] = static_cast<char>(nonceFlipped[6] ^ 0x80);
     const std::vector<Case> cases = {
-        {"one bit of the sealed data flipped", flipped},
-        {"nonce changed", nonceFlipped},
-        {"cut short", good.substr(0, good.size() / 2)},
-        {"empty", ""},
+        {"one bit of the sealed data flipped", flipped}, {"nonce changed", nonceFlipped},
+        {"cut short", good.substr(0, good.size() / 2)},  {"empty", ""},
         {"plain text", "googleID=fan@example.com"},
     };
     for (const auto& c : cases) {

@@ -70,7 +70,8 @@ public:
         m_server.set_keep_alive_max_count(1);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        // The socket already listens once bound: connections wait in its backlog until the thread serves them.
+        // The socket already listens once bound: connections wait in its backlog until the thread serves
+        // them.
     }
     ~LocalServer() {
         m_server.stop();
@@ -79,7 +80,9 @@ public:
         }
     }
     int port() const { return m_port; }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
 
 private:
     httplib::Server m_server;

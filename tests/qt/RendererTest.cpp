@@ -21,7 +21,8 @@ int pixelsNear(const QImage& image, const QRect& area, QColor colour, int tolera
         for (int x = area.left(); x <= area.right(); ++x) {
             const QColor c = image.pixelColor(x, y);
             if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
-                    std::abs(c.blue() - colour.blue()) <= tolerance) {
+                    std::abs(c.blue() - colour.blue()) <=
+                tolerance) {
                 ++n;
             }
         }
@@ -59,10 +60,12 @@ TEST_F(RendererTest, aLayoutRendersToAPngWhosePixelsShowItsArtTextAndMasks) {
     EXPECT_EQ(image.pixelColor(70, 50), QColor(255, 0, 0)) << "rect fill";
     EXPECT_EQ(image.pixelColor(10, 10), QColor(0x20, 0x20, 0x40)) << "background rect";
     EXPECT_EQ(image.pixelColor(240, 60), QColor(0, 255, 0)) << "ellipse centre";
-    EXPECT_GT(pixelsNear(image, QRect(200, 58, 6, 6), QColor(0, 0, 255)), 0) << "ellipse stroke at its left edge";
+    EXPECT_GT(pixelsNear(image, QRect(200, 58, 6, 6), QColor(0, 0, 255)), 0)
+        << "ellipse stroke at its left edge";
     EXPECT_EQ(image.pixelColor(202, 22), QColor(0x20, 0x20, 0x40)) << "outside the ellipse's curve";
     EXPECT_GT(pixelsNear(image, QRect(20, 120, 200, 50), QColor(255, 255, 0)), 200) << "yellow title text";
-    EXPECT_EQ(pixelsNear(image, QRect(300, 120, 160, 50), QColor(255, 255, 0)), 0) << "text stays in its words";
+    EXPECT_EQ(pixelsNear(image, QRect(300, 120, 160, 50), QColor(255, 255, 0)), 0)
+        << "text stays in its words";
     EXPECT_GT(pixelsNear(image, QRect(20, 200, 200, 50), QColor(255, 255, 0)), 150) << "HTML text";
     EXPECT_EQ(image.pixelColor(30, 310), QColor(0xd0, 0x4a, 0x2a)) << "button skin";
     EXPECT_GT(pixelsNear(image, QRect(90, 310, 60, 40), QColor(255, 255, 255)), 30) << "button label";

@@ -41,8 +41,8 @@ rect hub frames=2 at=0,0 size=480,400 fill=#00ff00
     tour.start([&] { done = true; });
     ASSERT_TRUE(qttest::waitUntil([&] { return done; }, 20000));
 
-    EXPECT_EQ(tour.written(),
-              (std::vector<std::string>{dataDir.file("tour/01-typed.png"), dataDir.file("tour/03-start.png")}));
+    EXPECT_EQ(tour.written(), (std::vector<std::string>{dataDir.file("tour/01-typed.png"),
+                                                        dataDir.file("tour/03-start.png")}));
     EXPECT_FALSE(std::filesystem::exists(dataDir.file("tour/02-missing.png")));
     bool skipLogged = false;
     for (const auto& line : platform.log.lines()) {

@@ -36,8 +36,8 @@ TEST(XmlReaderTest, findsNestedSongsInDocumentOrderWithAttributesAndText) {
 }
 
 TEST(XmlReaderTest, malformedOrEmptyInputGivesNothing) {
-    for (const char* text : {"", "   ", "not xml at all", "<feed><Song></feed>", "<a></b>", "<feed attr=\"x></feed>",
-                             "<?xml version=\"1.0\"?>"}) {
+    for (const char* text : {"", "   ", "not xml at all", "<feed><Song></feed>", "<a></b>",
+                             "<feed attr=\"x></feed>", "<?xml version=\"1.0\"?>"}) {
         SCOPED_TRACE(text);
         EXPECT_FALSE(XmlReader::parse(text));
     }
