@@ -1,3 +1,5 @@
 #include "qt/app/ArtistAppRunner.h"
 
-int main(int argc, char** argv) { return qtplatform::runArtistApp(argc, argv); }
+int main(int argc, char** argv) {
+    return qtplatform::runArtistApp(argc, argv);
+}

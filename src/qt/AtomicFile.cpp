@@ -1,12 +1,12 @@
 #include "qt/AtomicFile.h"
 
 #include <cerrno>
+#include <csignal>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <random>
-#include <csignal>
-#include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -16,7 +16,9 @@ namespace {
 
 constexpr const char* kTempMarker = ".tmp-";
 
-std::string reason(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
+std::string reason(const char* what) {
+    return std::string(what) + ": " + std::strerror(errno);
+}
 
 bool writeAll(int fd, const std::string& bytes) {
     size_t done = 0;
@@ -59,7 +61,8 @@ bool AtomicFile::write(const std::string& path, const std::string& bytes, unsign
                        std::string* error) {
     std::string why;
     const std::string temp = tempNameFor(path);
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(permissions));
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, static_cast<mode_t>(permissions));
     if (fd < 0) {
         why = reason("create");
     } else {

@@ -23,16 +23,22 @@ QJsonArray toArray(const std::vector<std::string>& lines) {
     return out;
 }
 
-QJsonObject success() { return QJsonObject{{"ok", true}}; }
+QJsonObject success() {
+    return QJsonObject{{"ok", true}};
+}
 
 } // namespace
 
 AutomationDriver::AutomationDriver(StageWidget& widget, QtPlatform& platform)
     : m_widget(widget), m_platform(platform) {}
 
-AutomationDriver::~AutomationDriver() { *m_alive = false; }
+AutomationDriver::~AutomationDriver() {
+    *m_alive = false;
+}
 
-QJsonObject AutomationDriver::failure(const QString& error) { return QJsonObject{{"ok", false}, {"error", error}}; }
+QJsonObject AutomationDriver::failure(const QString& error) {
+    return QJsonObject{{"ok", false}, {"error", error}};
+}
 
 void AutomationDriver::run(const QJsonObject& command, Answer answer) {
     const QString cmd = command.value("cmd").toString();
@@ -56,8 +62,8 @@ void AutomationDriver::run(const QJsonObject& command, Answer answer) {
         }
         answer(key(command.value("code").toInt()));
     } else if (cmd == "drag") {
-        drag(path, command.value("dx").toDouble(), command.value("dy").toDouble(), command.value("ms").toInt(0),
-             std::move(answer));
+        drag(path, command.value("dx").toDouble(), command.value("dy").toDouble(),
+             command.value("ms").toInt(0), std::move(answer));
     } else if (cmd == "screenshot") {
         answer(screenshot(command.value("file").toString()));
     } else if (cmd == "opened") {
@@ -249,20 +255,31 @@ QJsonObject AutomationDriver::key(int characterCode) {
     int qtKey = 0;
     QString text;
     switch (characterCode) {
-    case 13: qtKey = Qt::Key_Return; text = "\r"; break;
-    case 27: qtKey = Qt::Key_Escape; break;
-    case 8: qtKey = Qt::Key_Backspace; break;
-    case 9: qtKey = Qt::Key_Tab; break;
-    case 127: qtKey = Qt::Key_Delete; break;
+    case 13:
+        qtKey = Qt::Key_Return;
+        text = "\r";
+        break;
+    case 27:
+        qtKey = Qt::Key_Escape;
+        break;
+    case 8:
+        qtKey = Qt::Key_Backspace;
+        break;
+    case 9:
+        qtKey = Qt::Key_Tab;
+        break;
+    case 127:
+        qtKey = Qt::Key_Delete;
+        break;
     default:
         if (characterCode <= 0 || characterCode > 0x10FFFF) {
             return failure("not a character code");
         }
-    {
-        const char32_t character = static_cast<char32_t>(characterCode);
-        text = QString::fromUcs4(&character, 1);
-        break;
-    }
+        {
+            const char32_t character = static_cast<char32_t>(characterCode);
+            text = QString::fromUcs4(&character, 1);
+            break;
+        }
     }
     QKeyEvent down(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
     QCoreApplication::sendEvent(&m_widget, &down);
@@ -285,23 +302,24 @@ void AutomationDriver::drag(const std::string& path, double dx, double dy, int d
     auto timer = std::make_shared<QTimer>();
     timer->setInterval(kDragStepMs);
     std::weak_ptr<bool> alive = m_alive;
-    QObject::connect(timer.get(), &QTimer::timeout, &m_widget, [this, alive, timer, step, steps, start, dx, dy, answer] {
-        if (alive.expired()) {
-            timer->stop();
-            return;
-        }
-        ++*step;
-        const double f = static_cast<double>(*step) / steps;
-        const QPointF at = m_widget.toWidget(stage::Point{start.x + dx * f, start.y + dy * f});
-        sendMouse(QEvent::MouseMove, at, Qt::LeftButton);
-        if (*step >= steps) {
-            timer->stop();
-            sendMouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
-            // The timer holds this lambda; it may not be destroyed from inside it.
-            QTimer::singleShot(0, &m_widget, [timer] { timer->disconnect(); });
-            answer(success());
-        }
-    });
+    QObject::connect(
+        timer.get(), &QTimer::timeout, &m_widget, [this, alive, timer, step, steps, start, dx, dy, answer] {
+            if (alive.expired()) {
+                timer->stop();
+                return;
+            }
+            ++*step;
+            const double f = static_cast<double>(*step) / steps;
+            const QPointF at = m_widget.toWidget(stage::Point{start.x + dx * f, start.y + dy * f});
+            sendMouse(QEvent::MouseMove, at, Qt::LeftButton);
+            if (*step >= steps) {
+                timer->stop();
+                sendMouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+                // The timer holds this lambda; it may not be destroyed from inside it.
+                QTimer::singleShot(0, &m_widget, [timer] { timer->disconnect(); });
+                answer(success());
+            }
+        });
     timer->start();
 }
 

@@ -107,11 +107,14 @@ void AutomationServer::runNext(QTcpSocket* socket) {
         found->second.busy = false;
         reply(socket, answer);
         // Later commands run from the event loop, so a quick answer never nests inside the one before.
-        QMetaObject::invokeMethod(socket, [this, alive, socket] {
-            if (!alive.expired()) {
-                runNext(socket);
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            socket,
+            [this, alive, socket] {
+                if (!alive.expired()) {
+                    runNext(socket);
+                }
+            },
+            Qt::QueuedConnection);
     });
 }
 

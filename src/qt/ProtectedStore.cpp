@@ -30,7 +30,8 @@ bool takeField(const std::string& in, std::size_t& at, std::string& field) {
     }
     std::uint32_t n = 0;
     for (int i = 0; i < 4; ++i) {
-        n |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)])) << (8 * i);
+        n |= static_cast<std::uint32_t>(static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]))
+             << (8 * i);
     }
     at += 4;
     if (n > kMaxFieldBytes || in.size() - at < n) {
@@ -104,7 +105,8 @@ std::string ProtectedStore::seal(const std::map<std::string, std::string>& entri
     const std::size_t header = out.size();
     out.resize(header + crypto_secretbox_MACBYTES + plain.size());
     crypto_secretbox_easy(reinterpret_cast<unsigned char*>(out.data() + header),
-                          reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), nonce, key.data());
+                          reinterpret_cast<const unsigned char*>(plain.data()), plain.size(), nonce,
+                          key.data());
     wipe(plain);
     return out;
 }

@@ -27,7 +27,8 @@ public:
 
     // The sealed form of a set of entries, and back; exposed for the store's tests.
     static std::string seal(const std::map<std::string, std::string>& entries, const StoreKey& key);
-    static bool open(const std::string& sealed, const StoreKey& key, std::map<std::string, std::string>& entries);
+    static bool open(const std::string& sealed, const StoreKey& key,
+                     std::map<std::string, std::string>& entries);
 
 private:
     bool save(const std::map<std::string, std::string>& entries);

@@ -21,10 +21,13 @@ bool isClientId(const std::string& text) {
 
 } // namespace
 
-QtAnalyticsTracker::QtAnalyticsTracker(platform::HttpClient& http, std::string collectorUrl, std::string dataDir)
+QtAnalyticsTracker::QtAnalyticsTracker(platform::HttpClient& http, std::string collectorUrl,
+                                       std::string dataDir)
     : m_http(http), m_collectorUrl(std::move(collectorUrl)), m_dataDir(std::move(dataDir)) {}
 
-void QtAnalyticsTracker::start(const std::string& propertyId) { m_propertyId = propertyId; }
+void QtAnalyticsTracker::start(const std::string& propertyId) {
+    m_propertyId = propertyId;
+}
 
 const std::string& QtAnalyticsTracker::clientId() {
     if (!m_clientId.empty()) {
@@ -59,7 +62,8 @@ void QtAnalyticsTracker::trackPageView(const std::string& pageName) {
     request.method = platform::HttpRequest::Method::Post;
     request.url = m_collectorUrl;
     request.contentType = "application/x-www-form-urlencoded";
-    request.body = formField("tid", m_propertyId) + "&" + formField("cid", clientId()) + "&" + formField("dp", pageName);
+    request.body =
+        formField("tid", m_propertyId) + "&" + formField("cid", clientId()) + "&" + formField("dp", pageName);
     m_http.send(request, [](const platform::HttpResult&) {});
 }
 

@@ -15,7 +15,9 @@ QtClock::~QtClock() {
     }
 }
 
-std::int64_t QtClock::nowMs() const { return QDateTime::currentMSecsSinceEpoch(); }
+std::int64_t QtClock::nowMs() const {
+    return QDateTime::currentMSecsSinceEpoch();
+}
 
 platform::TimerId QtClock::startTimer(int intervalMs, bool repeating, std::function<void()> onFire) {
     const platform::TimerId id = m_nextId++;

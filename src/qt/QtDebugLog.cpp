@@ -33,6 +33,8 @@ void QtDebugLog::write(std::string_view category, std::string_view line) {
     }
 }
 
-std::vector<std::string> QtDebugLog::lines() const { return {m_kept.begin(), m_kept.end()}; }
+std::vector<std::string> QtDebugLog::lines() const {
+    return {m_kept.begin(), m_kept.end()};
+}
 
 } // namespace qtplatform

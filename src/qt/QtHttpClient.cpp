@@ -44,7 +44,8 @@ void QtHttpClient::send(const platform::HttpRequest& request,
 
     QNetworkReply* reply = nullptr;
     if (request.method == platform::HttpRequest::Method::Post) {
-        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader, QByteArray::fromStdString(request.contentType));
+        networkRequest.setHeader(QNetworkRequest::ContentTypeHeader,
+                                 QByteArray::fromStdString(request.contentType));
         reply = m_manager.post(networkRequest, QByteArray::fromStdString(request.body));
     } else {
         reply = m_manager.get(networkRequest);

@@ -17,7 +17,8 @@ public:
     QtHttpClient();
     ~QtHttpClient() override;
 
-    void send(const platform::HttpRequest& request, std::function<void(const platform::HttpResult&)> onDone) override;
+    void send(const platform::HttpRequest& request,
+              std::function<void(const platform::HttpResult&)> onDone) override;
 
     QNetworkAccessManager& manager() { return m_manager; }
 

@@ -11,7 +11,8 @@ class QtPictureLoader : public platform::PictureLoader {
 public:
     explicit QtPictureLoader(platform::HttpClient& http) : m_http(http) {}
 
-    void load(const std::string& url, std::function<void(std::shared_ptr<const platform::Picture>)> onLoaded) override;
+    void load(const std::string& url,
+              std::function<void(std::shared_ptr<const platform::Picture>)> onLoaded) override;
 
     // Decodes a picture from its bytes; nullptr when they are not a picture.
     static std::shared_ptr<const platform::Picture> decode(const std::string& bytes);

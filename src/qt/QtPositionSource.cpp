@@ -84,8 +84,8 @@ QtPositionSource::QtPositionSource(Mode mode, std::string nmeaPath, platform::De
     }
 }
 
-std::unique_ptr<platform::PositionSubscription> QtPositionSource::subscribe(
-    int intervalMs, std::function<void(const platform::GeoPosition&)> onUpdate) {
+std::unique_ptr<platform::PositionSubscription>
+QtPositionSource::subscribe(int intervalMs, std::function<void(const platform::GeoPosition&)> onUpdate) {
     if (!m_offers) {
         return nullptr;
     }
@@ -101,7 +101,8 @@ std::unique_ptr<platform::PositionSubscription> QtPositionSource::subscribe(
         nmea->setDevice(file.get());
         source = std::move(nmea);
     } else {
-        source.reset(QGeoPositionInfoSource::createSource(QString::fromStdString(m_deviceSourceName), nullptr));
+        source.reset(
+            QGeoPositionInfoSource::createSource(QString::fromStdString(m_deviceSourceName), nullptr));
         if (!source) {
             m_log.write("position", "position source " + m_deviceSourceName + " cannot be created");
             return nullptr;

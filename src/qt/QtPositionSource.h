@@ -22,8 +22,8 @@ public:
     QtPositionSource(Mode mode, std::string nmeaPath, platform::DebugLog& log);
 
     bool offersUpdates() const override { return m_offers; }
-    std::unique_ptr<platform::PositionSubscription> subscribe(
-        int intervalMs, std::function<void(const platform::GeoPosition&)> onUpdate) override;
+    std::unique_ptr<platform::PositionSubscription>
+    subscribe(int intervalMs, std::function<void(const platform::GeoPosition&)> onUpdate) override;
 
 private:
     Mode m_mode;

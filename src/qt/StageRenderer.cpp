@@ -34,9 +34,12 @@ QColor StageRenderer::colourOf(std::uint32_t argb) {
 
 Qt::Alignment StageRenderer::alignmentOf(stage::TextAlign align) {
     switch (align) {
-    case stage::TextAlign::Centre: return Qt::AlignHCenter;
-    case stage::TextAlign::Right: return Qt::AlignRight;
-    case stage::TextAlign::Left: break;
+    case stage::TextAlign::Centre:
+        return Qt::AlignHCenter;
+    case stage::TextAlign::Right:
+        return Qt::AlignRight;
+    case stage::TextAlign::Left:
+        break;
     }
     return Qt::AlignLeft;
 }
@@ -63,7 +66,8 @@ const QImage* StageRenderer::asset(const std::string& path) {
     return it->second.isNull() ? nullptr : &it->second;
 }
 
-const stage::TextStyle& StageRenderer::styleOf(const stage::DisplayObject& object, const char* fallback) const {
+const stage::TextStyle& StageRenderer::styleOf(const stage::DisplayObject& object,
+                                               const char* fallback) const {
     if (!object.styleName().empty() || !m_layouts->hasStyle(fallback)) {
         return m_layouts->style(object.styleName());
     }
@@ -76,7 +80,8 @@ void StageRenderer::paint(QPainter& painter, const stage::Stage& stage, const Op
     for (auto& [key, cached] : m_documents) {
         cached.used = false;
     }
-    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing | QPainter::SmoothPixmapTransform);
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
     if (const stage::Clip* root = stage.root()) {
         paintObject(painter, *root, QPointF(0, 0));
     }
@@ -86,7 +91,8 @@ void StageRenderer::paint(QPainter& painter, const stage::Stage& stage, const Op
 QImage StageRenderer::renderImage(const stage::Stage& stage, double scale, const Options& options) {
     const auto& design = stage.options();
     QImage image(static_cast<int>(std::ceil(design.designWidth * scale)),
-                 static_cast<int>(std::ceil(design.designHeight * scale)), QImage::Format_ARGB32_Premultiplied);
+                 static_cast<int>(std::ceil(design.designHeight * scale)),
+                 QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::black);
     QPainter painter(&image);
     painter.scale(scale, scale);
@@ -146,7 +152,8 @@ void StageRenderer::paintObject(QPainter& painter, const stage::DisplayObject& o
     painter.restore();
 }
 
-void StageRenderer::paintArt(QPainter& painter, const QRectF& area, const stage::Art& art, double fillFactor) {
+void StageRenderer::paintArt(QPainter& painter, const QRectF& area, const stage::Art& art,
+                             double fillFactor) {
     if (area.isEmpty()) {
         return;
     }
@@ -297,7 +304,8 @@ void StageRenderer::paintList(QPainter& painter, const stage::ListControl& list,
     const int first = list.firstVisibleRow();
     const int last = std::min(static_cast<int>(items.size()), first + list.visibleRowCount() + 1);
     for (int row = first; row < last; ++row) {
-        const QRectF rowArea(area.x(), area.y() + (row - first) * list.rowHeight(), area.width(), list.rowHeight());
+        const QRectF rowArea(area.x(), area.y() + (row - first) * list.rowHeight(), area.width(),
+                             list.rowHeight());
         if (row == list.selectedIndex()) {
             painter.fillRect(rowArea, highlight);
         }

@@ -55,7 +55,8 @@ private:
     void paintObject(QPainter& painter, const stage::DisplayObject& object, QPointF origin);
     void paintArt(QPainter& painter, const QRectF& area, const stage::Art& art, double fillFactor = 0);
     void paintText(QPainter& painter, const stage::TextField& text, const QRectF& area);
-    void paintHtml(QPainter& painter, const stage::TextField& text, const QRectF& area, const stage::TextStyle& style);
+    void paintHtml(QPainter& painter, const stage::TextField& text, const QRectF& area,
+                   const stage::TextStyle& style);
     void paintButton(QPainter& painter, const stage::Button& button, const QRectF& area);
     void paintInput(QPainter& painter, const stage::InputField& input, const QRectF& area);
     void paintPicture(QPainter& painter, const stage::PictureHolder& holder, const QRectF& area);

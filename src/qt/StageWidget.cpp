@@ -34,7 +34,9 @@ QTransform StageWidget::designToWidget() const {
     return QTransform(scale, 0, 0, scale, left, top);
 }
 
-QPointF StageWidget::toDesign(QPointF widgetPoint) const { return designToWidget().inverted().map(widgetPoint); }
+QPointF StageWidget::toDesign(QPointF widgetPoint) const {
+    return designToWidget().inverted().map(widgetPoint);
+}
 
 QPointF StageWidget::toWidget(stage::Point designPoint) const {
     return designToWidget().map(QPointF(designPoint.x, designPoint.y));
@@ -49,7 +51,8 @@ void StageWidget::stageChanged() {
     if (!m_syncQueued) {
         m_syncQueued = true;
         // After the logic's handler is done: the screen may change many times within one event.
-        QMetaObject::invokeMethod(this, [this] { syncInputs(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { syncInputs(); }, Qt::QueuedConnection);
     }
 }
 
@@ -124,12 +127,18 @@ void StageWidget::updateHover(const stage::DisplayObject* hovered) {
 int StageWidget::characterCodeOf(const QKeyEvent& event) {
     switch (event.key()) {
     case Qt::Key_Return:
-    case Qt::Key_Enter: return 13;
-    case Qt::Key_Escape: return 27;
-    case Qt::Key_Backspace: return 8;
-    case Qt::Key_Tab: return 9;
-    case Qt::Key_Delete: return 127;
-    default: break;
+    case Qt::Key_Enter:
+        return 13;
+    case Qt::Key_Escape:
+        return 27;
+    case Qt::Key_Backspace:
+        return 8;
+    case Qt::Key_Tab:
+        return 9;
+    case Qt::Key_Delete:
+        return 127;
+    default:
+        break;
     }
     const QString text = event.text();
     if (text.isEmpty() || !text.at(0).isPrint()) {
@@ -168,7 +177,8 @@ void StageWidget::collectInputs(const stage::DisplayObject& object,
 
 void StageWidget::syncInputs() {
     m_syncQueued = false;
-    // Overlays of fields that are gone (or off the stage) go first, so a new field at a reused address is new.
+    // Overlays of fields that are gone (or off the stage) go first, so a new field at a reused address is
+    // new.
     std::erase_if(m_overlays, [](const auto& entry) {
         auto field = entry.second.field.lock();
         return !field || field.get() != entry.first || !field->isOnStage();
@@ -197,8 +207,7 @@ void StageWidget::syncInputs() {
                     static_cast<stage::InputField*>(object.get())->setTextFromUser(text.toStdString());
                 }
             });
-            // Enter in a field reaches the stage as it does anywhere else.
-            QObject::connect(edit, &QLineEdit::returnPressed, this, [this] { m_stage.keyDown(13); });
+            // Enter is not taken by a line edit: it goes on to this widget, and so to the stage as code 13.
             it = m_overlays.emplace(field, std::move(overlay)).first;
         }
         placeOverlay(it->second, *field);
@@ -209,9 +218,8 @@ void StageWidget::placeOverlay(Overlay& overlay, const stage::InputField& field)
     QLineEdit& edit = *overlay.edit;
     const QRectF area = toWidget(field.globalBounds());
     const double scale = designToWidget().m11();
-    const stage::TextStyle& style =
-        m_stage.layouts().style(field.styleName().empty() && m_stage.layouts().hasStyle("field") ? "field"
-                                                                                                : field.styleName());
+    const stage::TextStyle& style = m_stage.layouts().style(
+        field.styleName().empty() && m_stage.layouts().hasStyle("field") ? "field" : field.styleName());
     QFont font = StageRenderer::fontFor(style);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(style.sizePx * scale))));
     if (edit.font() != font) {

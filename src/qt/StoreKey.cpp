@@ -14,7 +14,9 @@ StoreKey::StoreKey(const StoreKey& other) = default;
 
 StoreKey& StoreKey::operator=(const StoreKey& other) = default;
 
-StoreKey::~StoreKey() { sodium_memzero(m_bytes.data(), m_bytes.size()); }
+StoreKey::~StoreKey() {
+    sodium_memzero(m_bytes.data(), m_bytes.size());
+}
 
 StoreKey StoreKey::random() {
     if (sodium_init() < 0) {

@@ -79,7 +79,8 @@ bool writeKeychain(const QString& name, const StoreKey& key, QString& error) {
     auto job = std::make_unique<QKeychain::WritePasswordJob>(QString::fromLatin1(kKeychainService));
     job->setAutoDelete(false);
     job->setKey(name);
-    job->setBinaryData(QByteArray(reinterpret_cast<const char*>(key.data()), static_cast<qsizetype>(StoreKey::kSize)));
+    job->setBinaryData(
+        QByteArray(reinterpret_cast<const char*>(key.data()), static_cast<qsizetype>(StoreKey::kSize)));
     if (!runBounded(*job)) {
         error = "no answer";
         job.release()->deleteLater();
@@ -164,7 +165,8 @@ StoreKey StoreKeyProvider::obtain(const Options& options, platform::DebugLog& lo
         return keyInFile(keyFile, log);
     }
     if (answer.state == KeychainState::Unavailable) {
-        log.write("storage", "no keychain (" + answer.error.toStdString() + "); the key is kept in " + keyFile);
+        log.write("storage",
+                  "no keychain (" + answer.error.toStdString() + "); the key is kept in " + keyFile);
         return keyInFile(keyFile, log);
     }
     std::optional<StoreKey> fromFile = readKeyFile(keyFile, log);
@@ -177,7 +179,8 @@ StoreKey StoreKeyProvider::obtain(const Options& options, platform::DebugLog& lo
         }
         return key;
     }
-    log.write("storage", "keychain does not keep the key (" + error.toStdString() + "); it is kept in " + keyFile);
+    log.write("storage",
+              "keychain does not keep the key (" + error.toStdString() + "); it is kept in " + keyFile);
     if (fromFile) {
         return key;
     }

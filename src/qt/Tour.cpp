@@ -43,7 +43,7 @@ std::vector<Tour::Step> Tour::road() {
         {"06-hub", Action::WaitShown, hub, ""},
     };
     const std::vector<std::pair<std::string, std::string>> sections = {
-        {"vid", "07-video"},   {"liv", "08-live"},       {"photo", "09-photos"}, {"bio2", "10-biography"},
+        {"vid", "07-video"},     {"liv", "08-live"},        {"photo", "09-photos"}, {"bio2", "10-biography"},
         {"artist", "11-artist"}, {"radio_btn", "12-radio"}, {"order", "13-store"},
     };
     for (const auto& [button, shot] : sections) {
@@ -83,11 +83,14 @@ bool Tour::conditionMet(const Step& step) const {
         const stage::Clip* clip = clipAt(m_stage, step.path);
         return clip && clip->currentLabel() == step.value;
     }
-    case Action::Pause: return m_waitedMs >= std::atoi(step.value.c_str());
+    case Action::Pause:
+        return m_waitedMs >= std::atoi(step.value.c_str());
     case Action::Press:
     case Action::Type:
-    case Action::Goto: return m_stage.findByPath(step.path) != nullptr;
-    case Action::Key: return true;
+    case Action::Goto:
+        return m_stage.findByPath(step.path) != nullptr;
+    case Action::Key:
+        return true;
     }
     return true;
 }
@@ -100,9 +103,16 @@ void Tour::poll() {
         }
         return;
     }
+    if (!m_stage.root()) {
+        // Without the outermost clip no step can find its control; waiting for each would only take time.
+        note("the stage has no root clip; the tour ends");
+        m_index = m_steps.size();
+        m_timer.start(0);
+        return;
+    }
     const Step& step = m_steps[m_index];
-    const bool waiting = step.action == Action::WaitShown || step.action == Action::WaitLabel ||
-                         step.action == Action::Pause;
+    const bool waiting =
+        step.action == Action::WaitShown || step.action == Action::WaitLabel || step.action == Action::Pause;
     const int limitMs = waiting ? (step.action == Action::Pause ? 60000 : kWaitMs) : kFindMs;
     if (!conditionMet(step)) {
         if (m_waitedMs >= limitMs) {
@@ -116,9 +126,15 @@ void Tour::poll() {
     }
     QJsonObject answer{{"ok", true}};
     switch (step.action) {
-    case Action::Press: answer = m_driver.press(step.path); break;
-    case Action::Type: answer = m_driver.type(step.path, QString::fromStdString(step.value)); break;
-    case Action::Key: answer = m_driver.key(std::atoi(step.value.c_str())); break;
+    case Action::Press:
+        answer = m_driver.press(step.path);
+        break;
+    case Action::Type:
+        answer = m_driver.type(step.path, QString::fromStdString(step.value));
+        break;
+    case Action::Key:
+        answer = m_driver.key(std::atoi(step.value.c_str()));
+        break;
     case Action::Goto: {
         auto* clip = const_cast<stage::Clip*>(clipAt(m_stage, step.path));
         if (!clip) {
@@ -130,7 +146,8 @@ void Tour::poll() {
         }
         break;
     }
-    default: break;
+    default:
+        break;
     }
     finishStep(answer.value("ok").toBool(), answer.value("error").toString().toStdString());
 }
@@ -138,7 +155,8 @@ void Tour::poll() {
 void Tour::finishStep(bool done, const std::string& why) {
     const Step& step = m_steps[m_index];
     if (!done) {
-        note("skipped step " + std::to_string(m_index + 1) + (step.name.empty() ? "" : " " + step.name) + ": " + why);
+        note("skipped step " + std::to_string(m_index + 1) + (step.name.empty() ? "" : " " + step.name) +
+             ": " + why);
     } else if (!step.name.empty()) {
         // Replies and pictures of the new screen get a moment to arrive before the picture is taken.
         const int settleMs = step.action == Action::Pause ? 0 : kSettleMs;

@@ -27,7 +27,9 @@ public:
     std::vector<const XmlElement*> descendants(std::string_view name) const;
 
     // Building, for the reader.
-    void addAttribute(std::string name, std::string value) { m_attributes.emplace_back(std::move(name), std::move(value)); }
+    void addAttribute(std::string name, std::string value) {
+        m_attributes.emplace_back(std::move(name), std::move(value));
+    }
     void appendText(std::string_view text) { m_text += text; }
     XmlElement& addChild(XmlElement child);
 

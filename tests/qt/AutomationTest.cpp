@@ -1,0 +1,340 @@
+#include "qt/AutomationServer.h"
+
+#include "StageFixtureQt.h"
+#include "qt/AutomationDriver.h"
+#include "qt/StageWidget.h"
+
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <future>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+// A line-protocol client on a blocking socket, run from a worker thread while the test's thread keeps the
+// app's event loop going. Every read is bounded.
+class LineClient {
+public:
+    explicit LineClient(int port) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~LineClient() { ::close(m_fd); }
+    bool connected() const { return m_connected; }
+
+    // Sends one line and reads one line back; empty when nothing came within timeoutMs.
+    std::string exchange(const std::string& line, int timeoutMs = 10000) {
+        const std::string out = line + "\n";
+        if (::send(m_fd, out.data(), out.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(out.size())) {
+            return {};
+        }
+        return readLine(timeoutMs);
+    }
+    std::string readLine(int timeoutMs) {
+        for (;;) {
+            if (auto end = m_buffer.find('\n'); end != std::string::npos) {
+                std::string line = m_buffer.substr(0, end);
+                m_buffer.erase(0, end + 1);
+                return line;
+            }
+            pollfd ready{m_fd, POLLIN, 0};
+            if (::poll(&ready, 1, timeoutMs) != 1) {
+                return {};
+            }
+            char chunk[65536];
+            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (n <= 0) {
+                return {};
+            }
+            m_buffer.append(chunk, static_cast<size_t>(n));
+        }
+    }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+    std::string m_buffer;
+};
+
+QJsonObject parse(const std::string& line) {
+    return QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+}
+
+// Sends a line from a worker thread while this thread runs the event loop; bounded.
+QJsonObject askLine(LineClient& client, const std::string& line) {
+    auto answer = std::async(std::launch::async, [&client, line] { return client.exchange(line); });
+    EXPECT_TRUE(qttest::waitUntil(
+        [&] { return answer.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 15000))
+        << "no answer to " << line;
+    if (answer.wait_for(std::chrono::seconds(15)) != std::future_status::ready) {
+        return {};
+    }
+    return parse(answer.get());
+}
+
+QJsonObject ask(LineClient& client, const QJsonObject& command) {
+    return askLine(client, QJsonDocument(command).toJson(QJsonDocument::Compact).toStdString());
+}
+
+const char* kScreen = R"(
+style label size=20 colour=#ffffff
+clip Screen frames=2
+label 2 done
+rect - at=0,0 size=480,800 fill=#203050
+text msg at=20,20 size=440,30 style=label text="Welcome"
+button go frames=1 at=20,100 size=200,60 fill=#d04a2a text="Go"
+button under at=20,200 size=200,60 fill=#00aa00 text="Under"
+button cover at=20,200 size=200,60 fill=#aa0000 text="Cover"
+button hidden_btn at=20,300 size=100,40 fill=#777777 hidden
+input email at=20,400 size=300,40 style=label
+input password_txt at=20,460 size=300,40 style=label password
+clip panel at=0,600 class=Panel
+)";
+
+const char* kPanel = R"(
+clip Panel frames=3
+label 3 end
+button knob at=0,0 size=40,40 fill=#ffffff
+)";
+
+class AutomationTest : public QtStageFixture {
+protected:
+    void SetUp() override {
+        addLayout(kScreen);
+        addLayout(kPanel);
+        root = start("Screen");
+        ASSERT_TRUE(root);
+        widget = std::make_unique<qtplatform::StageWidget>(*stageUnderTest);
+        widget->resize(240, 400); // half the design size: every tap goes through the scaling
+        widget->show();
+        driver = std::make_unique<qtplatform::AutomationDriver>(*widget, platform);
+        server = std::make_unique<qtplatform::AutomationServer>(*driver);
+        QString error;
+        ASSERT_TRUE(server->listen(0, error)) << error.toStdString();
+        client = std::make_unique<LineClient>(server->port());
+        ASSERT_TRUE(client->connected());
+    }
+
+    stage::Clip* root = nullptr;
+    std::unique_ptr<qtplatform::StageWidget> widget;
+    std::unique_ptr<qtplatform::AutomationDriver> driver;
+    std::unique_ptr<qtplatform::AutomationServer> server;
+    std::unique_ptr<LineClient> client;
+};
+
+TEST_F(AutomationTest, getAndTreeDescribeWhatIsOnScreen) {
+    auto text = ask(*client, {{"cmd", "get"}, {"path", "Screen/msg"}});
+    EXPECT_EQ(text["ok"], true);
+    EXPECT_EQ(text["kind"], "text");
+    EXPECT_EQ(text["text"], "Welcome");
+    EXPECT_EQ(text["visible"], true);
+
+    auto clip = ask(*client, {{"cmd", "get"}, {"path", "Screen/panel"}});
+    EXPECT_EQ(clip["kind"], "clip");
+    EXPECT_EQ(clip["frame"], 1);
+    EXPECT_EQ(clip["class"], "Panel");
+    EXPECT_EQ(clip["label"], "");
+    EXPECT_EQ(ask(*client, {{"cmd", "get"}, {"path", "Screen/go"}})["text"], "Go");
+    EXPECT_EQ(ask(*client, {{"cmd", "get"}, {"path", "Screen/hidden_btn"}})["visible"], false);
+
+    auto missing = ask(*client, {{"cmd", "get"}, {"path", "Screen/nothing"}});
+    EXPECT_EQ(missing["ok"], false);
+    EXPECT_TRUE(missing["error"].toString().contains("Screen/nothing"));
+
+    auto tree = ask(*client, {{"cmd", "tree"}});
+    ASSERT_EQ(tree["ok"], true);
+    const QJsonObject top = tree["root"].toObject();
+    EXPECT_EQ(top["name"], "Screen");
+    EXPECT_EQ(top["path"], "Screen");
+    EXPECT_EQ(top["class"], "Screen");
+    QJsonObject panel;
+    for (const auto& child : top["children"].toArray()) {
+        if (child.toObject()["name"] == "panel") {
+            panel = child.toObject();
+        }
+    }
+    ASSERT_FALSE(panel.isEmpty());
+    ASSERT_EQ(panel["children"].toArray().size(), 1);
+    EXPECT_EQ(panel["children"].toArray()[0].toObject()["path"], "Screen/panel/knob");
+}
+
+TEST_F(AutomationTest, pressTapsThroughThePointerPathAndRefusesWhatCannotBeTapped) {
+    int goClicks = 0;
+    int underClicks = 0;
+    int coverClicks = 0;
+    root->onClick("go", [&] { ++goClicks; });
+    root->onClick("under", [&] { ++underClicks; });
+    root->onClick("cover", [&] { ++coverClicks; });
+
+    EXPECT_EQ(ask(*client, {{"cmd", "press"}, {"path", "Screen/go"}})["ok"], true);
+    EXPECT_EQ(goClicks, 1);
+
+    struct Case {
+        const char* path;
+        const char* error;
+    };
+    for (const Case& c : {Case{"Screen/under", "covered by Screen/cover"},
+                          Case{"Screen/hidden_btn", "not shown"}, Case{"Screen/none", "no control"}}) {
+        SCOPED_TRACE(c.path);
+        auto answer = ask(*client, {{"cmd", "press"}, {"path", c.path}});
+        EXPECT_EQ(answer["ok"], false);
+        EXPECT_TRUE(answer["error"].toString().contains(c.error)) << answer["error"].toString().toStdString();
+    }
+    EXPECT_EQ(underClicks, 0);
+    EXPECT_EQ(ask(*client, {{"cmd", "press"}, {"path", "Screen/cover"}})["ok"], true);
+    EXPECT_EQ(coverClicks, 1);
+}
+
+TEST_F(AutomationTest, typeGoesThroughTheLineEditAndKeyReachesTheStage) {
+    std::vector<int> keys;
+    root->setOnKey([&](int code) { keys.push_back(code); });
+    auto typed = ask(*client, {{"cmd", "type"}, {"path", "Screen/email"}, {"text", "fan@example.com"}});
+    EXPECT_EQ(typed["ok"], true);
+    EXPECT_EQ(typed["text"], "fan@example.com");
+    EXPECT_EQ(root->input("email")->text(), "fan@example.com");
+    EXPECT_EQ(widget->lineEditFor(root->input("email"))->text(), "fan@example.com");
+    // Typing again replaces what the field held.
+    ask(*client, {{"cmd", "type"}, {"path", "Screen/password_txt"}, {"text", "old"}});
+    ask(*client, {{"cmd", "type"}, {"path", "Screen/password_txt"}, {"text", "demo-pass"}});
+    EXPECT_EQ(root->input("password_txt")->text(), "demo-pass");
+    EXPECT_EQ(ask(*client, {{"cmd", "type"}, {"path", "Screen/msg"}, {"text", "x"}})["ok"], false);
+
+    EXPECT_EQ(ask(*client, {{"cmd", "key"}, {"code", 13}})["ok"], true);
+    EXPECT_EQ(ask(*client, {{"cmd", "key"}, {"code", 65}})["ok"], true);
+    EXPECT_EQ(keys, (std::vector<int>{13, 65}));
+    EXPECT_EQ(ask(*client, {{"cmd", "key"}})["ok"], false);
+}
+
+TEST_F(AutomationTest, dragMovesThePointerOverTime) {
+    auto* knob = dynamic_cast<stage::Clip*>(root->child("panel"))->find<stage::Button>("knob");
+    ASSERT_TRUE(knob);
+    knob->setOnPointerDown([knob](stage::Point) { knob->startDrag({0, 0, 400, 100}); });
+    auto answer =
+        ask(*client, {{"cmd", "drag"}, {"path", "Screen/panel/knob"}, {"dx", 100}, {"dy", 50}, {"ms", 200}});
+    EXPECT_EQ(answer["ok"], true);
+    // Half scale: the pointer's design position is exact to the widget pixel, two design units.
+    EXPECT_NEAR(knob->x(), 100, 2);
+    EXPECT_NEAR(knob->y(), 50, 2);
+}
+
+TEST_F(AutomationTest, recordsScreenshotsAndOtherCommands) {
+    const std::string file = dataDir.file("shot.png");
+    auto shot = ask(*client, {{"cmd", "screenshot"}, {"file", QString::fromStdString(file)}});
+    ASSERT_EQ(shot["ok"], true) << shot["error"].toString().toStdString();
+    const QImage image(QString::fromStdString(file));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(240, 400));
+    EXPECT_EQ(image.pixelColor(20, 60), QColor(0xd0, 0x4a, 0x2a)) << "the go button at half scale";
+
+    platform.browser.open("https://example.com/store?id=1", true);
+    platform.browser.open("javascript:alert(1)", false);
+    auto opened = ask(*client, {{"cmd", "opened"}});
+    EXPECT_EQ(opened["pages"].toArray(), QJsonArray{"https://example.com/store?id=1"});
+
+    platform.log.write("net", "a line for the log");
+    auto log = ask(*client, {{"cmd", "log"}});
+    EXPECT_TRUE(log["lines"].toArray().contains("net: a line for the log"));
+
+    platform.analytics.trackPageView("/dropped-before-start");
+    platform.analytics.start("UA-00000000-1");
+    platform.analytics.trackPageView("/background");
+    EXPECT_EQ(ask(*client, {{"cmd", "pageviews"}})["pageviews"].toArray(), QJsonArray{"/background"});
+
+    EXPECT_EQ(ask(*client, {{"cmd", "what"}})["ok"], false);
+    EXPECT_EQ(askLine(*client, "not json")["error"], "not a JSON object");
+    EXPECT_EQ(ask(*client, {{"cmd", "quit"}})["ok"], true);
+    EXPECT_TRUE(platform.lifecycle.quitRequested());
+}
+
+TEST(AutomationAddressTest, onlyLoopbackAddressesAreAccepted) {
+    struct Case {
+        const char* address;
+        int port; // -1: refused
+    };
+    for (const Case& c : {Case{"127.0.0.1:0", 0}, Case{"127.0.0.1:4711", 4711}, Case{"0.0.0.0:4711", -1},
+                          Case{"192.168.1.2:4711", -1}, Case{"localhost:4711", -1},
+                          Case{"127.0.0.1:70000", -1}, Case{"127.0.0.1:", -1}, Case{"4711", -1}}) {
+        SCOPED_TRACE(c.address);
+        QString error;
+        const auto port = qtplatform::AutomationServer::parseAddress(c.address, error);
+        if (c.port < 0) {
+            EXPECT_FALSE(port);
+            EXPECT_FALSE(error.isEmpty());
+        } else {
+            ASSERT_TRUE(port);
+            EXPECT_EQ(*port, c.port);
+        }
+    }
+}
+
+// The real executable: it opens its window offscreen, serves automation on a port it picks, and exits with
+// status 0 when told to quit. AppRoot may not exist yet; the app then shows an empty stage and says why.
+TEST(ArtistAppProcessTest, servesAutomationAndQuitsWithStatusZero) {
+    qttest::TempDir data;
+    QProcess app;
+    app.setProgram(ARTIST_APP_PATH);
+    app.setArguments(
+        {"--data-dir", QString::fromStdString(data.path()), "--no-position", "--automation", "127.0.0.1:0"});
+    app.start();
+    ASSERT_TRUE(app.waitForStarted(10000));
+    QByteArray out;
+    ASSERT_TRUE(qttest::waitUntil(
+        [&] {
+            out += app.readAllStandardOutput();
+            return out.contains('\n') || app.state() == QProcess::NotRunning;
+        },
+        20000));
+    const QString line = QString::fromUtf8(out.left(out.indexOf('\n')));
+    ASSERT_TRUE(line.startsWith("automation listening on 127.0.0.1:")) << line.toStdString();
+    const int port = line.section(':', -1).toInt();
+    ASSERT_GT(port, 0);
+
+    LineClient client(port);
+    ASSERT_TRUE(client.connected());
+    auto tree = parse(client.exchange(R"({"cmd":"tree"})"));
+    ASSERT_TRUE(tree.contains("ok"));
+    if (tree["ok"].toBool()) {
+        EXPECT_EQ(tree["root"].toObject()["name"], "AppRoot");
+    } else {
+        auto log = parse(client.exchange(R"({"cmd":"log"})"));
+        bool explained = false;
+        for (const auto& l : log["lines"].toArray()) {
+            explained = explained || l.toString().contains("AppRoot cannot be built");
+        }
+        EXPECT_TRUE(explained);
+    }
+    const std::string file = data.file("window.png");
+    auto shot = parse(client.exchange(R"({"cmd":"screenshot","file":")" + file + "\"}"));
+    EXPECT_EQ(shot["ok"], true);
+    EXPECT_EQ(shot["width"], 480);
+    EXPECT_EQ(shot["height"], 800);
+    EXPECT_EQ(parse(client.exchange(R"({"cmd":"quit"})"))["ok"], true);
+    ASSERT_TRUE(app.waitForFinished(10000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0);
+}
+
+TEST(ArtistAppProcessTest, refusesAnAutomationAddressOffTheLoopback) {
+    qttest::TempDir data;
+    QProcess app;
+    app.start(ARTIST_APP_PATH,
+              {"--data-dir", QString::fromStdString(data.path()), "--automation", "0.0.0.0:0"});
+    ASSERT_TRUE(app.waitForFinished(20000));
+    EXPECT_NE(app.exitCode(), 0);
+    EXPECT_TRUE(app.readAllStandardError().contains("127.0.0.1 only"));
+}
+
+} // namespace

@@ -1,0 +1,208 @@
+#include "qt/StageRenderer.h"
+
+#include "StageFixtureQt.h"
+#include "qt/StageWidget.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QLineEdit>
+#include <QMouseEvent>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+namespace {
+
+// Pixels of `image` inside `area` whose colour is within `tolerance` of `colour`.
+int pixelsNear(const QImage& image, const QRect& area, QColor colour, int tolerance = 40) {
+    int n = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (std::abs(c.red() - colour.red()) + std::abs(c.green() - colour.green()) +
+                    std::abs(c.blue() - colour.blue()) <=
+                tolerance) {
+                ++n;
+            }
+        }
+    }
+    return n;
+}
+
+const char* kScreen = R"(
+style big size=40 colour=#ffff00 bold
+style label size=20 colour=#ffffff align=centre
+clip Screen frames=2
+rect - at=0,0 size=480,800 fill=#202040
+rect red at=20,20 size=100,60 fill=#ff0000
+ellipse dot at=200,20 size=80,80 fill=#00ff00 stroke=#0000ff stroke-width=4
+text title at=20,120 size=440,60 style=big text="HELLO"
+html rich at=20,200 size=440,80 style=big text="<b>RICH</b> <img src='http://127.0.0.1:9/x.png'>"
+button go frames=1 at=20,300 size=200,60 fill=#d04a2a text="GO" style=label
+rect window at=300,400 size=50,50 fill=#000000
+rect masked at=250,350 size=200,200 fill=#ff00ff mask=window
+input email at=20,600 size=300,40 style=label fill=#ffffff
+)";
+
+class RendererTest : public QtStageFixture {};
+
+TEST_F(RendererTest, aLayoutRendersToAPngWhosePixelsShowItsArtTextAndMasks) {
+    addLayout(kScreen);
+    ASSERT_TRUE(start("Screen"));
+    qtplatform::StageRenderer renderer;
+    const QImage rendered = renderer.renderImage(*stageUnderTest, 1.0, {});
+    const std::string file = dataDir.file("screen.png");
+    ASSERT_TRUE(rendered.save(QString::fromStdString(file), "PNG"));
+    const QImage image(QString::fromStdString(file));
+    ASSERT_EQ(image.size(), QSize(480, 800));
+
+    EXPECT_EQ(image.pixelColor(70, 50), QColor(255, 0, 0)) << "rect fill";
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(0x20, 0x20, 0x40)) << "background rect";
+    EXPECT_EQ(image.pixelColor(240, 60), QColor(0, 255, 0)) << "ellipse centre";
+    EXPECT_GT(pixelsNear(image, QRect(200, 58, 6, 6), QColor(0, 0, 255)), 0)
+        << "ellipse stroke at its left edge";
+    EXPECT_EQ(image.pixelColor(202, 22), QColor(0x20, 0x20, 0x40)) << "outside the ellipse's curve";
+    EXPECT_GT(pixelsNear(image, QRect(20, 120, 200, 50), QColor(255, 255, 0)), 200) << "yellow title text";
+    EXPECT_EQ(pixelsNear(image, QRect(300, 120, 160, 50), QColor(255, 255, 0)), 0)
+        << "text stays in its words";
+    EXPECT_GT(pixelsNear(image, QRect(20, 200, 200, 50), QColor(255, 255, 0)), 150) << "HTML text";
+    EXPECT_EQ(image.pixelColor(30, 310), QColor(0xd0, 0x4a, 0x2a)) << "button skin";
+    EXPECT_GT(pixelsNear(image, QRect(90, 310, 60, 40), QColor(255, 255, 255)), 30) << "button label";
+    EXPECT_EQ(image.pixelColor(325, 425), QColor(255, 0, 255)) << "inside the mask";
+    EXPECT_EQ(image.pixelColor(270, 370), QColor(0x20, 0x20, 0x40)) << "outside the mask";
+    EXPECT_EQ(image.pixelColor(320, 402), QColor(255, 0, 255)) << "the mask itself is never drawn";
+    EXPECT_EQ(image.pixelColor(30, 610), QColor(255, 255, 255)) << "input background";
+}
+
+TEST_F(RendererTest, htmlNeverFetchesTheResourcesItNames) {
+    qttest::LocalServer server;
+    std::atomic<int> requests{0};
+    server.routes().Get(".*", [&](const httplib::Request&, httplib::Response& r) {
+        ++requests;
+        r.set_content("x", "text/plain");
+    });
+    server.start();
+    addLayout("clip Screen\nhtml rich at=0,0 size=400,200 text=\"<img src='" + server.url("/a.png") +
+              "'><link rel=stylesheet href='" + server.url("/s.css") + "'><img src='/etc/hostname'>hi\"\n");
+    ASSERT_TRUE(start("Screen"));
+    qtplatform::StageRenderer renderer;
+    renderer.renderImage(*stageUnderTest, 1.0, {});
+    qttest::spin(200);
+    EXPECT_EQ(requests.load(), 0);
+}
+
+TEST_F(RendererTest, picturesAreDrawnAtTheirOwnSize) {
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(QColor(0, 128, 255));
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    qttest::LocalServer server;
+    server.routes().Get("/cover.png", [&](const httplib::Request&, httplib::Response& r) {
+        r.set_content(png.toStdString(), "image/png");
+    });
+    server.start();
+
+    addLayout("clip Screen\nrect - at=0,0 size=480,800 fill=#000000\npicture cover at=100,100 size=10,10\n");
+    stage::Clip* root = start("Screen");
+    ASSERT_TRUE(root);
+    root->picture("cover")->load(server.url("/cover.png"));
+    ASSERT_TRUE(qttest::waitUntil([&] { return root->picture("cover")->isLoaded(); }));
+    qtplatform::StageRenderer renderer;
+    const QImage image = renderer.renderImage(*stageUnderTest, 2.0, {});
+    EXPECT_EQ(image.pixelColor(2 * 100 + 2, 2 * 100 + 2), QColor(0, 128, 255));
+    EXPECT_EQ(image.pixelColor(2 * 139, 2 * 129), QColor(0, 128, 255)) << "40 x 30, not the holder's 10 x 10";
+    EXPECT_EQ(image.pixelColor(2 * 141, 2 * 100 + 2), QColor(0, 0, 0));
+}
+
+class StageWidgetTest : public QtStageFixture {};
+
+TEST_F(StageWidgetTest, theStageIsLetterboxedAndTapsLandOnTheScaledControl) {
+    addLayout(kScreen);
+    stage::Clip* root = start("Screen");
+    ASSERT_TRUE(root);
+    int clicks = 0;
+    root->onClick("go", [&] { ++clicks; });
+    qtplatform::StageWidget widget(*stageUnderTest);
+    // Twice as wide as the design's aspect: bands left and right, scale 1.
+    widget.resize(1200, 800);
+    widget.show();
+    ASSERT_TRUE(qttest::waitUntil([&] { return widget.hasPainted(); }));
+    const QPointF origin = widget.toWidget(stage::Point{0, 0});
+    EXPECT_DOUBLE_EQ(origin.x(), 360);
+    EXPECT_DOUBLE_EQ(origin.y(), 0);
+
+    const QImage shot = widget.grab().toImage();
+    EXPECT_EQ(shot.pixelColor(100, 400), QColor(0, 0, 0)) << "letterbox band";
+    EXPECT_EQ(shot.pixelColor(360 + 70, 50), QColor(255, 0, 0));
+
+    auto tap = [&](QPointF at) {
+        QMouseEvent down(QEvent::MouseButtonPress, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                         Qt::NoModifier);
+        QCoreApplication::sendEvent(&widget, &down);
+        QMouseEvent up(QEvent::MouseButtonRelease, at, widget.mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                       Qt::NoModifier);
+        QCoreApplication::sendEvent(&widget, &up);
+    };
+    tap(QPointF(360 + 30, 310));
+    EXPECT_EQ(clicks, 1);
+    tap(QPointF(30, 310)); // the same design point without the band's offset misses
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(StageWidgetTest, inputFieldsAreLineEditsThatFollowTheirFields) {
+    addLayout(R"(
+style label size=20 colour=#ffffff
+clip Screen frames=3
+input email frames=1-2 at=20,600 size=300,40 style=label
+input password_txt frames=1 at=20,660 size=300,40 style=label password
+)");
+    stage::Clip* root = start("Screen");
+    ASSERT_TRUE(root);
+    std::vector<int> keys;
+    root->setOnKey([&](int code) { keys.push_back(code); });
+    qtplatform::StageWidget widget(*stageUnderTest);
+    widget.resize(960, 1600); // scale 2
+    widget.show();
+    widget.syncInputs();
+    auto* email = root->input("email");
+    auto* password = root->input("password_txt");
+    QLineEdit* emailEdit = widget.lineEditFor(email);
+    QLineEdit* passwordEdit = widget.lineEditFor(password);
+    ASSERT_TRUE(emailEdit && passwordEdit);
+    EXPECT_EQ(emailEdit->geometry(), QRect(40, 1200, 600, 80));
+    EXPECT_EQ(emailEdit->echoMode(), QLineEdit::Normal);
+    EXPECT_EQ(passwordEdit->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(emailEdit->font().pixelSize(), 40);
+
+    // Typed text reaches the field; the logic's changes reach the line edit.
+    emailEdit->setFocus();
+    QKeyEvent a(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
+    QCoreApplication::sendEvent(emailEdit, &a);
+    EXPECT_EQ(email->text(), "a");
+    email->setText("fan@example.com");
+    ASSERT_TRUE(qttest::waitUntil([&] { return emailEdit->text() == "fan@example.com"; }));
+
+    // Enter inside a line edit reaches the stage as character code 13.
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, "\r");
+    QCoreApplication::sendEvent(emailEdit, &enter);
+    EXPECT_EQ(keys, std::vector<int>{13});
+
+    // Moves, hiding and leaving the frame.
+    email->setPosition(40, 500);
+    ASSERT_TRUE(qttest::waitUntil([&] { return emailEdit->geometry() == QRect(80, 1000, 600, 80); }));
+    email->setVisible(false);
+    ASSERT_TRUE(qttest::waitUntil([&] { return !emailEdit->isVisible(); }));
+    email->setVisible(true);
+    ASSERT_TRUE(qttest::waitUntil([&] { return emailEdit->isVisible(); }));
+    root->gotoAndStop(2);
+    ASSERT_TRUE(qttest::waitUntil([&] { return widget.lineEditFor(password) == nullptr; }));
+    EXPECT_EQ(widget.lineEditFor(root->input("email")), emailEdit) << "the same field on frames 1 and 2";
+    EXPECT_EQ(emailEdit->text(), "fan@example.com");
+    root->gotoAndStop(3);
+    ASSERT_TRUE(qttest::waitUntil([&] { return widget.findChildren<QLineEdit*>().isEmpty(); }));
+}
+
+} // namespace
