@@ -158,6 +158,20 @@ int main(int argc, char** argv) {
         "first paint, median of %d: artist-app %.1f ms, bare window %.1f ms, ratio %.2f (goal <= 1.5)\n",
         runs, appMedian, bareMedian, appMedian / bareMedian);
 
+    // Until the theme reply comes, the app's background plays its theme frames in a loop: with the demo hosts
+    // answering (on the build's default loopback ports), the app settles on the welcome screen and nothing moves.
+    Child hosts;
+    if (::access(DEMO_HOSTS_PATH, X_OK) == 0) {
+        hosts = spawn({DEMO_HOSTS_PATH, "--data-dir", root + "/hosts"});
+        std::string line;
+        char c = 0;
+        while (line.find("demo-hosts ready") == std::string::npos && ::read(hosts.out, &c, 1) == 1) {
+            line += c;
+        }
+        if (line.find("demo-hosts ready") == std::string::npos) {
+            std::fprintf(stderr, "demo-hosts did not come up (ports 47801-47805 taken?); idle figure without them\n");
+        }
+    }
     Child idle = spawn(app);
     if (!waitForFirstPaint(idle)) {
         std::fprintf(stderr, "artist-app never reported its first paint\n");
@@ -171,6 +185,9 @@ int main(int argc, char** argv) {
     const long long after = cpuTicks(idle.pid);
     const double wallS = std::chrono::duration<double>(Clock::now() - start).count();
     stop(idle);
+    if (hosts.pid > 0) {
+        stop(hosts);
+    }
     const double cpuS = static_cast<double>(after - before) / static_cast<double>(::sysconf(_SC_CLK_TCK));
     std::printf("idle CPU over %.1f s: %.3f s of CPU, %.2f %% (goal < 1 %%)\n", wallS, cpuS,
                 100.0 * cpuS / wallS);

@@ -13,7 +13,7 @@ namespace net {
 // between app and host answers with an old feed.
 class CacheBuster {
 public:
-    static std::string suffix(std::int64_t nowMs) { return "*" + std::to_string(nowMs); }
+    static std::string suffix(std::int64_t nowMs);
 
     // host + path + "?id=" + the parts, each percent-encoded, joined by "*", then the suffix.
     static std::string feedUrl(const HostBaseUrls& hosts, Host host, std::string_view path,

@@ -1,5 +1,7 @@
 #include "qt/StoreKeyProvider.h"
 
+#include <QStandardPaths>
+
 #include "qt/AtomicFile.h"
 
 #include <QCryptographicHash>
@@ -148,11 +150,30 @@ StoreKey keyInFile(const std::string& path, platform::DebugLog& log) {
     return key;
 }
 
+// A keychain answers over the session bus. Without a bus address, without the bus socket systemd makes, and
+// without a display on which D-Bus could start one, every keychain job fails anyway; asking costs a dozen
+// milliseconds of library loading at every start.
+bool sessionBusReachable() {
+    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
+        return true;
+    }
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    struct stat info {};
+    if (!runtime.isEmpty() && ::stat((runtime + "/bus").constData(), &info) == 0 && S_ISSOCK(info.st_mode)) {
+        return true;
+    }
+    return !qEnvironmentVariableIsEmpty("DISPLAY") && !QStandardPaths::findExecutable("dbus-launch").isEmpty();
+}
+
 } // namespace
 
 StoreKey StoreKeyProvider::obtain(const Options& options, platform::DebugLog& log) {
     const std::string keyFile = options.dataDir + "/" + kKeyFileName;
     if (!options.useKeychain) {
+        return keyInFile(keyFile, log);
+    }
+    if (!sessionBusReachable()) {
+        log.write("storage", "no keychain (no session bus); the key is kept in " + keyFile);
         return keyInFile(keyFile, log);
     }
     const QString name = entryName(options.dataDir);
