@@ -10,6 +10,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -70,6 +71,10 @@ public:
         m_server.set_keep_alive_max_count(1);
         m_port = m_server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
+        // A stop() that comes before the accept loop runs is lost and the loop never ends: wait for it.
+        for (int waitedMs = 0; !m_server.is_running() && waitedMs < 5000; ++waitedMs) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         // The socket already listens once bound: connections wait in its backlog until the thread serves
         // them.
     }

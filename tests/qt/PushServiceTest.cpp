@@ -1,0 +1,108 @@
+#include "qt/QtPushService.h"
+
+#include "QtTestSupport.h"
+#include "platform/fake/Recorders.h"
+
+#include <QNetworkAccessManager>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A push provider as the desktop platform speaks to it: registration answers a token for a sender id, and the
+// event stream of that token delivers one notification.
+class PushServiceTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        server.routes().Post("/push/register", [this](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard lock(mutex);
+                registerBody = request.body;
+            }
+            if (request.body == "sender=123456789012") {
+                response.set_content("status=ok&token=tok%2042", "application/x-www-form-urlencoded");
+            } else {
+                response.set_content("status=error&error_id=1&message=sender%20id%20must%20be%2012%20digits",
+                                     "application/x-www-form-urlencoded");
+            }
+        });
+        server.routes().Get("/push/events", [this](const httplib::Request& request, httplib::Response& response) {
+            {
+                std::lock_guard lock(mutex);
+                streamToken = request.get_param_value("token");
+            }
+            response.set_content(": connected\n\nevent: notification\ndata: payload=%7B%22id%22%3A1%7D&badge=3"
+                                 "&title=New%20song&alert=Paper%20Moons%20is%20out\n\n",
+                                 "text/event-stream");
+        });
+        server.start();
+    }
+
+    std::string provider() const { return "http://127.0.0.1:" + std::to_string(server.port()) + "/push"; }
+
+    platform::PushEvents recordingEvents() {
+        platform::PushEvents events;
+        events.tokenRegistered = [this](const std::string& token) { tokens.push_back(token); };
+        events.registrationFailed = [this](const std::string& id, const std::string& message) {
+            failures.push_back(id + "=" + message);
+        };
+        events.notificationInForeground = [this](const platform::PushNotification& n) { notifications.push_back(n); };
+        return events;
+    }
+
+    qttest::LocalServer server;
+    QNetworkAccessManager manager;
+    fake::RecordingLog log;
+    std::mutex mutex;
+    std::string registerBody;
+    std::string streamToken;
+    std::vector<std::string> tokens;
+    std::vector<std::string> failures;
+    std::vector<platform::PushNotification> notifications;
+};
+
+TEST_F(PushServiceTest, registersWithTheSenderAndDeliversNotificationsOfItsToken) {
+    qtplatform::QtPushService push(manager, provider(), log);
+    ASSERT_TRUE(push.isSupported());
+    push.start("123456789012", true, recordingEvents());
+    ASSERT_TRUE(qttest::waitUntil([&] { return !notifications.empty(); }));
+    EXPECT_EQ(tokens, (std::vector<std::string>{"tok 42"}));
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_EQ(registerBody, "sender=123456789012");
+        EXPECT_EQ(streamToken, "tok 42");
+    }
+    EXPECT_EQ(notifications.front().payload, "{\"id\":1}");
+    EXPECT_EQ(notifications.front().badge, "3");
+    EXPECT_EQ(notifications.front().title, "New song");
+    EXPECT_EQ(notifications.front().alert, "Paper Moons is out");
+    EXPECT_TRUE(failures.empty());
+}
+
+TEST_F(PushServiceTest, refusedRegistrationReportsTheProvidersReason) {
+    qtplatform::QtPushService push(manager, provider(), log);
+    push.start("12", true, recordingEvents());
+    ASSERT_TRUE(qttest::waitUntil([&] { return !failures.empty(); }));
+    EXPECT_EQ(failures.front(), "1=sender id must be 12 digits");
+    EXPECT_TRUE(tokens.empty());
+}
+
+TEST_F(PushServiceTest, unreachableProviderFailsTheRegistration) {
+    qtplatform::QtPushService push(manager, "http://127.0.0.1:1/push", log);
+    push.start("123456789012", true, recordingEvents());
+    ASSERT_TRUE(qttest::waitUntil([&] { return !failures.empty(); }));
+    EXPECT_TRUE(tokens.empty());
+}
+
+TEST_F(PushServiceTest, withoutAProviderPushIsUnsupported) {
+    qtplatform::QtPushService push(manager, "", log);
+    EXPECT_FALSE(push.isSupported());
+}
+
+} // namespace
