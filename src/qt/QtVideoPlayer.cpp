@@ -27,7 +27,8 @@ struct QtVideoPlayer::FrameMailbox {
     bool takePosted = false;
 };
 
-QtVideoPlayer::QtVideoPlayer(QtSoundControl& sound) : m_context(std::make_unique<QObject>()) {
+QtVideoPlayer::QtVideoPlayer(QtSoundControl& sound, QObject* retired)
+    : m_retired(retired), m_context(std::make_unique<QObject>()) {
     m_soundRegistration = sound.add([this] { stop(); });
 }
 
@@ -170,15 +171,32 @@ void QtVideoPlayer::buildPipeline() {
 }
 
 void QtVideoPlayer::releasePipeline() {
-    if (m_media) {
-        QObject::disconnect(m_media.get(), nullptr, m_context.get(), nullptr);
-        QObject::disconnect(m_sink.get(), nullptr, nullptr, nullptr);
-        m_media->stop();
+    if (!m_media) {
+        return;
     }
-    m_media.reset();
-    m_audio.reset();
-    m_sink.reset();
+    QObject::disconnect(m_media.get(), nullptr, m_context.get(), nullptr);
+    QObject::disconnect(m_sink.get(), nullptr, nullptr, nullptr);
+    if (m_audio) {
+        m_audio->setMuted(true);
+        m_audio.release()->setParent(m_media.get());
+    }
+    m_sink.release()->setParent(m_media.get());
     m_mailbox.reset();
+    QMediaPlayer* media = m_media.release();
+    // Tearing down a playing pipeline waits for its streaming thread, which is often waiting for this thread
+    // to take a picture: the event thread would stand still for up to a second (QMediaPlayer::stop() always
+    // takes that long). Paused, silenced and cut off from this player, the pipeline goes from the event loop
+    // instead, once its streaming thread has been answered, or with the factory, whichever comes first.
+    media->pause();
+    if (!m_retired) {
+        delete media;
+        return;
+    }
+    media->setParent(m_retired);
+    // A queued call rather than deleteLater(), which waits for an event loop of the level it was asked from
+    // and so never comes inside a nested processEvents().
+    QMetaObject::invokeMethod(
+        m_retired, [media] { delete media; }, Qt::QueuedConnection);
 }
 
 void QtVideoPlayer::post(std::function<void()> event) {
@@ -306,8 +324,13 @@ void QtVideoPlayer::takeFrame() {
 }
 
 std::unique_ptr<platform::VideoPlayer> QtVideoPlayerFactory::createPlayer() {
-    return std::make_unique<QtVideoPlayer>(m_sound);
+    return std::make_unique<QtVideoPlayer>(m_sound, m_retired.get());
 }
+
+QtVideoPlayerFactory::QtVideoPlayerFactory(QtSoundControl& sound)
+    : m_sound(sound), m_retired(std::make_unique<QObject>()) {}
+
+QtVideoPlayerFactory::~QtVideoPlayerFactory() = default;
 
 void QtVideoPlayerFactory::selectBackend() {
     // The ffmpeg backend of Qt 6.4 crashes when a player has an audio output and the machine no audio

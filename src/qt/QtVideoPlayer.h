@@ -4,6 +4,7 @@
 #include "qt/QtSoundControl.h"
 
 #include <QMediaPlayer>
+#include <QPointer>
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +25,9 @@ namespace qtplatform {
 // source, or before a stop(), are dropped when they come out of the queue.
 class QtVideoPlayer : public platform::VideoPlayer {
 public:
-    explicit QtVideoPlayer(QtSoundControl& sound);
+    // Pipelines this player is done with are handed to `retired` to go from the event loop (or with it);
+    // without one, or once it is gone, they go at once.
+    QtVideoPlayer(QtSoundControl& sound, QObject* retired);
     ~QtVideoPlayer() override;
     QtVideoPlayer(const QtVideoPlayer&) = delete;
     QtVideoPlayer& operator=(const QtVideoPlayer&) = delete;
@@ -64,6 +67,7 @@ private:
     void onBuffering(float fraction);
     void takeFrame();
 
+    QPointer<QObject> m_retired;
     QtSoundControl::Registration m_soundRegistration;
     platform::VideoEvents m_events;
     std::string m_source;
@@ -88,7 +92,11 @@ private:
 // Makes QtVideoPlayers that register with the platform's sound switch.
 class QtVideoPlayerFactory : public platform::VideoPlayerFactory {
 public:
-    explicit QtVideoPlayerFactory(QtSoundControl& sound) : m_sound(sound) {}
+    explicit QtVideoPlayerFactory(QtSoundControl& sound);
+    // Pipelines of players still waiting to go are torn down here.
+    ~QtVideoPlayerFactory() override;
+    QtVideoPlayerFactory(const QtVideoPlayerFactory&) = delete;
+    QtVideoPlayerFactory& operator=(const QtVideoPlayerFactory&) = delete;
     std::unique_ptr<platform::VideoPlayer> createPlayer() override;
 
     // Selects the media backend players are built on. Must run before the first Qt Multimedia object is
@@ -97,6 +105,7 @@ public:
 
 private:
     QtSoundControl& m_sound;
+    std::unique_ptr<QObject> m_retired;
 };
 
 } // namespace qtplatform

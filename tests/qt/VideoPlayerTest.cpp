@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -203,10 +204,16 @@ TEST_F(VideoTest, pauseHoldsThePictureSeekMovesItAndMuteIsKept) {
     seen.call([&] { player.seek(99999); });
     EXPECT_EQ(player.positionMs(), player.durationMs()) << "clamped to the length";
     seen.call([&] { player.seek(2000); });
+    qttest::spin(100);
+    const size_t reportedBeforePlay = seen.positions.size();
     seen.call([&] { player.play(); });
     EXPECT_EQ(player.state(), VideoState::Playing);
     ASSERT_TRUE(waitForState(player, VideoState::Ended, 5000));
-    EXPECT_TRUE(seen.positions.empty() || seen.positions.back() >= 2000);
+    ASSERT_GT(seen.positions.size(), reportedBeforePlay);
+    EXPECT_GE(*std::min_element(seen.positions.begin() + static_cast<std::ptrdiff_t>(reportedBeforePlay),
+                                seen.positions.end()),
+              1900)
+        << "played on from the seek, not from where it was paused";
 
     seen.call([&] { player.setMuted(false); });
     EXPECT_FALSE(player.isMuted());
@@ -323,15 +330,11 @@ TEST_F(VideoTest, aVideoControlShowsItsPictureLetterboxedUnderItsControlBar) {
     const int trackY = static_cast<int>(track.center().y());
     auto trackX = [&](double fraction) { return static_cast<int>(track.x() + track.width() * fraction); };
     EXPECT_EQ(skinned.pixelColor(trackX(played / 2), trackY), qtplatform::VideoSurfacePainter::playedColour());
-    if (buffered > played + 0.05) {
-        EXPECT_EQ(skinned.pixelColor(trackX((played + buffered) / 2), trackY),
-                  qtplatform::VideoSurfacePainter::bufferedColour());
-    }
-    if (buffered < 0.95) {
-        EXPECT_FALSE(near(skinned.pixelColor(trackX((buffered + 1) / 2), trackY),
-                          qtplatform::VideoSurfacePainter::bufferedColour(), 20))
-            << "past the buffered part only the track shows";
-    }
+    ASSERT_GT(buffered, played + 0.1) << "a local server is read ahead of the picture";
+    EXPECT_EQ(skinned.pixelColor(trackX((played + buffered) / 2), trackY),
+              qtplatform::VideoSurfacePainter::bufferedColour());
+    EXPECT_EQ(skinned.pixelColor(trackX(played) + 3, trackY), qtplatform::VideoSurfacePainter::bufferedColour())
+        << "the played part ends at the position";
 
     // Play/pause glyph: paused shows a triangle (solid at its centre); playing shows two bars (a gap there).
     const stage::Rect button = surface->playPauseArea();
@@ -353,6 +356,7 @@ TEST_F(VideoTest, aVideoControlShowsItsPictureLetterboxedUnderItsControlBar) {
     const QImage unmuted = renderer.renderImage(*stageUnderTest, 1.0, {});
     EXPECT_TRUE(near(unmuted.pixelColor(mute.center() - QPoint(3, 0)), glyph, 10)) << "speaker cone";
     EXPECT_NE(muted.copy(mute), unmuted.copy(mute));
+
 }
 
 } // namespace
