@@ -21,7 +21,8 @@ public:
     class Registration {
     public:
         Registration() = default;
-        Registration(std::weak_ptr<Stoppers> stoppers, std::uint64_t id) : m_stoppers(std::move(stoppers)), m_id(id) {}
+        Registration(std::weak_ptr<Stoppers> stoppers, std::uint64_t id)
+            : m_stoppers(std::move(stoppers)), m_id(id) {}
         Registration(Registration&& other) noexcept { *this = std::move(other); }
         Registration& operator=(Registration&& other) noexcept;
         Registration(const Registration&) = delete;

@@ -254,7 +254,7 @@ void QtVideoPlayer::onMediaStatus(QMediaPlayer::MediaStatus status) {
         break;
     case QMediaPlayer::InvalidMedia:
         fail(m_media && !m_media->errorString().isEmpty() ? m_media->errorString().toStdString()
-                                                           : "the source is not a video that can be played");
+                                                          : "the source is not a video that can be played");
         break;
     default:
         break;

@@ -28,8 +28,8 @@ QRectF VideoSurfacePainter::pictureArea(const QRectF& area, QSizeF pictureSize) 
     }
     const double scale = std::min(area.width() / pictureSize.width(), area.height() / pictureSize.height());
     const QSizeF size = pictureSize * scale;
-    return QRectF(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
-                  size.width(), size.height());
+    return QRectF(area.x() + (area.width() - size.width()) / 2,
+                  area.y() + (area.height() - size.height()) / 2, size.width(), size.height());
 }
 
 QRectF VideoSurfacePainter::trackArea(const QRectF& seekArea) {
@@ -47,7 +47,8 @@ void VideoSurfacePainter::paint(QPainter& painter, const stage::VideoSurface& su
 
     const platform::VideoPlayer& player = surface.player();
     const auto frame = player.currentFrame();
-    if (const auto* picture = dynamic_cast<const QtPicture*>(frame.get()); picture && !picture->image().isNull()) {
+    if (const auto* picture = dynamic_cast<const QtPicture*>(frame.get());
+        picture && !picture->image().isNull()) {
         const QImage& image = picture->image();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
         painter.drawImage(pictureArea(area, QSizeF(image.size())), image);
@@ -76,7 +77,8 @@ void VideoSurfacePainter::paintPlayPause(QPainter& painter, const QRectF& area, 
         // Pause: two bars, what a tap does now.
         const double barWidth = glyph.width() * 0.35;
         painter.fillRect(QRectF(glyph.left(), glyph.top(), barWidth, glyph.height()), glyphColour());
-        painter.fillRect(QRectF(glyph.right() - barWidth, glyph.top(), barWidth, glyph.height()), glyphColour());
+        painter.fillRect(QRectF(glyph.right() - barWidth, glyph.top(), barWidth, glyph.height()),
+                         glyphColour());
         return;
     }
     QPainterPath triangle;
@@ -87,7 +89,8 @@ void VideoSurfacePainter::paintPlayPause(QPainter& painter, const QRectF& area, 
     painter.fillPath(triangle, glyphColour());
 }
 
-void VideoSurfacePainter::paintSeekBar(QPainter& painter, const QRectF& area, double buffered, double played) {
+void VideoSurfacePainter::paintSeekBar(QPainter& painter, const QRectF& area, double buffered,
+                                       double played) {
     const QRectF track = trackArea(area);
     if (track.isEmpty()) {
         return;

@@ -99,8 +99,8 @@ protected:
         s_folder = std::make_unique<qttest::TempDir>();
         const QString out = QString::fromStdString(s_folder->file("advert.mp4"));
         QProcess ffmpeg;
-        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=15", "-t", "3",
-                                "-c:v", "libx264", "-pix_fmt", "yuv420p", out});
+        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=15",
+                                "-t", "3", "-c:v", "libx264", "-pix_fmt", "yuv420p", out});
         const bool made = ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
         QFile file(out);
         if (made && file.open(QIODevice::ReadOnly)) {
@@ -322,23 +322,27 @@ TEST_F(VideoTest, aVideoControlShowsItsPictureLetterboxedUnderItsControlBar) {
     EXPECT_TRUE(hasColour(clear.copy(40, 0, 400, 260)));
 
     // Seek bar: played from its start up to the position, buffered beyond.
-    const QRectF track = qtplatform::VideoSurfacePainter::trackArea(QRectF(seek.x, seek.y, seek.width, seek.height));
+    const QRectF track =
+        qtplatform::VideoSurfacePainter::trackArea(QRectF(seek.x, seek.y, seek.width, seek.height));
     const double played = surface->playedFraction();
     const double buffered = surface->bufferedFraction();
     ASSERT_GT(played, 0.2);
     ASSERT_LT(played, 0.8);
     const int trackY = static_cast<int>(track.center().y());
     auto trackX = [&](double fraction) { return static_cast<int>(track.x() + track.width() * fraction); };
-    EXPECT_EQ(skinned.pixelColor(trackX(played / 2), trackY), qtplatform::VideoSurfacePainter::playedColour());
+    EXPECT_EQ(skinned.pixelColor(trackX(played / 2), trackY),
+              qtplatform::VideoSurfacePainter::playedColour());
     ASSERT_GT(buffered, played + 0.1) << "a local server is read ahead of the picture";
     EXPECT_EQ(skinned.pixelColor(trackX((played + buffered) / 2), trackY),
               qtplatform::VideoSurfacePainter::bufferedColour());
-    EXPECT_EQ(skinned.pixelColor(trackX(played) + 3, trackY), qtplatform::VideoSurfacePainter::bufferedColour())
+    EXPECT_EQ(skinned.pixelColor(trackX(played) + 3, trackY),
+              qtplatform::VideoSurfacePainter::bufferedColour())
         << "the played part ends at the position";
 
     // Play/pause glyph: paused shows a triangle (solid at its centre); playing shows two bars (a gap there).
     const stage::Rect button = surface->playPauseArea();
-    const QPoint centre(static_cast<int>(button.x + button.width / 2), static_cast<int>(button.y + button.height / 2));
+    const QPoint centre(static_cast<int>(button.x + button.width / 2),
+                        static_cast<int>(button.y + button.height / 2));
     const QColor glyph = qtplatform::VideoSurfacePainter::glyphColour();
     EXPECT_TRUE(near(skinned.pixelColor(centre), glyph, 10)) << "play triangle";
     player.play();
@@ -348,15 +352,14 @@ TEST_F(VideoTest, aVideoControlShowsItsPictureLetterboxedUnderItsControlBar) {
 
     // Mute glyph: a speaker either way; the muted one is drawn differently.
     const stage::Rect muteArea = surface->muteArea();
-    const QRect mute(static_cast<int>(muteArea.x), static_cast<int>(muteArea.y), static_cast<int>(muteArea.width),
-                     static_cast<int>(muteArea.height));
+    const QRect mute(static_cast<int>(muteArea.x), static_cast<int>(muteArea.y),
+                     static_cast<int>(muteArea.width), static_cast<int>(muteArea.height));
     player.setMuted(true);
     const QImage muted = renderer.renderImage(*stageUnderTest, 1.0, {});
     player.setMuted(false);
     const QImage unmuted = renderer.renderImage(*stageUnderTest, 1.0, {});
     EXPECT_TRUE(near(unmuted.pixelColor(mute.center() - QPoint(3, 0)), glyph, 10)) << "speaker cone";
     EXPECT_NE(muted.copy(mute), unmuted.copy(mute));
-
 }
 
 } // namespace
