@@ -25,6 +25,8 @@ struct QtVideoPlayer::FrameMailbox {
     std::mutex mutex;
     QVideoFrame latest;
     bool takePosted = false;
+    // Set when the player lets its pipeline go; nothing is handed over after that.
+    bool closed = false;
 };
 
 QtVideoPlayer::QtVideoPlayer(QtSoundControl& sound, QObject* retired)
@@ -144,20 +146,22 @@ void QtVideoPlayer::buildPipeline() {
                          fail(message.isEmpty() ? "the video cannot be played" : message.toStdString());
                      });
 
-    // Direct: this runs on whichever thread the sink delivers on, and only hands the picture over. The
-    // pipeline is torn down (and its threads joined) before the mailbox and the context go.
+    // Direct: this runs on whichever thread the sink delivers on, and only hands the picture over. A released
+    // pipeline lives on for a moment, so the mailbox is closed first; `context` is reached only under the
+    // mailbox's lock while it is open, which the player's release takes before the context can go.
     const std::uint64_t generation = m_generation;
     QObject::connect(
         m_sink.get(), &QVideoSink::videoFrameChanged, m_sink.get(),
         [this, mailbox = m_mailbox, context = m_context.get(), generation](const QVideoFrame& frame) {
-            {
-                std::lock_guard lock(mailbox->mutex);
-                mailbox->latest = frame;
-                if (mailbox->takePosted) {
-                    return;
-                }
-                mailbox->takePosted = true;
+            std::lock_guard lock(mailbox->mutex);
+            if (mailbox->closed) {
+                return;
             }
+            mailbox->latest = frame;
+            if (mailbox->takePosted) {
+                return;
+            }
+            mailbox->takePosted = true;
             QMetaObject::invokeMethod(
                 context,
                 [this, generation] {
@@ -181,6 +185,11 @@ void QtVideoPlayer::releasePipeline() {
         m_audio.release()->setParent(m_media.get());
     }
     m_sink.release()->setParent(m_media.get());
+    {
+        std::lock_guard lock(m_mailbox->mutex);
+        m_mailbox->closed = true;
+        m_mailbox->latest = QVideoFrame();
+    }
     m_mailbox.reset();
     QMediaPlayer* media = m_media.release();
     // Tearing down a playing pipeline waits for its streaming thread, which is often waiting for this thread
