@@ -40,7 +40,8 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
     protectedStore = std::make_unique<ProtectedStore>(m_options.dataDir + "/protected.store", key, log);
     plainStore = std::make_unique<PlainStore>(m_options.dataDir + "/test.ini");
     m_platform = std::make_unique<platform::Platform>(platform::Platform{
-        clock, http, pictures, *protectedStore, *plainStore, position, browser, analytics, log, lifecycle, push, richWebViews});
+        clock, http, pictures, *protectedStore, *plainStore, position, browser, analytics, log, lifecycle, push, richWebViews,
+        video, sound});
 }
 
 } // namespace qtplatform

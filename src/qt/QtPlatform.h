@@ -11,6 +11,8 @@
 #include "qt/QtPictureLoader.h"
 #include "qt/QtPositionSource.h"
 #include "qt/QtPushService.h"
+#include "qt/QtSoundControl.h"
+#include "qt/QtVideoPlayer.h"
 #include "qt/ExternalRichWebViews.h"
 #include "qt/QtSystemBrowser.h"
 
@@ -62,6 +64,8 @@ public:
     QtPositionSource position;
     QtPushService push;
     ExternalRichWebViews richWebViews{browser};
+    QtSoundControl sound;
+    QtVideoPlayerFactory video{sound};
     std::unique_ptr<ProtectedStore> protectedStore;
     std::unique_ptr<PlainStore> plainStore;
 

@@ -1,6 +1,7 @@
 #include "qt/StageRenderer.h"
 
 #include "qt/QtPicture.h"
+#include "qt/VideoSurfacePainter.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QFile>
@@ -147,6 +148,7 @@ void StageRenderer::paintObject(QPainter& painter, const stage::DisplayObject& o
         paintScrollBar(painter, static_cast<const stage::ScrollBar&>(object), area);
         break;
     case stage::ControlKind::Video:
+        VideoSurfacePainter::paint(painter, static_cast<const stage::VideoSurface&>(object), area);
         break;
     }
     painter.restore();

@@ -18,6 +18,7 @@
 namespace qtplatform {
 
 int runArtistApp(int argc, char** argv) {
+    QtVideoPlayerFactory::selectBackend();
     QApplication application(argc, argv);
     QApplication::setApplicationName("artist-app");
     QApplication::setApplicationDisplayName(QString::fromUtf8(config::kArtistName));

@@ -1,0 +1,350 @@
+#include "qt/QtVideoPlayer.h"
+
+#include "qt/QtPicture.h"
+
+#include <QAudioDevice>
+#include <QAudioOutput>
+#include <QMediaDevices>
+#include <QObject>
+#include <QUrl>
+#include <QVideoFrame>
+#include <QVideoSink>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+
+namespace qtplatform {
+
+using platform::VideoState;
+
+// The newest picture the sink delivered and not yet taken. The sink may deliver on a streaming thread;
+// pictures that arrive faster than the event loop takes them replace each other, so a busy event thread
+// never falls behind the video.
+struct QtVideoPlayer::FrameMailbox {
+    std::mutex mutex;
+    QVideoFrame latest;
+    bool takePosted = false;
+    // Set when the player lets its pipeline go; nothing is handed over after that.
+    bool closed = false;
+};
+
+QtVideoPlayer::QtVideoPlayer(QtSoundControl& sound, QObject* retired)
+    : m_retired(retired), m_context(std::make_unique<QObject>()) {
+    m_soundRegistration = sound.add([this] { stop(); });
+}
+
+QtVideoPlayer::~QtVideoPlayer() {
+    m_events = {};
+    stop();
+    m_soundRegistration.reset();
+}
+
+void QtVideoPlayer::setSource(const std::string& url) {
+    stop();
+    if (url.empty()) {
+        return;
+    }
+    m_source = url;
+    m_wantsPlay = true;
+    m_state = VideoState::Loading;
+    buildPipeline();
+    m_media->setSource(QUrl(QString::fromStdString(url)));
+    m_media->play();
+}
+
+void QtVideoPlayer::play() {
+    switch (m_state) {
+    case VideoState::Loading:
+        m_wantsPlay = true;
+        m_media->play();
+        break;
+    case VideoState::Paused:
+        m_state = VideoState::Playing;
+        m_media->play();
+        break;
+    case VideoState::Ended:
+        m_positionMs = 0;
+        m_state = VideoState::Playing;
+        m_media->setPosition(0);
+        m_media->play();
+        break;
+    default:
+        break;
+    }
+}
+
+void QtVideoPlayer::pause() {
+    if (m_state == VideoState::Loading) {
+        m_wantsPlay = false;
+        m_media->pause();
+    } else if (m_state == VideoState::Playing) {
+        m_state = VideoState::Paused;
+        m_media->pause();
+    }
+}
+
+void QtVideoPlayer::seek(int positionMs) {
+    if (m_state == VideoState::Idle || m_state == VideoState::Failed) {
+        return;
+    }
+    if (m_durationMs <= 0) {
+        m_pendingSeekMs = std::max(0, positionMs);
+        return;
+    }
+    m_positionMs = std::clamp(positionMs, 0, m_durationMs);
+    m_media->setPosition(m_positionMs);
+}
+
+void QtVideoPlayer::setMuted(bool muted) {
+    m_muted = muted;
+    if (m_audio) {
+        m_audio->setMuted(muted);
+    }
+}
+
+void QtVideoPlayer::stop() {
+    ++m_generation;
+    releasePipeline();
+    m_source.clear();
+    m_state = VideoState::Idle;
+    m_wantsPlay = true;
+    m_positionMs = 0;
+    m_pendingSeekMs = -1;
+    m_durationMs = 0;
+    m_buffered = 0;
+    m_frame.reset();
+}
+
+bool QtVideoPlayer::isAudioOutputMuted() const {
+    return m_audio && m_audio->isMuted();
+}
+
+void QtVideoPlayer::buildPipeline() {
+    m_mailbox = std::make_shared<FrameMailbox>();
+    m_sink = std::make_unique<QVideoSink>();
+    m_media = std::make_unique<QMediaPlayer>();
+    // Without a device an audio output never starts; the video then plays silent instead.
+    if (!QMediaDevices::audioOutputs().isEmpty()) {
+        m_audio = std::make_unique<QAudioOutput>(QMediaDevices::defaultAudioOutput());
+        m_audio->setMuted(m_muted);
+        m_media->setAudioOutput(m_audio.get());
+    }
+    m_media->setVideoSink(m_sink.get());
+
+    QMediaPlayer* media = m_media.get();
+    QObject::connect(media, &QMediaPlayer::mediaStatusChanged, m_context.get(),
+                     [this](QMediaPlayer::MediaStatus status) { onMediaStatus(status); });
+    QObject::connect(media, &QMediaPlayer::durationChanged, m_context.get(),
+                     [this](qint64 durationMs) { onDuration(durationMs); });
+    QObject::connect(media, &QMediaPlayer::positionChanged, m_context.get(),
+                     [this](qint64 positionMs) { onPosition(positionMs); });
+    QObject::connect(media, &QMediaPlayer::bufferProgressChanged, m_context.get(),
+                     [this](float fraction) { onBuffering(fraction); });
+    QObject::connect(media, &QMediaPlayer::errorOccurred, m_context.get(),
+                     [this](QMediaPlayer::Error, const QString& message) {
+                         fail(message.isEmpty() ? "the video cannot be played" : message.toStdString());
+                     });
+
+    // Direct: this runs on whichever thread the sink delivers on, and only hands the picture over. A released
+    // pipeline lives on for a moment, so the mailbox is closed first; `context` is reached only under the
+    // mailbox's lock while it is open, which the player's release takes before the context can go.
+    const std::uint64_t generation = m_generation;
+    QObject::connect(
+        m_sink.get(), &QVideoSink::videoFrameChanged, m_sink.get(),
+        [this, mailbox = m_mailbox, context = m_context.get(), generation](const QVideoFrame& frame) {
+            std::lock_guard lock(mailbox->mutex);
+            if (mailbox->closed) {
+                return;
+            }
+            mailbox->latest = frame;
+            if (mailbox->takePosted) {
+                return;
+            }
+            mailbox->takePosted = true;
+            QMetaObject::invokeMethod(
+                context,
+                [this, generation] {
+                    if (generation == m_generation) {
+                        takeFrame();
+                    }
+                },
+                Qt::QueuedConnection);
+        },
+        Qt::DirectConnection);
+}
+
+void QtVideoPlayer::releasePipeline() {
+    if (!m_media) {
+        return;
+    }
+    QObject::disconnect(m_media.get(), nullptr, m_context.get(), nullptr);
+    QObject::disconnect(m_sink.get(), nullptr, nullptr, nullptr);
+    if (m_audio) {
+        m_audio->setMuted(true);
+        m_audio.release()->setParent(m_media.get());
+    }
+    m_sink.release()->setParent(m_media.get());
+    {
+        std::lock_guard lock(m_mailbox->mutex);
+        m_mailbox->closed = true;
+        m_mailbox->latest = QVideoFrame();
+    }
+    m_mailbox.reset();
+    QMediaPlayer* media = m_media.release();
+    // Tearing down a playing pipeline waits for its streaming thread, which is often waiting for this thread
+    // to take a picture: the event thread would stand still for up to a second (QMediaPlayer::stop() always
+    // takes that long). Paused, silenced and cut off from this player, the pipeline goes from the event loop
+    // instead, once its streaming thread has been answered, or with the factory, whichever comes first.
+    media->pause();
+    if (!m_retired) {
+        delete media;
+        return;
+    }
+    media->setParent(m_retired);
+    // A queued call rather than deleteLater(), which waits for an event loop of the level it was asked from
+    // and so never comes inside a nested processEvents().
+    QMetaObject::invokeMethod(
+        m_retired, [media] { delete media; }, Qt::QueuedConnection);
+}
+
+void QtVideoPlayer::post(std::function<void()> event) {
+    QMetaObject::invokeMethod(
+        m_context.get(),
+        [this, generation = m_generation, event = std::move(event)] {
+            if (generation == m_generation) {
+                event();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+void QtVideoPlayer::changeState(VideoState state) {
+    if (state == m_state) {
+        return;
+    }
+    m_state = state;
+    post([this, state] {
+        if (m_events.onState) {
+            m_events.onState(state);
+        }
+    });
+}
+
+void QtVideoPlayer::fail(const std::string& error) {
+    if (m_state == VideoState::Idle || m_state == VideoState::Failed) {
+        return;
+    }
+    m_frame.reset();
+    post([this, error] {
+        if (m_events.onError) {
+            m_events.onError(error);
+        }
+    });
+    changeState(VideoState::Failed);
+    // Qt is inside a signal of the player here: the pipeline goes once that is over.
+    post([this] { releasePipeline(); });
+}
+
+void QtVideoPlayer::onMediaStatus(QMediaPlayer::MediaStatus status) {
+    switch (status) {
+    case QMediaPlayer::LoadedMedia:
+    case QMediaPlayer::BufferingMedia:
+    case QMediaPlayer::BufferedMedia:
+        if (m_state == VideoState::Loading) {
+            changeState(m_wantsPlay ? VideoState::Playing : VideoState::Paused);
+        }
+        break;
+    case QMediaPlayer::EndOfMedia:
+        if (m_state != VideoState::Idle && m_state != VideoState::Failed) {
+            m_positionMs = m_durationMs;
+            changeState(VideoState::Ended);
+        }
+        break;
+    case QMediaPlayer::InvalidMedia:
+        fail(m_media && !m_media->errorString().isEmpty() ? m_media->errorString().toStdString()
+                                                          : "the source is not a video that can be played");
+        break;
+    default:
+        break;
+    }
+}
+
+void QtVideoPlayer::onDuration(qint64 durationMs) {
+    if (m_state == VideoState::Idle || m_state == VideoState::Failed || durationMs <= 0) {
+        return;
+    }
+    m_durationMs = static_cast<int>(durationMs);
+    if (m_pendingSeekMs >= 0) {
+        m_positionMs = std::min(m_pendingSeekMs, m_durationMs);
+        m_pendingSeekMs = -1;
+        m_media->setPosition(m_positionMs);
+    }
+    post([this, duration = m_durationMs] {
+        if (m_events.onDuration) {
+            m_events.onDuration(duration);
+        }
+    });
+}
+
+void QtVideoPlayer::onPosition(qint64 positionMs) {
+    if (m_state == VideoState::Idle || m_state == VideoState::Failed || m_state == VideoState::Ended) {
+        return;
+    }
+    m_positionMs = static_cast<int>(std::max<qint64>(0, positionMs));
+    post([this, position = m_positionMs] {
+        if (m_events.onPosition) {
+            m_events.onPosition(position);
+        }
+    });
+}
+
+void QtVideoPlayer::onBuffering(float fraction) {
+    if (m_state == VideoState::Idle || m_state == VideoState::Failed) {
+        return;
+    }
+    m_buffered = std::clamp(static_cast<double>(fraction), 0.0, 1.0);
+    post([this, buffered = m_buffered] {
+        if (m_events.onBuffering) {
+            m_events.onBuffering(buffered);
+        }
+    });
+}
+
+void QtVideoPlayer::takeFrame() {
+    QVideoFrame frame;
+    if (m_mailbox) {
+        std::lock_guard lock(m_mailbox->mutex);
+        frame = std::move(m_mailbox->latest);
+        m_mailbox->latest = QVideoFrame();
+        m_mailbox->takePosted = false;
+    }
+    if (!frame.isValid() || m_state == VideoState::Idle || m_state == VideoState::Failed) {
+        return;
+    }
+    QImage image = frame.toImage();
+    if (image.isNull()) {
+        return;
+    }
+    m_frame = std::make_shared<QtPicture>(std::move(image));
+    if (m_events.onFrame) {
+        m_events.onFrame();
+    }
+}
+
+std::unique_ptr<platform::VideoPlayer> QtVideoPlayerFactory::createPlayer() {
+    return std::make_unique<QtVideoPlayer>(m_sound, m_retired.get());
+}
+
+QtVideoPlayerFactory::QtVideoPlayerFactory(QtSoundControl& sound)
+    : m_sound(sound), m_retired(std::make_unique<QObject>()) {}
+
+QtVideoPlayerFactory::~QtVideoPlayerFactory() = default;
+
+void QtVideoPlayerFactory::selectBackend() {
+    // The ffmpeg backend of Qt 6.4 crashes when a player has an audio output and the machine no audio
+    // device; GStreamer plays silent there, and reports buffering and the end of media over HTTP.
+    ::setenv("QT_MEDIA_BACKEND", "gstreamer", 1);
+}
+
+} // namespace qtplatform

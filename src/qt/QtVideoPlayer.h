@@ -1,0 +1,111 @@
+#pragma once
+
+#include "platform/VideoPlayer.h"
+#include "qt/QtSoundControl.h"
+
+#include <QMediaPlayer>
+#include <QPointer>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class QAudioOutput;
+class QObject;
+class QVideoSink;
+
+namespace qtplatform {
+
+// A video player on Qt Multimedia: a QMediaPlayer per source, its pictures taken from a QVideoSink and its
+// sound played through the default audio device when there is one (without one the video plays silent).
+//
+// Qt's signals update the player's own state at once; the events they cause are posted to the event loop, so
+// that none runs inside a call the logic makes. Each source has a generation: events posted for an earlier
+// source, or before a stop(), are dropped when they come out of the queue.
+class QtVideoPlayer : public platform::VideoPlayer {
+public:
+    // Pipelines this player is done with are handed to `retired` to go from the event loop (or with it);
+    // without one, or once it is gone, they go at once.
+    QtVideoPlayer(QtSoundControl& sound, QObject* retired);
+    ~QtVideoPlayer() override;
+    QtVideoPlayer(const QtVideoPlayer&) = delete;
+    QtVideoPlayer& operator=(const QtVideoPlayer&) = delete;
+
+    void setEvents(platform::VideoEvents events) override { m_events = std::move(events); }
+    void setSource(const std::string& url) override;
+    void play() override;
+    void pause() override;
+    void seek(int positionMs) override;
+    void setMuted(bool muted) override;
+    void stop() override;
+
+    const std::string& source() const override { return m_source; }
+    platform::VideoState state() const override { return m_state; }
+    int positionMs() const override { return m_positionMs; }
+    int durationMs() const override { return m_durationMs; }
+    double bufferProgress() const override { return m_buffered; }
+    bool isMuted() const override { return m_muted; }
+    std::shared_ptr<const platform::Picture> currentFrame() const override { return m_frame; }
+
+    // Whether the current source plays its sound through an audio device (false when none exists, or there
+    // is no source), and whether that output is muted.
+    bool hasAudioOutput() const { return m_audio != nullptr; }
+    bool isAudioOutputMuted() const;
+
+private:
+    struct FrameMailbox;
+
+    void buildPipeline();
+    void releasePipeline();
+    void post(std::function<void()> event);
+    void changeState(platform::VideoState state);
+    void fail(const std::string& error);
+    void onMediaStatus(QMediaPlayer::MediaStatus status);
+    void onDuration(qint64 durationMs);
+    void onPosition(qint64 positionMs);
+    void onBuffering(float fraction);
+    void takeFrame();
+
+    QPointer<QObject> m_retired;
+    QtSoundControl::Registration m_soundRegistration;
+    platform::VideoEvents m_events;
+    std::string m_source;
+    platform::VideoState m_state = platform::VideoState::Idle;
+    bool m_wantsPlay = true;
+    bool m_muted = false;
+    int m_positionMs = 0;
+    int m_pendingSeekMs = -1;
+    int m_durationMs = 0;
+    double m_buffered = 0;
+    std::shared_ptr<const platform::Picture> m_frame;
+    std::uint64_t m_generation = 0;
+
+    // Posted events are delivered through this object: destroying it drops those still queued.
+    std::unique_ptr<QObject> m_context;
+    std::shared_ptr<FrameMailbox> m_mailbox;
+    std::unique_ptr<QVideoSink> m_sink;
+    std::unique_ptr<QAudioOutput> m_audio;
+    std::unique_ptr<QMediaPlayer> m_media;
+};
+
+// Makes QtVideoPlayers that register with the platform's sound switch.
+class QtVideoPlayerFactory : public platform::VideoPlayerFactory {
+public:
+    explicit QtVideoPlayerFactory(QtSoundControl& sound);
+    // Pipelines of players still waiting to go are torn down here.
+    ~QtVideoPlayerFactory() override;
+    QtVideoPlayerFactory(const QtVideoPlayerFactory&) = delete;
+    QtVideoPlayerFactory& operator=(const QtVideoPlayerFactory&) = delete;
+    std::unique_ptr<platform::VideoPlayer> createPlayer() override;
+
+    // Selects the media backend players are built on. Must run before the first Qt Multimedia object is
+    // made; the app calls it before its QApplication exists.
+    static void selectBackend();
+
+private:
+    QtSoundControl& m_sound;
+    std::unique_ptr<QObject> m_retired;
+};
+
+} // namespace qtplatform

@@ -1,0 +1,365 @@
+#include "qt/QtVideoPlayer.h"
+
+#include "StageFixtureQt.h"
+#include "qt/QtPicture.h"
+#include "qt/QtSoundControl.h"
+#include "qt/StageRenderer.h"
+#include "qt/VideoSurfacePainter.h"
+
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using platform::VideoState;
+
+// Pictures of the test video are never mostly black; a lost or blank frame is.
+bool hasColour(const QImage& image) {
+    int bright = 0;
+    for (int y = 0; y < image.height(); y += 4) {
+        for (int x = 0; x < image.width(); x += 4) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() + c.green() + c.blue() > 150) {
+                ++bright;
+            }
+        }
+    }
+    return bright > (image.width() / 4) * (image.height() / 4) / 4;
+}
+
+bool near(QColor a, QColor b, int tolerance) {
+    return std::abs(a.red() - b.red()) <= tolerance && std::abs(a.green() - b.green()) <= tolerance &&
+           std::abs(a.blue() - b.blue()) <= tolerance;
+}
+
+const QImage* imageOf(const platform::VideoPlayer& player) {
+    const auto* picture = dynamic_cast<const qtplatform::QtPicture*>(player.currentFrame().get());
+    return picture ? &picture->image() : nullptr;
+}
+
+// What a player reported, and whether any report came inside one of the test's own calls on it.
+struct Recorder {
+    std::vector<VideoState> states;
+    std::vector<int> positions;
+    std::vector<int> durations;
+    std::vector<double> buffering;
+    std::vector<std::string> errors;
+    int frames = 0;
+    bool colourFrame = false;
+    bool insideCall = false;
+    bool reportedInsideCall = false;
+
+    platform::VideoEvents events(const platform::VideoPlayer& player) {
+        platform::VideoEvents e;
+        e.onState = [this](VideoState s) { note(), states.push_back(s); };
+        e.onPosition = [this](int ms) { note(), positions.push_back(ms); };
+        e.onDuration = [this](int ms) { note(), durations.push_back(ms); };
+        e.onBuffering = [this](double f) { note(), buffering.push_back(f); };
+        e.onError = [this](const std::string& error) { note(), errors.push_back(error); };
+        e.onFrame = [this, &player] {
+            note();
+            ++frames;
+            if (const QImage* image = imageOf(player); image && hasColour(*image)) {
+                colourFrame = true;
+            }
+        };
+        return e;
+    }
+    void note() {
+        if (insideCall) {
+            reportedInsideCall = true;
+        }
+    }
+    int reports() const {
+        return static_cast<int>(states.size() + positions.size() + durations.size() + buffering.size() +
+                                errors.size()) +
+               frames;
+    }
+    template <typename Call> void call(Call&& c) {
+        insideCall = true;
+        c();
+        insideCall = false;
+    }
+};
+
+// A three-second 320 x 240 H.264 video, made once for the suite, served over HTTP on 127.0.0.1.
+class VideoTest : public QtStageFixture {
+protected:
+    static void SetUpTestSuite() {
+        qtplatform::QtVideoPlayerFactory::selectBackend();
+        s_folder = std::make_unique<qttest::TempDir>();
+        const QString out = QString::fromStdString(s_folder->file("advert.mp4"));
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-v", "error", "-y", "-f", "lavfi", "-i", "testsrc=size=320x240:rate=15",
+                                "-t", "3", "-c:v", "libx264", "-pix_fmt", "yuv420p", out});
+        const bool made = ffmpeg.waitForFinished(30000) && ffmpeg.exitCode() == 0;
+        QFile file(out);
+        if (made && file.open(QIODevice::ReadOnly)) {
+            s_video = file.readAll().toStdString();
+        }
+    }
+    static void TearDownTestSuite() { s_folder.reset(); }
+
+    void SetUp() override {
+        ASSERT_FALSE(s_video.empty()) << "ffmpeg could not make the test video";
+        server.routes().Get("/advert.mp4", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(s_video, "video/mp4");
+        });
+        server.routes().Get("/notes.txt", [](const httplib::Request&, httplib::Response& r) {
+            r.set_content(std::string(4096, 'x'), "text/plain");
+        });
+        server.start();
+    }
+
+    std::string videoUrl() const { return server.url("/advert.mp4"); }
+
+    static bool waitForState(const platform::VideoPlayer& player, VideoState state, int timeoutMs = 10000) {
+        return qttest::waitUntil([&] { return player.state() == state; }, timeoutMs);
+    }
+
+    static inline std::unique_ptr<qttest::TempDir> s_folder;
+    static inline std::string s_video;
+    qttest::LocalServer server;
+};
+
+TEST_F(VideoTest, aServedVideoPlaysToItsEndWithPicturesLengthAndBuffering) {
+    qtplatform::QtSoundControl sound;
+    qtplatform::QtVideoPlayerFactory factory(sound);
+    auto player = factory.createPlayer();
+    Recorder seen;
+    player->setEvents(seen.events(*player));
+
+    seen.call([&] { player->setSource(videoUrl()); });
+    EXPECT_EQ(player->state(), VideoState::Loading);
+    EXPECT_EQ(player->source(), videoUrl());
+    ASSERT_TRUE(waitForState(*player, VideoState::Playing));
+    ASSERT_TRUE(waitForState(*player, VideoState::Ended)) << "state " << static_cast<int>(player->state());
+    qttest::spin(100);
+
+    EXPECT_FALSE(seen.reportedInsideCall);
+    ASSERT_GE(seen.states.size(), 2u);
+    EXPECT_EQ(seen.states.front(), VideoState::Playing);
+    EXPECT_EQ(seen.states.back(), VideoState::Ended);
+    EXPECT_GT(seen.frames, 10);
+    EXPECT_TRUE(seen.colourFrame);
+    const QImage* last = imageOf(*player);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->size(), QSize(320, 240));
+    ASSERT_FALSE(seen.durations.empty());
+    EXPECT_NEAR(seen.durations.back(), 3000, 150);
+    EXPECT_NEAR(player->durationMs(), 3000, 150);
+    EXPECT_EQ(player->positionMs(), player->durationMs());
+    ASSERT_FALSE(seen.positions.empty());
+    EXPECT_GT(seen.positions.back(), 2000);
+    EXPECT_TRUE(std::is_sorted(seen.positions.begin(), seen.positions.end()));
+    ASSERT_FALSE(seen.buffering.empty());
+    EXPECT_GT(player->bufferProgress(), 0.0);
+    EXPECT_TRUE(seen.errors.empty());
+
+    // Played out, play() starts it again from the beginning.
+    seen.call([&] { player->play(); });
+    EXPECT_EQ(player->state(), VideoState::Playing);
+    EXPECT_EQ(player->positionMs(), 0);
+    const int framesBefore = seen.frames;
+    ASSERT_TRUE(qttest::waitUntil([&] { return seen.frames > framesBefore + 3; }));
+    EXPECT_LT(player->positionMs(), 2500);
+    EXPECT_FALSE(seen.reportedInsideCall);
+}
+
+TEST_F(VideoTest, pauseHoldsThePictureSeekMovesItAndMuteIsKept) {
+    qtplatform::QtSoundControl sound;
+    qtplatform::QtVideoPlayerFactory factory(sound);
+    auto created = factory.createPlayer();
+    auto& player = static_cast<qtplatform::QtVideoPlayer&>(*created);
+    Recorder seen;
+    player.setEvents(seen.events(player));
+
+    seen.call([&] { player.setMuted(true); });
+    seen.call([&] { player.setSource(videoUrl()); });
+    ASSERT_TRUE(qttest::waitUntil([&] { return player.positionMs() > 300 && player.currentFrame(); }));
+    EXPECT_TRUE(player.isMuted());
+    if (player.hasAudioOutput()) {
+        EXPECT_TRUE(player.isAudioOutputMuted());
+    }
+
+    seen.call([&] { player.pause(); });
+    EXPECT_EQ(player.state(), VideoState::Paused);
+    qttest::spin(200);
+    const int pausedAt = player.positionMs();
+    qttest::spin(400);
+    EXPECT_EQ(player.state(), VideoState::Paused);
+    EXPECT_EQ(player.positionMs(), pausedAt);
+
+    seen.call([&] { player.seek(2000); });
+    EXPECT_EQ(player.positionMs(), 2000);
+    seen.call([&] { player.seek(99999); });
+    EXPECT_EQ(player.positionMs(), player.durationMs()) << "clamped to the length";
+    seen.call([&] { player.seek(2000); });
+    qttest::spin(100);
+    const size_t reportedBeforePlay = seen.positions.size();
+    seen.call([&] { player.play(); });
+    EXPECT_EQ(player.state(), VideoState::Playing);
+    ASSERT_TRUE(waitForState(player, VideoState::Ended, 5000));
+    ASSERT_GT(seen.positions.size(), reportedBeforePlay);
+    EXPECT_GE(*std::min_element(seen.positions.begin() + static_cast<std::ptrdiff_t>(reportedBeforePlay),
+                                seen.positions.end()),
+              1900)
+        << "played on from the seek, not from where it was paused";
+
+    seen.call([&] { player.setMuted(false); });
+    EXPECT_FALSE(player.isMuted());
+    EXPECT_FALSE(player.isAudioOutputMuted());
+    EXPECT_FALSE(seen.reportedInsideCall);
+}
+
+TEST_F(VideoTest, aSourceThatCannotBePlayedReportsAnErrorAndFails) {
+    const std::vector<std::pair<const char*, std::string>> cases = {
+        {"missing on the server", server.url("/no-such-advert.mp4")},
+        {"not a video", server.url("/notes.txt")},
+        {"no server", "http://127.0.0.1:9/advert.mp4"},
+    };
+    qtplatform::QtSoundControl sound;
+    qtplatform::QtVideoPlayerFactory factory(sound);
+    for (const auto& [what, url] : cases) {
+        SCOPED_TRACE(what);
+        auto player = factory.createPlayer();
+        Recorder seen;
+        player->setEvents(seen.events(*player));
+        seen.call([&] { player->setSource(url); });
+        ASSERT_TRUE(waitForState(*player, VideoState::Failed));
+        ASSERT_TRUE(qttest::waitUntil([&] { return !seen.errors.empty(); }));
+        EXPECT_FALSE(seen.errors.front().empty());
+        EXPECT_EQ(seen.states.back(), VideoState::Failed);
+        EXPECT_EQ(player->currentFrame(), nullptr);
+        seen.call([&] { player->play(); });
+        EXPECT_EQ(player->state(), VideoState::Failed) << "only a new source leaves Failed";
+        EXPECT_FALSE(seen.reportedInsideCall);
+    }
+}
+
+TEST_F(VideoTest, stopAllSoundStopsEveryPlayingPlayer) {
+    platform::Platform& services = platform.platform();
+    auto first = services.video.createPlayer();
+    auto second = services.video.createPlayer();
+    {
+        // A player gone before the stop leaves nothing behind to stop.
+        auto gone = services.video.createPlayer();
+        gone->setSource(videoUrl());
+    }
+    Recorder seen;
+    first->setEvents(seen.events(*first));
+    first->setSource(videoUrl());
+    second->setSource(videoUrl());
+    ASSERT_TRUE(waitForState(*first, VideoState::Playing));
+    ASSERT_TRUE(waitForState(*second, VideoState::Playing));
+
+    services.sound.stopAllSound();
+    for (const auto* player : {first.get(), second.get()}) {
+        EXPECT_EQ(player->state(), VideoState::Idle);
+        EXPECT_EQ(player->source(), "");
+        EXPECT_EQ(player->positionMs(), 0);
+        EXPECT_EQ(player->currentFrame(), nullptr);
+    }
+    const int reportsAtStop = seen.reports();
+    qttest::spin(500);
+    EXPECT_EQ(seen.reports(), reportsAtStop) << "a stopped player reports nothing more";
+    EXPECT_EQ(first->state(), VideoState::Idle);
+
+    // Stopped, a player takes a new source as usual.
+    first->setSource(videoUrl());
+    EXPECT_TRUE(waitForState(*first, VideoState::Playing));
+}
+
+TEST_F(VideoTest, aVideoControlShowsItsPictureLetterboxedUnderItsControlBar) {
+    addLayout("clip Screen\nvideo myVideo_1 at=0,0 size=480,300\n");
+    stage::Clip* root = start("Screen");
+    ASSERT_TRUE(root);
+    stage::VideoSurface* surface = root->video("myVideo_1");
+    ASSERT_TRUE(surface);
+    surface->setSource(videoUrl());
+    platform::VideoPlayer& player = surface->player();
+    ASSERT_TRUE(qttest::waitUntil([&] { return player.positionMs() >= 900 && player.currentFrame(); }));
+    player.pause();
+    qttest::spin(200); // a picture already on its way lands now, not between the two pictures below
+    const QImage* frame = imageOf(player);
+    ASSERT_TRUE(frame);
+    const QImage heldFrame = *frame;
+
+    qtplatform::StageRenderer renderer;
+    surface->setSkinBackground(0, 0.0);
+    const QImage clear = renderer.renderImage(*stageUnderTest, 1.0, {});
+    surface->setSkinBackground(0, 0.5);
+    const QImage skinned = renderer.renderImage(*stageUnderTest, 1.0, {});
+    ASSERT_EQ(imageOf(player)->constBits(), heldFrame.constBits()) << "the same picture in both";
+
+    // 320 x 240 into 480 x 300: 400 x 300 with bands of 40 left and right.
+    EXPECT_EQ(clear.pixelColor(20, 100), QColor(0, 0, 0)) << "left band";
+    EXPECT_EQ(clear.pixelColor(460, 100), QColor(0, 0, 0)) << "right band";
+    for (QPoint at : {QPoint(100, 60), QPoint(240, 100), QPoint(380, 200)}) {
+        const QPoint inFrame((at.x() - 40) * 320 / 400, at.y() * 240 / 300);
+        EXPECT_TRUE(near(clear.pixelColor(at), heldFrame.pixelColor(inFrame), 40))
+            << "picture at " << at.x() << "," << at.y();
+    }
+
+    // The bar: half-black over the picture, away from its glyphs and track.
+    const stage::Rect seek = surface->seekArea();
+    for (int x : {100, 240, 400}) {
+        const QPoint at(x, static_cast<int>(seek.y) + 2);
+        const QColor under = clear.pixelColor(at);
+        const QColor over = skinned.pixelColor(at);
+        EXPECT_TRUE(near(over, QColor(under.red() / 2, under.green() / 2, under.blue() / 2), 3))
+            << "bar at " << x << ": " << over.name().toStdString() << " over " << under.name().toStdString();
+    }
+    EXPECT_TRUE(hasColour(clear.copy(40, 0, 400, 260)));
+
+    // Seek bar: played from its start up to the position, buffered beyond.
+    const QRectF track =
+        qtplatform::VideoSurfacePainter::trackArea(QRectF(seek.x, seek.y, seek.width, seek.height));
+    const double played = surface->playedFraction();
+    const double buffered = surface->bufferedFraction();
+    ASSERT_GT(played, 0.2);
+    ASSERT_LT(played, 0.8);
+    const int trackY = static_cast<int>(track.center().y());
+    auto trackX = [&](double fraction) { return static_cast<int>(track.x() + track.width() * fraction); };
+    EXPECT_EQ(skinned.pixelColor(trackX(played / 2), trackY),
+              qtplatform::VideoSurfacePainter::playedColour());
+    ASSERT_GT(buffered, played + 0.1) << "a local server is read ahead of the picture";
+    EXPECT_EQ(skinned.pixelColor(trackX((played + buffered) / 2), trackY),
+              qtplatform::VideoSurfacePainter::bufferedColour());
+    EXPECT_EQ(skinned.pixelColor(trackX(played) + 3, trackY),
+              qtplatform::VideoSurfacePainter::bufferedColour())
+        << "the played part ends at the position";
+
+    // Play/pause glyph: paused shows a triangle (solid at its centre); playing shows two bars (a gap there).
+    const stage::Rect button = surface->playPauseArea();
+    const QPoint centre(static_cast<int>(button.x + button.width / 2),
+                        static_cast<int>(button.y + button.height / 2));
+    const QColor glyph = qtplatform::VideoSurfacePainter::glyphColour();
+    EXPECT_TRUE(near(skinned.pixelColor(centre), glyph, 10)) << "play triangle";
+    player.play();
+    const QImage playing = renderer.renderImage(*stageUnderTest, 1.0, {});
+    EXPECT_FALSE(near(playing.pixelColor(centre), glyph, 60)) << "gap between the pause bars";
+    EXPECT_TRUE(near(playing.pixelColor(centre - QPoint(6, 0)), glyph, 10)) << "left pause bar";
+
+    // Mute glyph: a speaker either way; the muted one is drawn differently.
+    const stage::Rect muteArea = surface->muteArea();
+    const QRect mute(static_cast<int>(muteArea.x), static_cast<int>(muteArea.y),
+                     static_cast<int>(muteArea.width), static_cast<int>(muteArea.height));
+    player.setMuted(true);
+    const QImage muted = renderer.renderImage(*stageUnderTest, 1.0, {});
+    player.setMuted(false);
+    const QImage unmuted = renderer.renderImage(*stageUnderTest, 1.0, {});
+    EXPECT_TRUE(near(unmuted.pixelColor(mute.center() - QPoint(3, 0)), glyph, 10)) << "speaker cone";
+    EXPECT_NE(muted.copy(mute), unmuted.copy(mute));
+}
+
+} // namespace
