@@ -58,6 +58,7 @@ std::vector<stage::ControlRequirement> HubScreen::requiredControls() {
     for (int frame : kSectionFrames) {
         needs.push_back({"sec_back", ControlKind::Button, {frame, frame}});
     }
+    needs.push_back({"vid_next", ControlKind::Button, {3, 3}});
     return needs;
 }
 
@@ -142,6 +143,10 @@ void HubScreen::frameHostPosition() {
 void HubScreen::frameSection() {
     stop();
     onClick("sec_back", [this] { gotoAndStop(1); });
+    // Until the video section has its own screen, its end (on to the video advert) is one tap away.
+    if (currentLabel() == "vid") {
+        onClick("vid_next", [this] { gotoAndStop("newvid"); });
+    }
 }
 
 void HubScreen::frameBio() {

@@ -314,3 +314,16 @@ TEST_F(HubScreenTest, sectionFramesLeadBackToTheMenu) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HubScreenTest, videoSectionLeadsOnToTheVideoAdvert) {
+    reachMenu();
+    tap(kHub + "/vid");
+    ASSERT_EQ(hub().currentLabel(), "vid");
+    tap(kHub + "/vid_next");
+    EXPECT_EQ(hub().currentLabel(), "newvid");
+    EXPECT_TRUE(fake.http.pendingFor("/ads_video.php"));
+}
+
+} // namespace
