@@ -11,7 +11,7 @@
 #include "qt/QtPictureLoader.h"
 #include "qt/QtPositionSource.h"
 #include "qt/QtPushService.h"
-#include "qt/ExternalRichWebViews.h"
+#include "qt/QtRichWebViews.h"
 #include "qt/QtSystemBrowser.h"
 
 #include <memory>
@@ -61,7 +61,7 @@ public:
     QtAnalyticsTracker analytics;
     QtPositionSource position;
     QtPushService push;
-    ExternalRichWebViews richWebViews{browser};
+    QtRichWebViews richWebViews;
     std::unique_ptr<ProtectedStore> protectedStore;
     std::unique_ptr<PlainStore> plainStore;
 
