@@ -148,7 +148,8 @@ void WebEngineView::open(const std::string& url, int x, int y, int widthPx, int 
     m_view->show();
     m_view->raise();
     m_view->setFocus(Qt::OtherFocusReason);
-    m_view->load(QUrl(QString::fromStdString(url)));
+    m_requested = QString::fromStdString(url);
+    m_view->load(QUrl(m_requested));
 }
 
 bool WebEngineView::canGoBack() const { return m_open && m_view && m_view->history()->canGoBack(); }
@@ -173,7 +174,14 @@ void WebEngineView::close() {
     }
 }
 
-QString WebEngineView::url() const { return m_open && m_view ? m_view->url().toString() : QString(); }
+QString WebEngineView::url() const {
+    if (!m_open || !m_view) {
+        return QString();
+    }
+    // Until the first page is committed the view names no page: it is on its way to the one asked for.
+    const QUrl shown = m_view->url();
+    return shown.isEmpty() ? m_requested : shown.toString();
+}
 
 void WebEngineView::pressBackKey() {
     if (!m_open) {

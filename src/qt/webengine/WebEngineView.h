@@ -56,6 +56,7 @@ private:
     bool m_open = false;
     bool m_coversWindow = false;
     QRect m_asked;
+    QString m_requested;
 };
 
 } // namespace qtplatform
