@@ -17,6 +17,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
 #include <random>
 #include <stdexcept>
 
@@ -161,6 +162,19 @@ void ChildProcess::signal(int signalNumber) {
     if (!m_status) {
         ::kill(m_pid, signalNumber);
     }
+}
+
+bool ChildProcess::hasLoaded(const std::string& name) const {
+    std::ifstream maps("/proc/" + std::to_string(m_pid) + "/maps");
+    if (!maps) {
+        throw std::runtime_error("cannot read the memory map of process " + std::to_string(m_pid));
+    }
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find(name) != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
 }
 
 std::string ChildProcess::output() const {

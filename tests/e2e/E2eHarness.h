@@ -55,6 +55,9 @@ public:
     std::optional<int> waitExit(Duration timeout);
     void signal(int signalNumber);
     std::string output() const;
+    pid_t pid() const { return m_pid; }
+    // Whether the running process has a library whose path contains `name` mapped.
+    bool hasLoaded(const std::string& name) const;
 
 private:
     void readOutput();

@@ -40,6 +40,8 @@ TEST(HubExitFlowTest, hubSectionsThenExitCountdownEndsTheRunLoggedOut) {
         app.press("AppRoot/MemberScreen/submit_btn");
         app.waitForLabel("AppRoot", "start");
         app.waitForFrame(kHub, 1);
+        // No page has been opened in the rich web view: its engine is not loaded.
+        EXPECT_FALSE(run.process().hasLoaded("libQt6WebEngineCore"));
 
         const QJsonObject advert = app.waitFor(
             kHub + "/advert", [](const QJsonObject& o) { return o.value("loaded").toBool(); }, "to load its picture");

@@ -62,6 +62,8 @@ TEST(SignUpFlowTest, signUpShowsAlertPageThenLoginIsRememberedAcrossLaunches) {
         AppRun run(hosts, appData, scratch.path() / "env");
         AutomationClient app(run.automationPort());
         app.waitForFrame(kScreen, 2);
+        // The web engine comes with the first page, not at launch.
+        EXPECT_FALSE(run.process().hasLoaded("libQt6WebEngineCore"));
 
         app.press(kScreen + "/sign");
         app.waitForLabel(kScreen, "sign_up");
@@ -87,6 +89,7 @@ TEST(SignUpFlowTest, signUpShowsAlertPageThenLoginIsRememberedAcrossLaunches) {
                   std::string::npos)
             << view.value("url").toString().toStdString();
         app.waitForLog("web: page load completed", 30s);
+        EXPECT_TRUE(run.process().hasLoaded("libQt6WebEngineCore"));
 
         // The back key walks the page history, then closes the view on its first page.
         for (int press = 0; press < 5; ++press) {
