@@ -8,8 +8,8 @@ scripts/install-deps.sh
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
-# The web engine refuses to run as root with its sandbox; any value of the variable turns the sandbox off, so
-# it is set only then.
+# The web engine refuses to run as root with its sandbox on: turn it off only then, and otherwise leave the
+# variable out altogether rather than give it a value the engine might take as set.
 if [ "$(id -u)" -eq 0 ]; then
     export QTWEBENGINE_DISABLE_SANDBOX=1
 else
