@@ -5,9 +5,13 @@ namespace {
 
 const std::string kLoopbackPrefix = "http://127.0.0.1:";
 
-std::string loopbackBase(int port) { return kLoopbackPrefix + std::to_string(port); }
+std::string loopbackBase(int port) {
+    return kLoopbackPrefix + std::to_string(port);
+}
 
-bool isPortRange(int basePort) { return basePort >= 1 && basePort + LoopbackHostPorts::kHostCount - 1 <= 65535; }
+bool isPortRange(int basePort) {
+    return basePort >= 1 && basePort + LoopbackHostPorts::kHostCount - 1 <= 65535;
+}
 
 } // namespace
 

@@ -46,9 +46,10 @@ private:
 
 } // namespace
 
-QtRichWebViews::QtRichWebViews(platform::DebugLog& log, platform::SystemBrowser& browser, std::string storageDir,
-                               std::string moduleFile)
-    : m_log(log), m_fallback(browser), m_storageDir(std::move(storageDir)), m_moduleFile(std::move(moduleFile)) {}
+QtRichWebViews::QtRichWebViews(platform::DebugLog& log, platform::SystemBrowser& browser,
+                               std::string storageDir, std::string moduleFile)
+    : m_log(log), m_fallback(browser), m_storageDir(std::move(storageDir)),
+      m_moduleFile(std::move(moduleFile)) {}
 
 QtRichWebViews::~QtRichWebViews() {
     // The session's profile goes before the module; the module itself stays loaded until the process ends,
@@ -106,6 +107,8 @@ int QtRichWebViews::screenHeightPx() const {
     return qRound(m_window->height() * m_window->devicePixelRatioF());
 }
 
-EngineWebView* QtRichWebViews::current() const { return m_live->empty() ? nullptr : m_live->back(); }
+EngineWebView* QtRichWebViews::current() const {
+    return m_live->empty() ? nullptr : m_live->back();
+}
 
 } // namespace qtplatform

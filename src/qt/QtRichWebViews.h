@@ -34,7 +34,8 @@ public:
     void setWindow(QWidget* window) { m_window = window; }
 
     std::unique_ptr<platform::RichWebView> create() override;
-    // The window's size in device pixels (the screen's while there is no window): a view of that size covers it.
+    // The window's size in device pixels (the screen's while there is no window): a view of that size covers
+    // it.
     int screenWidthPx() const override;
     int screenHeightPx() const override;
 

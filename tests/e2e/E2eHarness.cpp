@@ -91,7 +91,8 @@ ChildProcess::ChildProcess(const std::string& program, const std::vector<std::st
     posix_spawnattr_init(&attributes);
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
     posix_spawnattr_setpgroup(&attributes, 0);
-    const int rc = ::posix_spawn(&m_pid, program.c_str(), &actions, &attributes, rawArgv.data(), rawEnv.data());
+    const int rc =
+        ::posix_spawn(&m_pid, program.c_str(), &actions, &attributes, rawArgv.data(), rawEnv.data());
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(pipeFds[1]);
@@ -188,7 +189,8 @@ DemoHosts::DemoHosts(const std::filesystem::path& dataDir) {
     for (int attempt = 0; attempt < 10; ++attempt) {
         const int base = ports(random);
         auto process = std::make_unique<ChildProcess>(
-            DEMO_HOSTS_BINARY, std::vector<std::string>{"--base-port", std::to_string(base), "--data-dir", dataDir.string()},
+            DEMO_HOSTS_BINARY,
+            std::vector<std::string>{"--base-port", std::to_string(base), "--data-dir", dataDir.string()},
             std::map<std::string, std::optional<std::string>>{});
         // A first start makes the sample media: allow for it.
         if (process->waitForOutput("demo-hosts ready", 60s)) {
@@ -209,7 +211,8 @@ DemoHosts::~DemoHosts() {
     m_process->waitExit(10s);
 }
 
-std::optional<std::string> DemoHosts::post(int hostIndex, const std::string& path, const std::string& form) const {
+std::optional<std::string> DemoHosts::post(int hostIndex, const std::string& path,
+                                           const std::string& form) const {
     httplib::Client client("127.0.0.1", m_basePort + hostIndex);
     client.set_connection_timeout(5);
     client.set_read_timeout(10);
@@ -220,7 +223,8 @@ std::optional<std::string> DemoHosts::post(int hostIndex, const std::string& pat
     return reply->body;
 }
 
-AppRun::AppRun(const DemoHosts& hosts, const std::filesystem::path& dataDir, const std::filesystem::path& homeDir) {
+AppRun::AppRun(const DemoHosts& hosts, const std::filesystem::path& dataDir,
+               const std::filesystem::path& homeDir) {
     for (const char* sub : {"home", "runtime", "cache", "config", "data"}) {
         std::filesystem::create_directories(homeDir / sub);
     }
@@ -241,8 +245,9 @@ AppRun::AppRun(const DemoHosts& hosts, const std::filesystem::path& dataDir, con
     };
     m_process = std::make_unique<ChildProcess>(
         ARTIST_APP_BINARY,
-        std::vector<std::string>{"--automation", "127.0.0.1:0", "--data-dir", dataDir.string(), "--no-position",
-                                 "--debug-log", "--hosts-base-port", std::to_string(hosts.basePort())},
+        std::vector<std::string>{"--automation", "127.0.0.1:0", "--data-dir", dataDir.string(),
+                                 "--no-position", "--debug-log", "--hosts-base-port",
+                                 std::to_string(hosts.basePort())},
         env);
     const std::string marker = "automation listening on 127.0.0.1:";
     if (!m_process->waitForOutput(marker, 30s)) {
@@ -304,7 +309,8 @@ QJsonObject AutomationClient::call(const QJsonObject& command) {
     if (::send(m_socket, line.data(), line.size(), MSG_NOSIGNAL) != static_cast<ssize_t>(line.size())) {
         throw std::runtime_error("cannot send " + line);
     }
-    const QJsonDocument answer = QJsonDocument::fromJson(QByteArray::fromStdString(readLine(m_answerTimeout)));
+    const QJsonDocument answer =
+        QJsonDocument::fromJson(QByteArray::fromStdString(readLine(m_answerTimeout)));
     if (!answer.isObject()) {
         throw std::runtime_error("automation answered something other than an object");
     }
@@ -331,7 +337,8 @@ std::vector<std::string> AutomationClient::log() {
     return lines;
 }
 
-QJsonObject AutomationClient::waitFor(const std::string& path, const std::function<bool(const QJsonObject&)>& test,
+QJsonObject AutomationClient::waitFor(const std::string& path,
+                                      const std::function<bool(const QJsonObject&)>& test,
                                       const std::string& what, Duration timeout) {
     QJsonObject last;
     if (waitUntil([&] { return test(last = get(path)); }, timeout)) {
@@ -346,7 +353,8 @@ QJsonObject AutomationClient::waitForFrame(const std::string& path, int frame, D
         "to show frame " + std::to_string(frame), timeout);
 }
 
-QJsonObject AutomationClient::waitForLabel(const std::string& path, const std::string& label, Duration timeout) {
+QJsonObject AutomationClient::waitForLabel(const std::string& path, const std::string& label,
+                                           Duration timeout) {
     return waitFor(
         path, [&label](const QJsonObject& o) { return o.value("label").toString().toStdString() == label; },
         "to show label \"" + label + "\"", timeout);

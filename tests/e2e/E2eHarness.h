@@ -91,7 +91,8 @@ private:
 // no session bus (so no desktop keychain of the machine is touched), driven over automation.
 class AppRun {
 public:
-    AppRun(const DemoHosts& hosts, const std::filesystem::path& dataDir, const std::filesystem::path& homeDir);
+    AppRun(const DemoHosts& hosts, const std::filesystem::path& dataDir,
+           const std::filesystem::path& homeDir);
     ~AppRun();
     ChildProcess& process() { return *m_process; }
     int automationPort() const { return m_port; }
@@ -113,7 +114,9 @@ public:
     // A command that must answer "ok": true; throws with the answer otherwise.
     QJsonObject must(const QJsonObject& command);
 
-    QJsonObject get(const std::string& path) { return call({{"cmd", "get"}, {"path", QString::fromStdString(path)}}); }
+    QJsonObject get(const std::string& path) {
+        return call({{"cmd", "get"}, {"path", QString::fromStdString(path)}});
+    }
     void press(const std::string& path) { must({{"cmd", "press"}, {"path", QString::fromStdString(path)}}); }
     void type(const std::string& path, const std::string& text);
     std::vector<std::string> log();

@@ -44,7 +44,8 @@ TEST(HubExitFlowTest, hubSectionsThenExitCountdownEndsTheRunLoggedOut) {
         EXPECT_FALSE(run.process().hasLoaded("libQt6WebEngineCore"));
 
         const QJsonObject advert = app.waitFor(
-            kHub + "/advert", [](const QJsonObject& o) { return o.value("loaded").toBool(); }, "to load its picture");
+            kHub + "/advert", [](const QJsonObject& o) { return o.value("loaded").toBool(); },
+            "to load its picture");
         EXPECT_NE(advert.value("url").toString().toStdString().find(
                       "127.0.0.1:" + std::to_string(hosts.basePort() + 3) + "/app_ads/"),
                   std::string::npos)
@@ -53,7 +54,8 @@ TEST(HubExitFlowTest, hubSectionsThenExitCountdownEndsTheRunLoggedOut) {
         app.press(kHub + "/bio2");
         app.waitForLabel(kHub, "bio");
         app.waitFor(
-            kHub + "/bio", [](const QJsonObject& o) { return !o.value("text").toString().trimmed().isEmpty(); },
+            kHub + "/bio",
+            [](const QJsonObject& o) { return !o.value("text").toString().trimmed().isEmpty(); },
             "to show the biography");
         app.press(kHub + "/bicc");
         app.waitForFrame(kHub, 1);
@@ -101,7 +103,8 @@ TEST(HubExitFlowTest, hubSectionsThenExitCountdownEndsTheRunLoggedOut) {
         }
 
         // The run ends by itself, with a clean status, within 10 s of the exit button.
-        const auto left = std::chrono::duration_cast<Duration>(10s - (std::chrono::steady_clock::now() - pressedExit));
+        const auto left =
+            std::chrono::duration_cast<Duration>(10s - (std::chrono::steady_clock::now() - pressedExit));
         EXPECT_EQ(run.process().waitExit(std::max(left, Duration(0))), 0) << run.process().output();
     }
     {

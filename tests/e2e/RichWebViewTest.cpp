@@ -42,10 +42,11 @@ class PageServer {
 public:
     PageServer() {
         m_server.Get("/first", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("<html><body style='margin:0'>"
-                            "<a href='/second' style='display:block;width:100%;height:100%;position:fixed'>next</a>"
-                            "<script>console.log('hello from the page')</script></body></html>",
-                            "text/html");
+            res.set_content(
+                "<html><body style='margin:0'>"
+                "<a href='/second' style='display:block;width:100%;height:100%;position:fixed'>next</a>"
+                "<script>console.log('hello from the page')</script></body></html>",
+                "text/html");
         });
         m_server.Get("/second", [](const httplib::Request&, httplib::Response& res) {
             res.set_content("<html><body>second</body></html>", "text/html");
@@ -57,7 +58,9 @@ public:
         m_server.stop();
         m_thread.join();
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(m_port) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
 
 private:
     httplib::Server m_server;
@@ -112,7 +115,8 @@ TEST_F(RichWebViewTest, coversTheWindowReportsPageEventsAndTheBackKeyWalksHistor
     handlers.pageProgress = [&](int percent) { events.push_back("progress " + std::to_string(percent)); };
     handlers.messageReceived = [&](const std::string& message) { events.push_back("message " + message); };
     handlers.touch = [&](double x, double y) {
-        events.push_back("touch " + std::to_string(static_cast<int>(x)) + "," + std::to_string(static_cast<int>(y)));
+        events.push_back("touch " + std::to_string(static_cast<int>(x)) + "," +
+                         std::to_string(static_cast<int>(y)));
     };
     handlers.backKey = [&] {
         events.push_back("back");
@@ -127,7 +131,9 @@ TEST_F(RichWebViewTest, coversTheWindowReportsPageEventsAndTheBackKeyWalksHistor
     view->open(m_pages.url("/first"), 0, 0, m_views.screenWidthPx(), m_views.screenHeightPx());
     EXPECT_TRUE(view->isOpen());
 
-    auto seen = [&](const std::string& event) { return std::find(events.begin(), events.end(), event) != events.end(); };
+    auto seen = [&](const std::string& event) {
+        return std::find(events.begin(), events.end(), event) != events.end();
+    };
     ASSERT_TRUE(spinUntil([&] { return seen("finished") && seen("message hello from the page"); }, 30s));
     EXPECT_EQ(events.front(), "started");
     EXPECT_TRUE(seen("progress 100"));
@@ -142,13 +148,17 @@ TEST_F(RichWebViewTest, coversTheWindowReportsPageEventsAndTheBackKeyWalksHistor
     ASSERT_TRUE(spinUntil([&] { return engineInput() && engineInput()->isVisible(); }, 5s));
     QTest::mouseClick(engineInput(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
     ASSERT_TRUE(spinUntil([&] { return view->canGoBack(); }, 15s));
-    EXPECT_TRUE(seen("touch " + std::to_string(qRound(40 * ratio)) + "," + std::to_string(qRound(30 * ratio))));
+    EXPECT_TRUE(
+        seen("touch " + std::to_string(qRound(40 * ratio)) + "," + std::to_string(qRound(30 * ratio))));
     EXPECT_NE(m_views.current()->url().toStdString().find("/second"), std::string::npos);
 
     // Escape is the back key: first back to the first page, then the view closes.
     QTest::keyClick(engineInput(), Qt::Key_Escape);
     ASSERT_TRUE(spinUntil(
-        [&] { return !view->canGoBack() && m_views.current()->url().toStdString().find("/first") != std::string::npos; },
+        [&] {
+            return !view->canGoBack() &&
+                   m_views.current()->url().toStdString().find("/first") != std::string::npos;
+        },
         15s))
         << m_views.current()->url().toStdString();
     EXPECT_TRUE(view->isOpen());
@@ -156,7 +166,8 @@ TEST_F(RichWebViewTest, coversTheWindowReportsPageEventsAndTheBackKeyWalksHistor
     QTest::keyClick(engineInput(), Qt::Key_Escape);
     ASSERT_TRUE(spinUntil([&] { return !view->isOpen(); }, 5s));
     EXPECT_EQ(std::count(events.begin(), events.end(), "back"), 2);
-    EXPECT_TRUE(spinUntil([&] { return engineView() == nullptr; }, 5s)) << "the closed view still covers the window";
+    EXPECT_TRUE(spinUntil([&] { return engineView() == nullptr; }, 5s))
+        << "the closed view still covers the window";
 
     // After close nothing more is reported.
     const std::size_t before = events.size();
@@ -177,8 +188,8 @@ TEST_F(RichWebViewTest, zoomByControlWheelLeavesThePageAtItsSize) {
     ASSERT_TRUE(spinUntil([&] { return finished && engineInput(); }, 30s));
 
     for (int step = 0; step < 5; ++step) {
-        QWheelEvent wheel(QPointF(50, 50), engineInput()->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, 120),
-                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QWheelEvent wheel(QPointF(50, 50), engineInput()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
         QCoreApplication::sendEvent(engineInput(), &wheel);
         QTest::keyClick(engineInput(), Qt::Key_Plus, Qt::ControlModifier);
     }
@@ -189,13 +200,14 @@ TEST_F(RichWebViewTest, zoomByControlWheelLeavesThePageAtItsSize) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // A private cache and runtime folder; offscreen unless told otherwise; the engine's sandbox off only as root.
+    // A private cache and runtime folder; offscreen unless told otherwise; the engine's sandbox off only as
+    // root.
     QTemporaryDir scratch;
     qputenv("XDG_CACHE_HOME", QDir(scratch.path()).filePath("cache").toUtf8());
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         QDir(scratch.path()).mkdir("runtime");
-        QFile::setPermissions(QDir(scratch.path()).filePath("runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                                              QFileDevice::ExeOwner);
+        QFile::setPermissions(QDir(scratch.path()).filePath("runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QDir(scratch.path()).filePath("runtime").toUtf8());
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {

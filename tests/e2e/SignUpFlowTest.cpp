@@ -22,7 +22,8 @@ namespace {
 const std::string kScreen = "AppRoot/MemberScreen";
 
 // Opens a picker's drawer, waits until it is out (frame 9), and picks one entry.
-void pick(AutomationClient& app, const std::string& drawer, const std::string& opener, const std::string& entry) {
+void pick(AutomationClient& app, const std::string& drawer, const std::string& opener,
+          const std::string& entry) {
     app.press(kScreen + "/" + drawer + "/" + opener);
     app.waitForFrame(kScreen + "/" + drawer, 9);
     app.press(kScreen + "/" + drawer + "/" + entry);
@@ -83,9 +84,14 @@ TEST(SignUpFlowTest, signUpShowsAlertPageThenLoginIsRememberedAcrossLaunches) {
 
         // The alert page for the new member is open in the rich web view over the whole app.
         QJsonObject view;
-        ASSERT_TRUE(waitUntil([&] { return (view = app.must({{"cmd", "webview"}})).value("open").toBool(); }, 15s))
+        ASSERT_TRUE(waitUntil(
+            [&] {
+                return (view = app.must({{"cmd", "webview"}})).value("open").toBool();
+            },
+            15s))
             << "the rich web view never opened";
-        EXPECT_NE(view.value("url").toString().toStdString().find("/send_app_alert.php?id=" + username + "*demo01*CA"),
+        EXPECT_NE(view.value("url").toString().toStdString().find("/send_app_alert.php?id=" + username +
+                                                                  "*demo01*CA"),
                   std::string::npos)
             << view.value("url").toString().toStdString();
         app.waitForLog("web: page load completed", 30s);
@@ -105,7 +111,8 @@ TEST(SignUpFlowTest, signUpShowsAlertPageThenLoginIsRememberedAcrossLaunches) {
                 },
                 10s);
         }
-        ASSERT_FALSE(app.must({{"cmd", "webview"}}).value("open").toBool()) << "the back key never closed the view";
+        ASSERT_FALSE(app.must({{"cmd", "webview"}}).value("open").toBool())
+            << "the back key never closed the view";
 
         app.press(kScreen + "/bakbtn");
         app.waitForLabel(kScreen, "login");
@@ -125,7 +132,8 @@ TEST(SignUpFlowTest, signUpShowsAlertPageThenLoginIsRememberedAcrossLaunches) {
         app.must({{"cmd", "quit"}});
         EXPECT_EQ(run.process().waitExit(15s), 0) << run.process().output();
     }
-    EXPECT_EQ(filesContaining(appData, password), std::vector<std::string>{}) << "the password lies in clear text";
+    EXPECT_EQ(filesContaining(appData, password), std::vector<std::string>{})
+        << "the password lies in clear text";
 }
 
 } // namespace

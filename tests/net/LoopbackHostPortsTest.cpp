@@ -8,8 +8,8 @@
 namespace {
 
 net::HostBaseUrls loopbackDefaults() {
-    return {"http://127.0.0.1:47801", "http://127.0.0.1:47802", "http://127.0.0.1:47803", "http://127.0.0.1:47804",
-            "http://127.0.0.1:47805"};
+    return {"http://127.0.0.1:47801", "http://127.0.0.1:47802", "http://127.0.0.1:47803",
+            "http://127.0.0.1:47804", "http://127.0.0.1:47805"};
 }
 
 TEST(LoopbackHostPortsTest, defaultHostsMoveInOrderToTheNewRange) {

@@ -7,8 +7,8 @@
 namespace qtplatform {
 
 QString WebEnginePlugin::version() const {
-    return QString::fromLatin1(qWebEngineVersion()) + " (Chromium " + QString::fromLatin1(qWebEngineChromiumVersion()) +
-           ")";
+    return QString::fromLatin1(qWebEngineVersion()) + " (Chromium " +
+           QString::fromLatin1(qWebEngineChromiumVersion()) + ")";
 }
 
 std::unique_ptr<RichWebSession> WebEnginePlugin::createSession(QWidget& window, const QString& storageDir) {

@@ -36,8 +36,8 @@ void WebEngineSession::apply(const platform::RichWebSettings& settings) {
                                                            : QWebEngineProfile::NoPersistentCookies);
     // Runs on the engine's network thread: it may only use the copied flags.
     m_profile->cookieStore()->setCookieFilter(
-        [cookies = settings.cookies, crossSite = settings.crossSiteCookies](
-            const QWebEngineCookieStore::FilterRequest& request) {
+        [cookies = settings.cookies,
+         crossSite = settings.crossSiteCookies](const QWebEngineCookieStore::FilterRequest& request) {
             return cookies && (crossSite || !request.thirdParty);
         });
     QWebEngineSettings* web = m_profile->settings();

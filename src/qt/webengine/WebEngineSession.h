@@ -14,7 +14,8 @@ namespace qtplatform {
 // (cross-site ones included) outlive the view that received them and the run itself.
 //
 // How the view's settings map onto the engine:
-// - cookies, cross-site cookies: the profile keeps every cookie on disk (session cookies too); a cookie filter
+// - cookies, cross-site cookies: the profile keeps every cookie on disk (session cookies too); a cookie
+// filter
 //   refuses all cookies, or only third-party ones, when the settings turn them off.
 // - location access: the page's geolocation permission request is granted (or denied when off); every other
 //   permission a page asks for is denied.

@@ -20,7 +20,8 @@ public:
         : QWebEnginePage(profile, parent), m_onMessage(std::move(onMessage)) {}
 
 protected:
-    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int, const QString&) override {
+    void javaScriptConsoleMessage(JavaScriptConsoleMessageLevel, const QString& message, int,
+                                  const QString&) override {
         m_onMessage(message);
     }
 
@@ -58,11 +59,17 @@ WebEngineView::WebEngineView(WebEngineSession& session, QWidget& window)
     : m_session(session), m_window(&window), m_context(std::make_unique<QObject>()),
       m_filter(std::make_unique<InputFilter>(*this)) {}
 
-WebEngineView::~WebEngineView() { close(); }
+WebEngineView::~WebEngineView() {
+    close();
+}
 
-std::string WebEngineView::sdkVersion() const { return m_session.version(); }
+std::string WebEngineView::sdkVersion() const {
+    return m_session.version();
+}
 
-void WebEngineView::apply(const platform::RichWebSettings& settings) { m_session.apply(settings); }
+void WebEngineView::apply(const platform::RichWebSettings& settings) {
+    m_session.apply(settings);
+}
 
 void WebEngineView::open(const std::string& url, int x, int y, int widthPx, int heightPx) {
     if (!m_window) {
@@ -152,7 +159,9 @@ void WebEngineView::open(const std::string& url, int x, int y, int widthPx, int 
     m_view->load(QUrl(m_requested));
 }
 
-bool WebEngineView::canGoBack() const { return m_open && m_view && m_view->history()->canGoBack(); }
+bool WebEngineView::canGoBack() const {
+    return m_open && m_view && m_view->history()->canGoBack();
+}
 
 void WebEngineView::goBack() {
     if (canGoBack()) {
@@ -276,7 +285,8 @@ bool WebEngineView::filter(QObject* watched, QEvent* event) {
         if (!widget || !m_view || (widget == m_view && m_view->focusProxy())) {
             return false;
         }
-        const QPointF inView = widget->mapTo(m_view.data(), static_cast<QMouseEvent*>(event)->position().toPoint());
+        const QPointF inView =
+            widget->mapTo(m_view.data(), static_cast<QMouseEvent*>(event)->position().toPoint());
         const QPointF at = inView * m_view->devicePixelRatioF();
         post([at](const platform::RichWebEvents& e) {
             if (e.touch) {
