@@ -8,7 +8,13 @@ scripts/install-deps.sh
 
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
-export QTWEBENGINE_DISABLE_SANDBOX=$([ "$(id -u)" -eq 0 ] && echo 1 || echo 0)
+# The web engine refuses to run as root with its sandbox on: turn it off only then, and otherwise leave the
+# variable out altogether rather than give it a value the engine might take as set.
+if [ "$(id -u)" -eq 0 ]; then
+    export QTWEBENGINE_DISABLE_SANDBOX=1
+else
+    unset QTWEBENGINE_DISABLE_SANDBOX
+fi
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 export XDG_RUNTIME_DIR="$scratch/runtime" HOME="$scratch/home" XDG_CACHE_HOME="$scratch/cache"

@@ -78,6 +78,16 @@ void AutomationDriver::run(const QJsonObject& command, Answer answer) {
         QJsonObject out = success();
         out["pageviews"] = toArray(m_platform.analytics.pageViews());
         answer(out);
+    } else if (cmd == "webview") {
+        answer(webView());
+    } else if (cmd == "webback") {
+        EngineWebView* view = m_platform.richWebViews.current();
+        if (!view || !view->isOpen()) {
+            answer(failure("no rich web view is open"));
+            return;
+        }
+        view->pressBackKey();
+        answer(success());
     } else if (cmd == "quit") {
         answer(success());
         m_platform.lifecycle.quit();
@@ -141,6 +151,16 @@ QJsonObject AutomationDriver::describe(const stage::DisplayObject& object, bool 
         node["children"] = QJsonArray{};
     }
     return node;
+}
+
+QJsonObject AutomationDriver::webView() const {
+    const EngineWebView* view = m_platform.richWebViews.current();
+    const bool open = view && view->isOpen();
+    QJsonObject out = success();
+    out["open"] = open;
+    out["url"] = open ? view->url() : QString();
+    out["canGoBack"] = open && view->canGoBack();
+    return out;
 }
 
 QJsonObject AutomationDriver::get(const std::string& path) {

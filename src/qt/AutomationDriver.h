@@ -17,6 +17,8 @@ namespace qtplatform {
 // drags are Qt mouse events on the stage widget at the mapped position, typing is key events in the field's
 // line edit. Paths are instance names from the outermost clip joined by "/".
 //
+// "webview" reports the rich web view on top and "webback" presses its back key.
+//
 // Every answer has "ok", and "error" when it is false. Commands that take time (drag) answer later; each
 // command answers exactly once.
 class AutomationDriver {
@@ -36,6 +38,8 @@ public:
     QJsonObject key(int characterCode);
     void drag(const std::string& path, double dx, double dy, int durationMs, Answer answer);
     QJsonObject screenshot(const QString& file);
+    // The rich web view on top: {"open", "url", "canGoBack"}.
+    QJsonObject webView() const;
     QJsonObject describe(const stage::DisplayObject& object, bool withChildren) const;
 
     static QJsonObject failure(const QString& error);

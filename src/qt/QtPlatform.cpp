@@ -27,7 +27,8 @@ std::string QtPlatform::defaultDataDir() {
 QtPlatform::QtPlatform(QtPlatformOptions options)
     : m_options(withDataDir(std::move(options))), log(m_options.printDebugLog), browser(m_options.recordBrowser, log),
       analytics(http, m_options.analyticsCollector, m_options.dataDir),
-      position(m_options.positionMode, m_options.nmeaPath, log), push(http.manager(), m_options.pushProvider, log) {
+      position(m_options.positionMode, m_options.nmeaPath, log), push(http.manager(), m_options.pushProvider, log),
+      richWebViews(log, browser, m_options.dataDir + "/web", ARTIST_RICH_WEB_MODULE) {
     const QString folder = QString::fromStdString(m_options.dataDir);
     if (QDir(folder).exists()) {
         // A folder the user named is used as it is; its permissions are the user's choice.

@@ -13,7 +13,7 @@
 #include "qt/QtPushService.h"
 #include "qt/QtSoundControl.h"
 #include "qt/QtVideoPlayer.h"
-#include "qt/ExternalRichWebViews.h"
+#include "qt/QtRichWebViews.h"
 #include "qt/QtSystemBrowser.h"
 
 #include <memory>
@@ -63,9 +63,9 @@ public:
     QtAnalyticsTracker analytics;
     QtPositionSource position;
     QtPushService push;
-    ExternalRichWebViews richWebViews{browser};
     QtSoundControl sound;
     QtVideoPlayerFactory video{sound};
+    QtRichWebViews richWebViews;
     std::unique_ptr<ProtectedStore> protectedStore;
     std::unique_ptr<PlainStore> plainStore;
 

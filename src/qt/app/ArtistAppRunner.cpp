@@ -3,6 +3,7 @@
 #include "AppConfig.h"
 #include "app/ArtistApp.h"
 #include "net/HostBaseUrls.h"
+#include "net/LoopbackHostPorts.h"
 #include "qt/AutomationDriver.h"
 #include "qt/AutomationServer.h"
 #include "qt/QtPlatform.h"
@@ -14,11 +15,14 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 namespace qtplatform {
 
 int runArtistApp(int argc, char** argv) {
     QtVideoPlayerFactory::selectBackend();
+    // The web engine module, loaded later, needs contexts shared from the start.
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName("artist-app");
     QApplication::setApplicationDisplayName(QString::fromUtf8(config::kArtistName));
@@ -33,8 +37,28 @@ int runArtistApp(int argc, char** argv) {
     const QCommandLineOption automation("automation", "Drive the app over 127.0.0.1:PORT.", "ADDRESS");
     const QCommandLineOption tour("tour", "Walk the typical road and save one PNG per screen in DIR.", "DIR");
     const QCommandLineOption firstPaint("report-first-paint", "Print \"first paint\" after the first paint.");
-    parser.addOptions({dataDir, nmea, noPosition, debugLog, automation, tour, firstPaint});
+    const QCommandLineOption hostsBasePort(
+        "hosts-base-port", "Test hook: the loopback default hosts move to ports N..N+4.", "N");
+    parser.addOptions({dataDir, nmea, noPosition, debugLog, automation, tour, firstPaint, hostsBasePort});
     parser.process(application);
+
+    net::HostBaseUrls hosts = net::HostBaseUrls::fromBuild();
+    std::string analyticsCollector = config::kAnalyticsCollector;
+    std::string pushProvider = config::kPushProvider;
+    if (parser.isSet(hostsBasePort)) {
+        bool numeric = false;
+        const int basePort = parser.value(hostsBasePort).toInt(&numeric);
+        const std::optional<net::HostBaseUrls> moved =
+            numeric ? net::LoopbackHostPorts::move(hosts, basePort) : std::nullopt;
+        if (!moved) {
+            std::fprintf(stderr, "artist-app: --hosts-base-port works only in a build on the loopback default "
+                                 "hosts, with a port from 1 to 65531\n");
+            return 2;
+        }
+        hosts = *moved;
+        analyticsCollector = net::LoopbackHostPorts::moveUrl(analyticsCollector, basePort);
+        pushProvider = net::LoopbackHostPorts::moveUrl(pushProvider, basePort);
+    }
 
     std::optional<quint16> automationPort;
     if (parser.isSet(automation)) {
@@ -60,14 +84,15 @@ int runArtistApp(int argc, char** argv) {
     options.printDebugLog = true;
 #endif
     options.recordBrowser = automationPort.has_value() || parser.isSet(tour);
-    options.analyticsCollector = config::kAnalyticsCollector;
-    options.pushProvider = config::kPushProvider;
+    options.analyticsCollector = analyticsCollector;
+    options.pushProvider = pushProvider;
     QtPlatform platform(options);
 
-    app::ArtistApp artist(platform.platform(), net::HostBaseUrls::fromBuild());
+    app::ArtistApp artist(platform.platform(), hosts);
     StageWidget window(artist.stage());
     window.setWindowTitle(QString::fromUtf8(config::kArtistName));
     window.resize(window.sizeHint());
+    platform.richWebViews.setWindow(&window);
     if (parser.isSet(firstPaint)) {
         window.setOnFirstPaint([] {
             std::printf("first paint\n");

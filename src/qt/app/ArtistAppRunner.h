@@ -12,6 +12,9 @@ namespace qtplatform {
 //   --automation 127.0.0.1:PORT drive the app over a local socket (port 0 picks one)
 //   --tour DIR                  walk the typical road, saving one PNG per screen, then quit
 //   --report-first-paint        print "first paint" once the window has been painted
+//   --hosts-base-port N         test hook: the five hosts (and the push provider and analytics collector on
+//                               them) move to 127.0.0.1:N..N+4; refused unless the build's hosts are the
+//                               loopback defaults, so it cannot send a build with real hosts elsewhere
 int runArtistApp(int argc, char** argv);
 
 } // namespace qtplatform

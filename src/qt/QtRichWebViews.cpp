@@ -1,0 +1,114 @@
+#include "qt/QtRichWebViews.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QGuiApplication>
+#include <QPluginLoader>
+#include <QScreen>
+
+#include <algorithm>
+
+namespace qtplatform {
+namespace {
+
+// Keeps the list of live engine views up to date for automation; otherwise only passes calls on.
+class TrackedView : public platform::RichWebView {
+public:
+    TrackedView(std::unique_ptr<EngineWebView> view, std::weak_ptr<std::vector<EngineWebView*>> live)
+        : m_view(std::move(view)), m_live(std::move(live)) {
+        if (auto list = m_live.lock()) {
+            list->push_back(m_view.get());
+        }
+    }
+    ~TrackedView() override {
+        if (auto list = m_live.lock()) {
+            list->erase(std::remove(list->begin(), list->end(), m_view.get()), list->end());
+        }
+    }
+    TrackedView(const TrackedView&) = delete;
+    TrackedView& operator=(const TrackedView&) = delete;
+
+    std::string sdkVersion() const override { return m_view->sdkVersion(); }
+    void setEvents(platform::RichWebEvents events) override { m_view->setEvents(std::move(events)); }
+    void apply(const platform::RichWebSettings& settings) override { m_view->apply(settings); }
+    void open(const std::string& url, int x, int y, int widthPx, int heightPx) override {
+        m_view->open(url, x, y, widthPx, heightPx);
+    }
+    bool canGoBack() const override { return m_view->canGoBack(); }
+    void goBack() override { m_view->goBack(); }
+    void close() override { m_view->close(); }
+    bool isOpen() const override { return m_view->isOpen(); }
+
+private:
+    std::unique_ptr<EngineWebView> m_view;
+    std::weak_ptr<std::vector<EngineWebView*>> m_live;
+};
+
+} // namespace
+
+QtRichWebViews::QtRichWebViews(platform::DebugLog& log, platform::SystemBrowser& browser,
+                               std::string storageDir, std::string moduleFile)
+    : m_log(log), m_fallback(browser), m_storageDir(std::move(storageDir)),
+      m_moduleFile(std::move(moduleFile)) {}
+
+QtRichWebViews::~QtRichWebViews() {
+    // The session's profile goes before the module; the module itself stays loaded until the process ends,
+    // since code of views the app may still hold lives in it.
+    m_session.reset();
+}
+
+bool QtRichWebViews::loadEngine() {
+    if (m_loadTried) {
+        return m_engine != nullptr;
+    }
+    m_loadTried = true;
+    QString file = QString::fromStdString(m_moduleFile);
+    if (QDir::isRelativePath(file)) {
+        file = QCoreApplication::applicationDirPath() + "/" + file;
+    }
+    m_loader = std::make_unique<QPluginLoader>(file);
+    QObject* root = m_loader->instance();
+    m_engine = qobject_cast<RichWebEngine*>(root);
+    if (!m_engine) {
+        const QString why = root ? QStringLiteral("it is not a web engine module") : m_loader->errorString();
+        m_log.write("web", "web engine module " + file.toStdString() + " not loaded (" + why.toStdString() +
+                               "); pages open in the system browser");
+        return false;
+    }
+    m_log.write("web", "web engine " + m_engine->version().toStdString() + " loaded");
+    return true;
+}
+
+std::unique_ptr<platform::RichWebView> QtRichWebViews::create() {
+    if (!m_window || !loadEngine()) {
+        return m_fallback.create();
+    }
+    if (!m_session) {
+        m_session = m_engine->createSession(*m_window, QString::fromStdString(m_storageDir));
+    }
+    std::unique_ptr<EngineWebView> view = m_session ? m_session->createView() : nullptr;
+    if (!view) {
+        return m_fallback.create();
+    }
+    return std::make_unique<TrackedView>(std::move(view), m_live);
+}
+
+int QtRichWebViews::screenWidthPx() const {
+    if (!m_window) {
+        return m_fallback.screenWidthPx();
+    }
+    return qRound(m_window->width() * m_window->devicePixelRatioF());
+}
+
+int QtRichWebViews::screenHeightPx() const {
+    if (!m_window) {
+        return m_fallback.screenHeightPx();
+    }
+    return qRound(m_window->height() * m_window->devicePixelRatioF());
+}
+
+EngineWebView* QtRichWebViews::current() const {
+    return m_live->empty() ? nullptr : m_live->back();
+}
+
+} // namespace qtplatform

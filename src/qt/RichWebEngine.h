@@ -1,0 +1,46 @@
+#pragma once
+
+#include "platform/RichWebView.h"
+
+#include <QString>
+#include <QtPlugin>
+
+#include <memory>
+
+class QWidget;
+
+namespace qtplatform {
+
+// A rich web view made by the web engine module. Beyond the platform's view it names its page and takes a
+// press of the back key, so automation can drive it as a fan would.
+class EngineWebView : public platform::RichWebView {
+public:
+    // The page shown now; empty before open() and after close().
+    virtual QString url() const = 0;
+    // As the fan pressing the back key (Escape) on the view: the backKey event follows from the event loop.
+    virtual void pressBackKey() = 0;
+};
+
+// The views of one run, over one window. Owns the browsing profile (cookies, storage), so it must outlive
+// every view it made and go before the QApplication does.
+class RichWebSession {
+public:
+    virtual ~RichWebSession() = default;
+    virtual std::unique_ptr<EngineWebView> createView() = 0;
+};
+
+// The root object of the web engine module. The main library knows only this interface, so the engine (and
+// everything it links) is loaded when the first page is opened, not at launch.
+class RichWebEngine {
+public:
+    virtual ~RichWebEngine() = default;
+    // The engine's version, e.g. "6.4.2 (Chromium 102.0.5005.177)".
+    virtual QString version() const = 0;
+    // Views over `window`, which must outlive the session; the profile keeps its files under `storageDir`.
+    virtual std::unique_ptr<RichWebSession> createSession(QWidget& window, const QString& storageDir) = 0;
+};
+
+} // namespace qtplatform
+
+#define ARTIST_RICH_WEB_ENGINE_IID "app.artist.RichWebEngine/1"
+Q_DECLARE_INTERFACE(qtplatform::RichWebEngine, ARTIST_RICH_WEB_ENGINE_IID)

@@ -1,0 +1,48 @@
+#include "qt/webengine/WebEngineSession.h"
+
+#include "qt/webengine/WebEngineView.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QWebEngineCookieStore>
+#include <QWebEngineSettings>
+
+namespace qtplatform {
+
+WebEngineSession::WebEngineSession(QWidget& window, const QString& storageDir, std::string version)
+    : m_window(&window), m_version(std::move(version)) {
+    QDir().mkpath(storageDir);
+    m_profile = std::make_unique<QWebEngineProfile>(QStringLiteral("rich-web"));
+    m_profile->setPersistentStoragePath(storageDir + "/storage");
+    m_profile->setCachePath(storageDir + "/cache");
+    apply(m_settings);
+}
+
+WebEngineSession::~WebEngineSession() {
+    // Views closed late leave their pages to a deferred delete; a page must be gone before its profile.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+std::unique_ptr<EngineWebView> WebEngineSession::createView() {
+    if (!m_window) {
+        return nullptr;
+    }
+    return std::make_unique<WebEngineView>(*this, *m_window);
+}
+
+void WebEngineSession::apply(const platform::RichWebSettings& settings) {
+    m_settings = settings;
+    m_profile->setPersistentCookiesPolicy(settings.cookies ? QWebEngineProfile::ForcePersistentCookies
+                                                           : QWebEngineProfile::NoPersistentCookies);
+    // Runs on the engine's network thread: it may only use the copied flags.
+    m_profile->cookieStore()->setCookieFilter(
+        [cookies = settings.cookies,
+         crossSite = settings.crossSiteCookies](const QWebEngineCookieStore::FilterRequest& request) {
+            return cookies && (crossSite || !request.thirdParty);
+        });
+    QWebEngineSettings* web = m_profile->settings();
+    web->setAttribute(QWebEngineSettings::JavascriptEnabled, true);
+    web->setAttribute(QWebEngineSettings::LocalStorageEnabled, settings.cookies);
+}
+
+} // namespace qtplatform

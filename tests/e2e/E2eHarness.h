@@ -1,0 +1,142 @@
+#pragma once
+
+// What the whole-app tests share: temporary folders, child processes with their output collected, the
+// demo hosts and the app started on free ports, and a client of the app's automation port. Every wait is
+// bounded; a wait that runs out fails the test (an exception, which GoogleTest reports with its text).
+
+#include <QJsonObject>
+
+#include <sys/types.h>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace e2e {
+
+using namespace std::chrono_literals;
+using Duration = std::chrono::milliseconds;
+
+// A fresh folder under the system's temp folder, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// A child process with stdout and stderr read into one buffer as they come (so a chatty child never blocks).
+// Killed (SIGKILL) if it still runs when this goes.
+class ChildProcess {
+public:
+    ChildProcess(const std::string& program, const std::vector<std::string>& args,
+                 const std::map<std::string, std::optional<std::string>>& environmentChanges);
+    ~ChildProcess();
+    ChildProcess(const ChildProcess&) = delete;
+    ChildProcess& operator=(const ChildProcess&) = delete;
+
+    // True once `needle` has been printed; false when the time runs out or the output ends without it.
+    bool waitForOutput(const std::string& needle, Duration timeout);
+    // The exit status (128 + signal for a signal); nullopt when it is still running after `timeout`.
+    std::optional<int> waitExit(Duration timeout);
+    void signal(int signalNumber);
+    std::string output() const;
+    pid_t pid() const { return m_pid; }
+    // Whether the running process has a library whose path contains `name` mapped.
+    bool hasLoaded(const std::string& name) const;
+
+private:
+    void readOutput();
+
+    pid_t m_pid = -1;
+    int m_outputFd = -1;
+    std::optional<int> m_status;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::string m_output;
+    bool m_outputEnded = false;
+    std::atomic<bool> m_stopReading = false;
+    std::thread m_reader;
+};
+
+// The demo hosts on a free range of five loopback ports, with their own data folder.
+class DemoHosts {
+public:
+    explicit DemoHosts(const std::filesystem::path& dataDir);
+    ~DemoHosts();
+    int basePort() const { return m_basePort; }
+    // A form POST to one of the five hosts (0 = app services .. 4 = radio); the reply body, or nullopt.
+    std::optional<std::string> post(int hostIndex, const std::string& path, const std::string& form) const;
+
+private:
+    std::unique_ptr<ChildProcess> m_process;
+    int m_basePort = 0;
+};
+
+// One run of artist-app against the demo hosts, offscreen, with a private home, runtime and cache folder and
+// no session bus (so no desktop keychain of the machine is touched), driven over automation.
+class AppRun {
+public:
+    AppRun(const DemoHosts& hosts, const std::filesystem::path& dataDir,
+           const std::filesystem::path& homeDir);
+    ~AppRun();
+    ChildProcess& process() { return *m_process; }
+    int automationPort() const { return m_port; }
+
+private:
+    std::unique_ptr<ChildProcess> m_process;
+    int m_port = 0;
+};
+
+// The automation protocol: one JSON object per line each way.
+class AutomationClient {
+public:
+    explicit AutomationClient(int port, Duration answerTimeout = 15s);
+    ~AutomationClient();
+    AutomationClient(const AutomationClient&) = delete;
+    AutomationClient& operator=(const AutomationClient&) = delete;
+
+    QJsonObject call(const QJsonObject& command);
+    // A command that must answer "ok": true; throws with the answer otherwise.
+    QJsonObject must(const QJsonObject& command);
+
+    QJsonObject get(const std::string& path) {
+        return call({{"cmd", "get"}, {"path", QString::fromStdString(path)}});
+    }
+    void press(const std::string& path) { must({{"cmd", "press"}, {"path", QString::fromStdString(path)}}); }
+    void type(const std::string& path, const std::string& text);
+    std::vector<std::string> log();
+
+    // Polls `get(path)` until `test` holds on the answer; throws naming `what` and the last answer.
+    QJsonObject waitFor(const std::string& path, const std::function<bool(const QJsonObject&)>& test,
+                        const std::string& what, Duration timeout = 15s);
+    QJsonObject waitForFrame(const std::string& path, int frame, Duration timeout = 15s);
+    QJsonObject waitForLabel(const std::string& path, const std::string& label, Duration timeout = 15s);
+    // Polls the debug log until a line contains `needle`.
+    void waitForLog(const std::string& needle, Duration timeout = 15s);
+
+private:
+    std::string readLine(Duration timeout);
+    int m_socket = -1;
+    Duration m_answerTimeout;
+    std::string m_buffer;
+};
+
+// Polls `condition` every 50 ms until it holds (true) or the time runs out (false).
+bool waitUntil(const std::function<bool()>& condition, Duration timeout);
+
+} // namespace e2e

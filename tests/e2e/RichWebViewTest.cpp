@@ -1,0 +1,223 @@
+// The rich web view on the real web engine module, over a window of its own, against pages served on
+// loopback by the test.
+
+#include "qt/QtDebugLog.h"
+#include "qt/QtRichWebViews.h"
+#include "qt/QtSystemBrowser.h"
+
+#include <gtest/gtest.h>
+#include <httplib.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+
+bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    while (!condition()) {
+        if (std::chrono::steady_clock::now() >= deadline) {
+            return false;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        std::this_thread::sleep_for(5ms);
+    }
+    return true;
+}
+
+// Two pages on 127.0.0.1: the first one logs to its console and is one big link to the second.
+class PageServer {
+public:
+    PageServer() {
+        m_server.Get("/first", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content(
+                "<html><body style='margin:0'>"
+                "<a href='/second' style='display:block;width:100%;height:100%;position:fixed'>next</a>"
+                "<script>console.log('hello from the page')</script></body></html>",
+                "text/html");
+        });
+        m_server.Get("/second", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("<html><body>second</body></html>", "text/html");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~PageServer() {
+        m_server.stop();
+        m_thread.join();
+    }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(m_port) + path;
+    }
+
+private:
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+class RichWebViewTest : public ::testing::Test {
+protected:
+    RichWebViewTest()
+        : m_browser(true, m_log),
+          m_views(m_log, m_browser, (m_storage.path() + "/web").toStdString(), ARTIST_RICH_WEB_MODULE_PATH) {
+        m_window.resize(360, 640);
+        m_window.show();
+        m_views.setWindow(&m_window);
+    }
+
+    // The widget the engine takes input in, under the view that covers the window.
+    QWidget* engineInput() const {
+        for (QWidget* child : m_window.findChildren<QWidget*>()) {
+            if (child->inherits("QWebEngineView") && child->isVisible()) {
+                return child->focusProxy() ? child->focusProxy() : child;
+            }
+        }
+        return nullptr;
+    }
+    QWidget* engineView() const {
+        QWidget* input = engineInput();
+        while (input && !input->inherits("QWebEngineView")) {
+            input = input->parentWidget();
+        }
+        return input;
+    }
+
+    QTemporaryDir m_storage;
+    qtplatform::QtDebugLog m_log{false};
+    qtplatform::QtSystemBrowser m_browser;
+    QWidget m_window;
+    qtplatform::QtRichWebViews m_views;
+    PageServer m_pages;
+};
+
+TEST_F(RichWebViewTest, coversTheWindowReportsPageEventsAndTheBackKeyWalksHistoryThenCloses) {
+    std::unique_ptr<platform::RichWebView> view = m_views.create();
+    ASSERT_TRUE(m_views.current()) << "the web engine module did not load";
+    EXPECT_FALSE(view->sdkVersion().empty());
+
+    std::vector<std::string> events;
+    platform::RichWebEvents handlers;
+    handlers.pageStarted = [&] { events.push_back("started"); };
+    handlers.pageFinished = [&] { events.push_back("finished"); };
+    handlers.pageProgress = [&](int percent) { events.push_back("progress " + std::to_string(percent)); };
+    handlers.messageReceived = [&](const std::string& message) { events.push_back("message " + message); };
+    handlers.touch = [&](double x, double y) {
+        events.push_back("touch " + std::to_string(static_cast<int>(x)) + "," +
+                         std::to_string(static_cast<int>(y)));
+    };
+    handlers.backKey = [&] {
+        events.push_back("back");
+        if (view->canGoBack()) {
+            view->goBack();
+        } else {
+            view->close();
+        }
+    };
+    view->setEvents(std::move(handlers));
+    view->apply(platform::RichWebSettings{});
+    view->open(m_pages.url("/first"), 0, 0, m_views.screenWidthPx(), m_views.screenHeightPx());
+    EXPECT_TRUE(view->isOpen());
+
+    auto seen = [&](const std::string& event) {
+        return std::find(events.begin(), events.end(), event) != events.end();
+    };
+    ASSERT_TRUE(spinUntil([&] { return seen("finished") && seen("message hello from the page"); }, 30s));
+    EXPECT_EQ(events.front(), "started");
+    EXPECT_TRUE(seen("progress 100"));
+
+    ASSERT_TRUE(engineView());
+    EXPECT_EQ(engineView()->geometry(), m_window.rect());
+    m_window.resize(400, 700);
+    EXPECT_EQ(engineView()->geometry(), m_window.rect());
+
+    // A tap on the link: the touch is reported and the second page joins the history.
+    const qreal ratio = engineView()->devicePixelRatioF();
+    ASSERT_TRUE(spinUntil([&] { return engineInput() && engineInput()->isVisible(); }, 5s));
+    QTest::mouseClick(engineInput(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
+    ASSERT_TRUE(spinUntil([&] { return view->canGoBack(); }, 15s));
+    EXPECT_TRUE(
+        seen("touch " + std::to_string(qRound(40 * ratio)) + "," + std::to_string(qRound(30 * ratio))));
+    EXPECT_NE(m_views.current()->url().toStdString().find("/second"), std::string::npos);
+
+    // Escape is the back key: first back to the first page, then the view closes.
+    QTest::keyClick(engineInput(), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return !view->canGoBack() &&
+                   m_views.current()->url().toStdString().find("/first") != std::string::npos;
+        },
+        15s))
+        << m_views.current()->url().toStdString();
+    EXPECT_TRUE(view->isOpen());
+    ASSERT_TRUE(spinUntil([&] { return engineInput() != nullptr; }, 5s));
+    QTest::keyClick(engineInput(), Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return !view->isOpen(); }, 5s));
+    EXPECT_EQ(std::count(events.begin(), events.end(), "back"), 2);
+    EXPECT_TRUE(spinUntil([&] { return engineView() == nullptr; }, 5s))
+        << "the closed view still covers the window";
+
+    // After close nothing more is reported.
+    const std::size_t before = events.size();
+    m_views.current()->pressBackKey();
+    spinUntil([] { return false; }, 200ms);
+    EXPECT_EQ(events.size(), before);
+}
+
+TEST_F(RichWebViewTest, zoomByControlWheelLeavesThePageAtItsSize) {
+    std::unique_ptr<platform::RichWebView> view = m_views.create();
+    ASSERT_TRUE(m_views.current()) << "the web engine module did not load";
+    bool finished = false;
+    platform::RichWebEvents handlers;
+    handlers.pageFinished = [&] { finished = true; };
+    view->setEvents(std::move(handlers));
+    view->apply(platform::RichWebSettings{});
+    view->open(m_pages.url("/second"), 0, 0, m_views.screenWidthPx(), m_views.screenHeightPx());
+    ASSERT_TRUE(spinUntil([&] { return finished && engineInput(); }, 30s));
+
+    for (int step = 0; step < 5; ++step) {
+        QWheelEvent wheel(QPointF(50, 50), engineInput()->mapToGlobal(QPointF(50, 50)), QPoint(),
+                          QPoint(0, 120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(engineInput(), &wheel);
+        QTest::keyClick(engineInput(), Qt::Key_Plus, Qt::ControlModifier);
+    }
+    spinUntil([] { return false; }, 300ms);
+    EXPECT_DOUBLE_EQ(engineView()->property("zoomFactor").toDouble(), 1.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // A private cache and runtime folder; offscreen unless told otherwise; the engine's sandbox off only as
+    // root.
+    QTemporaryDir scratch;
+    qputenv("XDG_CACHE_HOME", QDir(scratch.path()).filePath("cache").toUtf8());
+    if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
+        QDir(scratch.path()).mkdir("runtime");
+        QFile::setPermissions(QDir(scratch.path()).filePath("runtime"),
+                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QDir(scratch.path()).filePath("runtime").toUtf8());
+    }
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    }
+    if (::geteuid() == 0) {
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
+    }
+    QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+    QApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
