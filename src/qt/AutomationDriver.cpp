@@ -144,6 +144,16 @@ QJsonObject AutomationDriver::describe(const stage::DisplayObject& object, bool 
         node["url"] = QString::fromStdString(static_cast<const stage::PictureHolder&>(object).url());
         node["loaded"] = static_cast<const stage::PictureHolder&>(object).isLoaded();
         break;
+    case stage::ControlKind::Video: {
+        const platform::VideoPlayer& player = static_cast<const stage::VideoSurface&>(object).player();
+        static const char* const kStates[] = {"idle", "loading", "playing", "paused", "ended", "failed"};
+        node["source"] = QString::fromStdString(player.source());
+        node["state"] = QString::fromLatin1(kStates[static_cast<int>(player.state())]);
+        node["positionMs"] = player.positionMs();
+        node["durationMs"] = player.durationMs();
+        node["hasFrame"] = player.currentFrame() != nullptr;
+        break;
+    }
     default:
         break;
     }

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QJsonArray>
 #include <QJsonObject>
 
 namespace e2e {
@@ -73,6 +74,32 @@ TEST(HubExitFlowTest, hubSectionsThenExitCountdownEndsTheRunLoggedOut) {
         app.press(kHub + "/vid");
         app.waitForLabel(kHub, "vid");
         app.press(kHub + "/sec_back");
+        app.waitForFrame(kHub, 1);
+
+        // The video advert plays with its countdown; at 0 the app's video page opens and the advert stays.
+        app.press(kHub + "/vid");
+        app.waitForLabel(kHub, "vid");
+        app.press(kHub + "/vid_next");
+        app.waitForLabel(kHub, "newvid");
+        app.waitFor(
+            kHub + "/myVideo_1",
+            [](const QJsonObject& o) { return o.value("state").toString() == "playing" && o.value("hasFrame").toBool(); },
+            "to play the advert");
+        app.waitFor(
+            kHub + "/long_txt", [](const QJsonObject& o) { return o.value("text").toString() == "0"; },
+            "to count the advert down to 0", 15s);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                for (const auto& page : app.must(QJsonObject{{"cmd", "opened"}}).value("pages").toArray()) {
+                    if (page.toString().contains("/app_video.php?id=")) {
+                        return true;
+                    }
+                }
+                return false;
+            },
+            5s));
+        EXPECT_EQ(app.get(kHub).value("label").toString(), "newvid") << "the advert stays after its end";
+        app.press(kHub + "/adback");
         app.waitForFrame(kHub, 1);
 
         app.press("AppRoot/ext/lnbtn");
