@@ -51,10 +51,17 @@ std::vector<Tour::Step> Tour::road() {
         steps.push_back({shot, Action::Pause, "", "500"});
         steps.push_back({"", Action::Goto, hub, "1"});
     }
+    // The video advert, reached through the video section, playing with its countdown.
+    steps.push_back({"", Action::Press, hub + "/vid", ""});
+    steps.push_back({"", Action::Press, hub + "/vid_next", ""});
+    steps.push_back({"", Action::WaitLabel, hub, "newvid"});
+    steps.push_back({"14-video-advert", Action::Pause, "", "2500"});
+    steps.push_back({"", Action::Press, hub + "/adback", ""});
     steps.push_back({"", Action::Press, "AppRoot/ext/lnbtn", ""});
-    steps.push_back({"14-exit-drawer", Action::Pause, "", "500"});
+    steps.push_back({"15-exit-drawer", Action::Pause, "", "500"});
     steps.push_back({"", Action::Press, "AppRoot/ext/ebtn", ""});
-    steps.push_back({"15-exit", Action::WaitLabel, "AppRoot", "exit"});
+    steps.push_back({"", Action::WaitLabel, "AppRoot", "exit"});
+    steps.push_back({"16-exit-countdown", Action::Pause, "", "2200"});
     return steps;
 }
 
