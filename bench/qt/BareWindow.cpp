@@ -1,5 +1,6 @@
 // The baseline for the start-up benchmark: a plain Qt Widgets window of the app's size that paints once and
-// says so, exactly as artist-app --report-first-paint does.
+// says so, exactly as artist-app --report-first-paint does. With --text it also draws one line of text, as
+// every screen of the app does; without, it only fills black and never starts the font machinery.
 
 #include <QApplication>
 #include <QPainter>
@@ -10,10 +11,17 @@
 namespace {
 
 class BareWindow : public QWidget {
+public:
+    explicit BareWindow(bool withText) : m_withText(withText) {}
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), Qt::black);
+        if (m_withText) {
+            painter.setPen(Qt::white);
+            painter.drawText(rect(), Qt::AlignCenter, QStringLiteral("Nova Lark"));
+        }
         painter.end();
         if (!m_painted) {
             m_painted = true;
@@ -23,6 +31,7 @@ protected:
     }
 
 private:
+    bool m_withText;
     bool m_painted = false;
 };
 
@@ -30,7 +39,8 @@ private:
 
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
-    BareWindow window;
+    const bool withText = QCoreApplication::arguments().contains(QStringLiteral("--text"));
+    BareWindow window(withText);
     window.resize(480, 800);
     window.show();
     return QApplication::exec();

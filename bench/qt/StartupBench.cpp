@@ -142,21 +142,28 @@ int main(int argc, char** argv) {
     const std::vector<std::string> app = {ARTIST_APP_PATH, "--data-dir", root + "/data", "--no-position",
                                           "--report-first-paint"};
     const std::vector<std::string> bare = {BARE_WINDOW_PATH};
+    const std::vector<std::string> bareText = {BARE_WINDOW_PATH, "--text"};
 
     // One warm-up each, so both start from a warm disk cache.
     msToFirstPaint(app);
     msToFirstPaint(bare);
+    msToFirstPaint(bareText);
     std::vector<double> appMs;
     std::vector<double> bareMs;
+    std::vector<double> bareTextMs;
     for (int i = 0; i < runs; ++i) {
         appMs.push_back(msToFirstPaint(app));
         bareMs.push_back(msToFirstPaint(bare));
+        bareTextMs.push_back(msToFirstPaint(bareText));
     }
     const double appMedian = median(appMs);
     const double bareMedian = median(bareMs);
-    std::printf(
-        "first paint, median of %d: artist-app %.1f ms, bare window %.1f ms, ratio %.2f (goal <= 1.5)\n",
-        runs, appMedian, bareMedian, appMedian / bareMedian);
+    const double bareTextMedian = median(bareTextMs);
+    std::printf("first paint, median of %d: artist-app %.1f ms, bare window with a line of text %.1f ms, "
+                "ratio %.2f (goal <= 1.5)\n",
+                runs, appMedian, bareTextMedian, appMedian / bareTextMedian);
+    std::printf("  (bare window filling black only, no text: %.1f ms, ratio %.2f)\n", bareMedian,
+                appMedian / bareMedian);
 
     // Until the theme reply comes, the app's background plays its theme frames in a loop: with the demo hosts
     // answering (on the build's default loopback ports), the app settles on the welcome screen and nothing moves.
