@@ -327,3 +327,16 @@ TEST_F(HubScreenTest, videoSectionLeadsOnToTheVideoAdvert) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(HubScreenTest, artistButtonShowsTheBrandFrame) {
+    reachMenu();
+    tap(kHub + "/artist");
+    EXPECT_EQ(hub().currentFrame(), 12);
+    EXPECT_TRUE(fake.http.pendingFor("/artist_rep_code.php"));
+    tap(kHub + "/back22");
+    EXPECT_EQ(hub().currentFrame(), 1);
+}
+
+} // namespace
