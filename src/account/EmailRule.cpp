@@ -3,16 +3,24 @@
 namespace account {
 namespace {
 
-bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-bool isWord(char c) { return isLetter(c) || isDigit(c) || c == '_'; }
-bool isPart(char c) { return isWord(c) || c == '.' || c == '-'; }
+bool isLetter(char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isWord(char c) {
+    return isLetter(c) || isDigit(c) || c == '_';
+}
+bool isPart(char c) {
+    return isWord(c) || c == '.' || c == '-';
+}
 
 } // namespace
 
 bool EmailRule::accepts(std::string_view text) {
-    // Local part: a letter, then one or more part characters, up to the "@". Everything but the "@" itself must
-    // be a part character, so the first "@" is the only possible split.
+    // Local part: a letter, then one or more part characters, up to the "@". Everything but the "@" itself
+    // must be a part character, so the first "@" is the only possible split.
     const size_t at = text.find('@');
     if (at == std::string_view::npos || at < 2 || !isLetter(text[0])) {
         return false;

@@ -26,10 +26,14 @@ void MemberAlertPage::open(const std::string& url) {
     platform::RichWebEvents events;
     events.backKey = [this] { onBackKey(); };
     events.pageStarted = [&log] { log.write("web", "page started to be loaded"); };
-    events.pageProgress = [&log](int percent) { log.write("web", "page loading: " + std::to_string(percent) + "%"); };
+    events.pageProgress = [&log](int percent) {
+        log.write("web", "page loading: " + std::to_string(percent) + "%");
+    };
     events.pageFinished = [&log] { log.write("web", "page load completed"); };
     events.sslError = [&log](const std::string& detail) { log.write("web", "error = " + detail); };
-    events.messageReceived = [&log](const std::string& message) { log.write("web", "onReceivedMessage:  " + message); };
+    events.messageReceived = [&log](const std::string& message) {
+        log.write("web", "onReceivedMessage:  " + message);
+    };
     events.pictureCaptured = [this](std::shared_ptr<const platform::Picture> picture) {
         if (!picture) {
             return;

@@ -1,8 +1,8 @@
 #include "account/MemberScreen.h"
 
+#include "AppConfig.h"
 #include "account/EmailRule.h"
 #include "account/PushRegistration.h"
-#include "AppConfig.h"
 #include "identity/LocalStore.h"
 #include "identity/SharedValues.h"
 #include "net/MediaUrls.h"
@@ -33,30 +33,36 @@ MemberScreen::MemberScreen() {
 
 std::vector<stage::ControlRequirement> MemberScreen::requiredControls() {
     return {
-        {"art_id", ControlKind::Text, {1, 11}},       {"artist_name_txt", ControlKind::Text, {1, 11}},
-        {"sub_id_txt", ControlKind::Text, {1, 11}},   {"info_pic", ControlKind::Picture, {1, 2}},
-        {"log_btn", ControlKind::Button, {2, 2}},     {"sign", ControlKind::Button, {2, 2}},
-        {"exx2", ControlKind::Button, {2, 2}},        {"f_btn", ControlKind::Button, {2, 2}},
-        {"t_btn", ControlKind::Button, {2, 2}},       {"y_btn", ControlKind::Button, {2, 2}},
-        {"i_btn", ControlKind::Button, {2, 2}},       {"status_txt", ControlKind::Text, {3, 3}},
-        {"email", ControlKind::Input, {3, 3}},        {"password_txt", ControlKind::Input, {3, 3}},
-        {"lon", ControlKind::Text, {3, 3}},           {"lat", ControlKind::Text, {3, 3}},
-        {"submit_btn", ControlKind::Button, {3, 3}},  {"sin_btn", ControlKind::Button, {3, 3}},
-        {"exx", ControlKind::Button, {3, 3}},         {"forgot", ControlKind::Button, {3, 3}},
-        {"info_pic3", ControlKind::Picture, {3, 3}},  {"status_txt", ControlKind::Text, {5, 5}},
-        {"email_txt", ControlKind::Input, {5, 8}},    {"email2", ControlKind::Input, {5, 8}},
-        {"pass_txt", ControlKind::Input, {5, 8}},     {"pass2_txt", ControlKind::Input, {5, 8}},
-        {"uname_txt", ControlKind::Input, {5, 8}},    {"sent2", ControlKind::Text, {5, 8}},
-        {"sent_age", ControlKind::Text, {5, 8}},      {"gen_age", ControlKind::Text, {5, 8}},
-        {"state2", ControlKind::Text, {5, 9}},        {"unam2", ControlKind::Text, {5, 9}},
-        {"submit_btn", ControlKind::Button, {5, 5}},  {"bacc", ControlKind::Button, {5, 5}},
-        {"bakbtn", ControlKind::Button, {9, 9}},      {"test", ControlKind::Text, {11, 11}},
+        {"art_id", ControlKind::Text, {1, 11}},      {"artist_name_txt", ControlKind::Text, {1, 11}},
+        {"sub_id_txt", ControlKind::Text, {1, 11}},  {"info_pic", ControlKind::Picture, {1, 2}},
+        {"log_btn", ControlKind::Button, {2, 2}},    {"sign", ControlKind::Button, {2, 2}},
+        {"exx2", ControlKind::Button, {2, 2}},       {"f_btn", ControlKind::Button, {2, 2}},
+        {"t_btn", ControlKind::Button, {2, 2}},      {"y_btn", ControlKind::Button, {2, 2}},
+        {"i_btn", ControlKind::Button, {2, 2}},      {"status_txt", ControlKind::Text, {3, 3}},
+        {"email", ControlKind::Input, {3, 3}},       {"password_txt", ControlKind::Input, {3, 3}},
+        {"lon", ControlKind::Text, {3, 3}},          {"lat", ControlKind::Text, {3, 3}},
+        {"submit_btn", ControlKind::Button, {3, 3}}, {"sin_btn", ControlKind::Button, {3, 3}},
+        {"exx", ControlKind::Button, {3, 3}},        {"forgot", ControlKind::Button, {3, 3}},
+        {"info_pic3", ControlKind::Picture, {3, 3}}, {"status_txt", ControlKind::Text, {5, 5}},
+        {"email_txt", ControlKind::Input, {5, 8}},   {"email2", ControlKind::Input, {5, 8}},
+        {"pass_txt", ControlKind::Input, {5, 8}},    {"pass2_txt", ControlKind::Input, {5, 8}},
+        {"uname_txt", ControlKind::Input, {5, 8}},   {"sent2", ControlKind::Text, {5, 8}},
+        {"sent_age", ControlKind::Text, {5, 8}},     {"gen_age", ControlKind::Text, {5, 8}},
+        {"state2", ControlKind::Text, {5, 9}},       {"unam2", ControlKind::Text, {5, 9}},
+        {"submit_btn", ControlKind::Button, {5, 5}}, {"bacc", ControlKind::Button, {5, 5}},
+        {"bakbtn", ControlKind::Button, {9, 9}},     {"test", ControlKind::Text, {11, 11}},
     };
 }
 
-net::ServiceClient& MemberScreen::client() { return *provided<net::ServiceClient>(); }
-identity::SharedValues& MemberScreen::values() { return *provided<identity::SharedValues>(); }
-identity::LocalStore& MemberScreen::store() { return *provided<identity::LocalStore>(); }
+net::ServiceClient& MemberScreen::client() {
+    return *provided<net::ServiceClient>();
+}
+identity::SharedValues& MemberScreen::values() {
+    return *provided<identity::SharedValues>();
+}
+identity::LocalStore& MemberScreen::store() {
+    return *provided<identity::LocalStore>();
+}
 
 void MemberScreen::frameStartCheck() {
     stop();
@@ -101,7 +107,8 @@ void MemberScreen::requestInfoPicture(const char* holder) {
                       // The holder lives only on the frames that show this picture: once the fan has moved
                       // on, there is nothing to put it in.
                       if (auto* picture = dynamic_cast<stage::PictureHolder*>(screen->child(holderName))) {
-                          picture->load(net::urls::relativeFile(screen->client().hosts(), reply.get("image")));
+                          picture->load(
+                              net::urls::relativeFile(screen->client().hosts(), reply.get("image")));
                       }
                   });
 }
@@ -134,7 +141,8 @@ void MemberScreen::requestSocialLinks() {
                           if (auto* control = screen->child(button)) {
                               std::string address = reply.get(key);
                               stage::Clip* owner = screen.get();
-                              control->setOnClick([owner, address] { owner->platform().browser.open(address, false); });
+                              control->setOnClick(
+                                  [owner, address] { owner->platform().browser.open(address, false); });
                           }
                       }
                   });
@@ -185,7 +193,8 @@ void MemberScreen::submitLogin() {
                           screen->setText("status_txt", "No email match in our records, please try again");
                       } else if (reply.is("return_msg", "all_good")) {
                           // The credential is the one the host accepted, not what the fields hold by now.
-                          screen->store().storeCredential(identity::MemberCredential::compose(email, password, artistId));
+                          screen->store().storeCredential(
+                              identity::MemberCredential::compose(email, password, artistId));
                           screen->setText("sub_id_txt", reply.get("memid"));
                           screen->gotoAndStop(11);
                       }
@@ -252,8 +261,8 @@ void MemberScreen::frameReturn(const char* sharedValue, const char* field) {
 void MemberScreen::frameRegistered() {
     stop();
     m_alertPage = std::make_unique<MemberAlertPage>(*this);
-    m_alertPage->open(net::urls::memberAlertPage(client().hosts(), textOf("unam2"), textOf("art_id"),
-                                                 textOf("state2")));
+    m_alertPage->open(
+        net::urls::memberAlertPage(client().hosts(), textOf("unam2"), textOf("art_id"), textOf("state2")));
     onClick("bakbtn", [this] { gotoAndStop("login"); });
 }
 

@@ -6,6 +6,13 @@ namespace account {
 
 PickerDrawer::PickerDrawer(stage::Clip& drawer, Shape shape) : m_drawer(drawer), m_shape(shape) {}
 
+std::vector<stage::ControlRequirement> PickerDrawer::requirements(const char* openButton,
+                                                                  const char* content) {
+    return {{openButton, stage::ControlKind::Button, {1, 1}},
+            {"lcos", stage::ControlKind::Button, {9, 9}},
+            {content, stage::ControlKind::Clip, {9, 9}}};
+}
+
 void PickerDrawer::frameClosed() {
     m_drawer.stop();
     m_drawer.onClick(m_shape.openButton, [this] {

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "platform/stage/Clip.h"
+#include "platform/stage/ClipRegistry.h"
 
 #include <string>
+#include <vector>
 
 namespace account {
 
@@ -13,14 +15,16 @@ class PickerDrawer {
 public:
     struct Shape {
         const char* openButton;
-        const char* pickedValue;   // the shared value the list wrote
-        const char* handedValue;   // the shared value the member screen reads, or null to hand pickedValue
-        const char* ownField;      // the drawer's own text that shows the choice, or null
-        int returnFrame;           // of the member screen
-        bool playsOnAfterHanding;  // comes to rest closed on frame 1
+        const char* pickedValue;  // the shared value the list wrote
+        const char* handedValue;  // the shared value the member screen reads, or null to hand pickedValue
+        const char* ownField;     // the drawer's own text that shows the choice, or null
+        int returnFrame;          // of the member screen
+        bool playsOnAfterHanding; // comes to rest closed on frame 1
     };
 
     PickerDrawer(stage::Clip& drawer, Shape shape);
+    // What a drawer clip looks up: its open button, and on the open frame `lcos` and the list clip.
+    static std::vector<stage::ControlRequirement> requirements(const char* openButton, const char* content);
     // Registers the drawer's frame set-ups; call from the drawer's constructor.
     template <class RegisterFrame> void wire(RegisterFrame onFrame) {
         onFrame(1, [this] { frameClosed(); });

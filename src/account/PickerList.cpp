@@ -8,6 +8,16 @@ PickerList::PickerList(stage::Clip& list, std::string displayField, std::string 
     : m_list(list), m_displayField(std::move(displayField)), m_sharedValue(std::move(sharedValue)),
       m_choices(std::move(choices)) {}
 
+std::vector<stage::ControlRequirement> PickerList::requirements(const Choices& choices,
+                                                                const char* displayField) {
+    std::vector<stage::ControlRequirement> needs;
+    for (const auto& choice : choices) {
+        needs.push_back({choice.first, stage::ControlKind::Button, {1, 1}});
+    }
+    needs.push_back({displayField, stage::ControlKind::Text, {1, 1}});
+    return needs;
+}
+
 void PickerList::wireButtons() {
     for (const auto& [button, value] : m_choices) {
         m_list.onClick(button, [this, value] { choose(value); });

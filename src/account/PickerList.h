@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/stage/Clip.h"
+#include "platform/stage/ClipRegistry.h"
 
 #include <string>
 #include <utility>
@@ -16,6 +17,9 @@ public:
 
     PickerList(stage::Clip& list, std::string displayField, std::string sharedValue, Choices choices);
     void wireButtons();
+    // What a list clip looks up: a button per choice and the display field, on its one frame.
+    static std::vector<stage::ControlRequirement> requirements(const Choices& choices,
+                                                               const char* displayField);
     const Choices& choices() const { return m_choices; }
 
 private:

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "account/PickerDrawer.h"
+#include "platform/stage/Clip.h"
+#include "platform/stage/ClipRegistry.h"
+
+#include <vector>
+
+namespace account {
+
+// The drawer of the gender list.
+class GenderDrawer : public stage::Clip {
+public:
+    GenderDrawer();
+    static std::vector<stage::ControlRequirement> requiredControls();
+
+private:
+    PickerDrawer m_drawer;
+};
+
+} // namespace account

@@ -1,0 +1,16 @@
+#include "account/StateDrawer.h"
+
+namespace account {
+
+StateDrawer::StateDrawer()
+    : m_drawer(*this, {"stbtn", "GlobalUserstate", "GlobalUserstate2", "sent2", 6, false}) {
+    m_drawer.wire([this](int frame, std::function<void()> setUp) { onFrame(frame, std::move(setUp)); });
+}
+
+std::vector<stage::ControlRequirement> StateDrawer::requiredControls() {
+    auto needs = PickerDrawer::requirements("stbtn", "content_mc2");
+    needs.push_back({"sent2", stage::ControlKind::Text, {10, 10}});
+    return needs;
+}
+
+} // namespace account
