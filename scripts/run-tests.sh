@@ -21,6 +21,8 @@ export XDG_RUNTIME_DIR="$scratch/runtime" HOME="$scratch/home" XDG_CACHE_HOME="$
 mkdir -p "$XDG_RUNTIME_DIR" "$HOME" "$XDG_CACHE_HOME"
 chmod 700 "$XDG_RUNTIME_DIR"
 
+echo "== formatting"
+scripts/check-format.sh
 echo "== build (warnings are errors)"
 scripts/build.sh build/ci -DARTIST_WERROR=ON
 echo "== tests"

@@ -166,7 +166,8 @@ int main(int argc, char** argv) {
                 appMedian / bareMedian);
 
     // Until the theme reply comes, the app's background plays its theme frames in a loop: with the demo hosts
-    // answering (on the build's default loopback ports), the app settles on the welcome screen and nothing moves.
+    // answering (on the build's default loopback ports), the app settles on the welcome screen and nothing
+    // moves.
     Child hosts;
     if (::access(DEMO_HOSTS_PATH, X_OK) == 0) {
         hosts = spawn({DEMO_HOSTS_PATH, "--data-dir", root + "/hosts"});
@@ -176,7 +177,8 @@ int main(int argc, char** argv) {
             line += c;
         }
         if (line.find("demo-hosts ready") == std::string::npos) {
-            std::fprintf(stderr, "demo-hosts did not come up (ports 47801-47805 taken?); idle figure without them\n");
+            std::fprintf(stderr,
+                         "demo-hosts did not come up (ports 47801-47805 taken?); idle figure without them\n");
         }
     }
     Child idle = spawn(app);

@@ -32,11 +32,14 @@ ArtistApp::ArtistApp(platform::Platform& platform, net::HostBaseUrls hosts, stag
     }
     m_stage = std::make_unique<stage::Stage>(m_platform, m_layouts, m_registry, options);
     m_stage->provide(std::make_shared<net::ServiceClient>(platform.http, platform.log, std::move(hosts)));
-    m_stage->provide(std::make_shared<identity::LocalStore>(platform.protectedStore, platform.plainStore, platform.log));
+    m_stage->provide(
+        std::make_shared<identity::LocalStore>(platform.protectedStore, platform.plainStore, platform.log));
 }
 
 ArtistApp::~ArtistApp() = default;
 
-bool ArtistApp::launch() { return m_stage->setRoot("AppRoot") != nullptr; }
+bool ArtistApp::launch() {
+    return m_stage->setRoot("AppRoot") != nullptr;
+}
 
 } // namespace app

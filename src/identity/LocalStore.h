@@ -12,15 +12,16 @@ namespace identity {
 // The store "test" with its one key "googleID", which holds the member credential.
 //
 // The value lives in the protected (encrypted) storage. A value found only in the plain store, left by an
-// earlier installation, is read all the same and moved: written to the protected storage, then removed from the
-// plain one, so that a crash between the two leaves it readable in both and the next read finishes the move.
-// Nothing is ever written to the plain store: the credential holds the password.
+// earlier installation, is read all the same and moved: written to the protected storage, then removed from
+// the plain one, so that a crash between the two leaves it readable in both and the next read finishes the
+// move. Nothing is ever written to the plain store: the credential holds the password.
 class LocalStore {
 public:
     static constexpr const char* kName = "test";
     static constexpr const char* kCredentialKey = "googleID";
 
-    LocalStore(platform::KeyValueStore& protectedStore, platform::KeyValueStore& plainStore, platform::DebugLog& log)
+    LocalStore(platform::KeyValueStore& protectedStore, platform::KeyValueStore& plainStore,
+               platform::DebugLog& log)
         : m_protected(protectedStore), m_plain(plainStore), m_log(log) {}
 
     MemberCredential credential();

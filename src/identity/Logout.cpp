@@ -7,14 +7,15 @@ net::ServiceRequest Logout::request() {
 }
 
 void Logout::send(net::ServiceClient& client, LocalStore store, std::function<void()> onLoggedOut) {
-    client.send(request(), [store, onLoggedOut = std::move(onLoggedOut)](const net::ReplyVariables& reply) mutable {
-        if (!reply.is("replyMsg", "success")) {
-            return;
-        }
-        if (store.storeCredential(MemberCredential::kLoggedOut) && onLoggedOut) {
-            onLoggedOut();
-        }
-    });
+    client.send(request(),
+                [store, onLoggedOut = std::move(onLoggedOut)](const net::ReplyVariables& reply) mutable {
+                    if (!reply.is("replyMsg", "success")) {
+                        return;
+                    }
+                    if (store.storeCredential(MemberCredential::kLoggedOut) && onLoggedOut) {
+                        onLoggedOut();
+                    }
+                });
 }
 
 } // namespace identity

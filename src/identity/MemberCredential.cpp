@@ -2,7 +2,8 @@
 
 namespace identity {
 
-std::string MemberCredential::compose(std::string_view email, std::string_view password, std::string_view artistId) {
+std::string MemberCredential::compose(std::string_view email, std::string_view password,
+                                      std::string_view artistId) {
     std::string out;
     out.reserve(email.size() + password.size() + artistId.size() + 2);
     out.append(email).append("*").append(password).append("*").append(artistId);

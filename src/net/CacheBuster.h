@@ -9,8 +9,8 @@
 
 namespace net {
 
-// "*" and the time in whole milliseconds since the epoch: appended to the id of feed requests so that no cache
-// between app and host answers with an old feed.
+// "*" and the time in whole milliseconds since the epoch: appended to the id of feed requests so that no
+// cache between app and host answers with an old feed.
 class CacheBuster {
 public:
     static std::string suffix(std::int64_t nowMs);

@@ -8,8 +8,8 @@ namespace {
 std::string albumFile(const HostBaseUrls& hosts, std::string_view artistId, std::string_view album,
                       std::string_view prefix, std::string_view suffix) {
     const std::string encodedAlbum = percentEncode(album);
-    return hosts.url(Host::AppServices, "/members/") + percentEncode(artistId) + "/app_orders/" + encodedAlbum + "/" +
-           std::string(prefix) + encodedAlbum + std::string(suffix);
+    return hosts.url(Host::AppServices, "/members/") + percentEncode(artistId) + "/app_orders/" +
+           encodedAlbum + "/" + std::string(prefix) + encodedAlbum + std::string(suffix);
 }
 
 } // namespace

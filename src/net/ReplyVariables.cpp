@@ -26,11 +26,13 @@ std::optional<ReplyVariables> ReplyVariables::decode(std::string_view body) {
     size_t start = 0;
     for (;;) {
         size_t end = body.find('&', start);
-        std::string_view pair = body.substr(start, end == std::string_view::npos ? body.size() - start : end - start);
+        std::string_view pair =
+            body.substr(start, end == std::string_view::npos ? body.size() - start : end - start);
         if (!pair.empty()) {
             size_t eq = pair.find('=');
             std::string key = percentDecode(pair.substr(0, eq), true);
-            std::string value = eq == std::string_view::npos ? std::string() : percentDecode(pair.substr(eq + 1), true);
+            std::string value =
+                eq == std::string_view::npos ? std::string() : percentDecode(pair.substr(eq + 1), true);
             reply.m_values[std::move(key)] = std::move(value);
         }
         if (end == std::string_view::npos) {

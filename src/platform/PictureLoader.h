@@ -15,7 +15,8 @@ namespace platform {
 class PictureLoader {
 public:
     virtual ~PictureLoader() = default;
-    virtual void load(const std::string& url, std::function<void(std::shared_ptr<const Picture>)> onLoaded) = 0;
+    virtual void load(const std::string& url,
+                      std::function<void(std::shared_ptr<const Picture>)> onLoaded) = 0;
 };
 
 } // namespace platform

@@ -32,10 +32,16 @@ QSize screenSize() {
 
 } // namespace
 
-std::unique_ptr<platform::RichWebView> ExternalRichWebViews::create() { return std::make_unique<ExternalView>(m_browser); }
+std::unique_ptr<platform::RichWebView> ExternalRichWebViews::create() {
+    return std::make_unique<ExternalView>(m_browser);
+}
 
-int ExternalRichWebViews::screenWidthPx() const { return screenSize().width(); }
+int ExternalRichWebViews::screenWidthPx() const {
+    return screenSize().width();
+}
 
-int ExternalRichWebViews::screenHeightPx() const { return screenSize().height(); }
+int ExternalRichWebViews::screenHeightPx() const {
+    return screenSize().height();
+}
 
 } // namespace qtplatform

@@ -25,9 +25,10 @@ std::string QtPlatform::defaultDataDir() {
 }
 
 QtPlatform::QtPlatform(QtPlatformOptions options)
-    : m_options(withDataDir(std::move(options))), log(m_options.printDebugLog), browser(m_options.recordBrowser, log),
-      analytics(http, m_options.analyticsCollector, m_options.dataDir),
-      position(m_options.positionMode, m_options.nmeaPath, log), push(http.manager(), m_options.pushProvider, log),
+    : m_options(withDataDir(std::move(options))), log(m_options.printDebugLog),
+      browser(m_options.recordBrowser, log), analytics(http, m_options.analyticsCollector, m_options.dataDir),
+      position(m_options.positionMode, m_options.nmeaPath, log),
+      push(http.manager(), m_options.pushProvider, log),
       richWebViews(log, browser, m_options.dataDir + "/web", ARTIST_RICH_WEB_MODULE) {
     const QString folder = QString::fromStdString(m_options.dataDir);
     if (QDir(folder).exists()) {
@@ -40,9 +41,9 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
     StoreKey key = StoreKeyProvider::obtain({m_options.dataDir, m_options.useKeychain}, log);
     protectedStore = std::make_unique<ProtectedStore>(m_options.dataDir + "/protected.store", key, log);
     plainStore = std::make_unique<PlainStore>(m_options.dataDir + "/test.ini");
-    m_platform = std::make_unique<platform::Platform>(platform::Platform{
-        clock, http, pictures, *protectedStore, *plainStore, position, browser, analytics, log, lifecycle, push, richWebViews,
-        video, sound});
+    m_platform = std::make_unique<platform::Platform>(
+        platform::Platform{clock, http, pictures, *protectedStore, *plainStore, position, browser, analytics,
+                           log, lifecycle, push, richWebViews, video, sound});
 }
 
 } // namespace qtplatform

@@ -11,10 +11,10 @@
 #include "qt/QtPictureLoader.h"
 #include "qt/QtPositionSource.h"
 #include "qt/QtPushService.h"
-#include "qt/QtSoundControl.h"
-#include "qt/QtVideoPlayer.h"
 #include "qt/QtRichWebViews.h"
+#include "qt/QtSoundControl.h"
 #include "qt/QtSystemBrowser.h"
+#include "qt/QtVideoPlayer.h"
 
 #include <memory>
 #include <string>

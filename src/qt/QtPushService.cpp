@@ -13,7 +13,9 @@ namespace {
 
 constexpr int kReconnectDelayMs = 5000;
 
-QUrlQuery formOf(const QByteArray& body) { return QUrlQuery(QString::fromUtf8(body.trimmed())); }
+QUrlQuery formOf(const QByteArray& body) {
+    return QUrlQuery(QString::fromUtf8(body.trimmed()));
+}
 
 std::string valueOf(const QUrlQuery& form, const char* key) {
     // QUrlQuery leaves "+" as it is; the provider encodes spaces as %20.
@@ -22,7 +24,8 @@ std::string valueOf(const QUrlQuery& form, const char* key) {
 
 } // namespace
 
-QtPushService::QtPushService(QNetworkAccessManager& manager, std::string providerBaseUrl, platform::DebugLog& log)
+QtPushService::QtPushService(QNetworkAccessManager& manager, std::string providerBaseUrl,
+                             platform::DebugLog& log)
     : m_manager(manager), m_provider(std::move(providerBaseUrl)), m_log(log) {}
 
 QtPushService::~QtPushService() {
@@ -32,7 +35,8 @@ QtPushService::~QtPushService() {
     }
 }
 
-void QtPushService::start(const std::string& senderId, bool /*receiveTokenInApp*/, platform::PushEvents events) {
+void QtPushService::start(const std::string& senderId, bool /*receiveTokenInApp*/,
+                          platform::PushEvents events) {
     m_events = std::move(events);
     if (!isSupported()) {
         return;

@@ -5,9 +5,9 @@
 
 #include <QByteArray>
 #include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QObject>
 #include <QPointer>
-#include <QNetworkReply>
 
 #include <string>
 

@@ -286,8 +286,8 @@ void StageRenderer::paintPicture(QPainter& painter, const stage::PictureHolder& 
     }
     const double scale = std::min({1.0, area.width() / image.width(), area.height() / image.height()});
     const QSizeF size(image.width() * scale, image.height() * scale);
-    const QRectF target(area.x() + (area.width() - size.width()) / 2, area.y() + (area.height() - size.height()) / 2,
-                        size.width(), size.height());
+    const QRectF target(area.x() + (area.width() - size.width()) / 2,
+                        area.y() + (area.height() - size.height()) / 2, size.width(), size.height());
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     painter.drawImage(target, image);

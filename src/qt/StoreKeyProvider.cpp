@@ -162,7 +162,8 @@ bool sessionBusReachable() {
     if (!runtime.isEmpty() && ::stat((runtime + "/bus").constData(), &info) == 0 && S_ISSOCK(info.st_mode)) {
         return true;
     }
-    return !qEnvironmentVariableIsEmpty("DISPLAY") && !QStandardPaths::findExecutable("dbus-launch").isEmpty();
+    return !qEnvironmentVariableIsEmpty("DISPLAY") &&
+           !QStandardPaths::findExecutable("dbus-launch").isEmpty();
 }
 
 } // namespace

@@ -49,12 +49,13 @@ void AppRoot::frameLaunch() {
     values->set("GlobalUsername2", textOf("art_nam"));
     values->set("GlobalUsername3", textOf("art_id"));
     values->set("GlobalUsername_3", textOf("art_id"));
-    client->send(net::ServiceRequest(net::Host::Company, "/company_copyright.php").field("post_code", "newyear"),
-                 [self](const net::ReplyVariables& reply) {
-                     if (auto root = self.lock(); root && reply.is("ads_flash", "ready")) {
-                         root->onCompanyNotice(reply.get("cW"), reply.get("thesite"));
-                     }
-                 });
+    client->send(
+        net::ServiceRequest(net::Host::Company, "/company_copyright.php").field("post_code", "newyear"),
+        [self](const net::ReplyVariables& reply) {
+            if (auto root = self.lock(); root && reply.is("ads_flash", "ready")) {
+                root->onCompanyNotice(reply.get("cW"), reply.get("thesite"));
+            }
+        });
 }
 
 void AppRoot::onTheme(const std::string& theme) {

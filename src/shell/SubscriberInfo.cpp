@@ -3,15 +3,17 @@
 namespace shell {
 
 net::ServiceRequest SubscriberInfo::request(const std::string& artistId) {
-    return net::ServiceRequest(net::Host::Network, "/get_swf2.php").field("parse_var", "swfff5").field("app_id", artistId);
+    return net::ServiceRequest(net::Host::Network, "/get_swf2.php")
+        .field("parse_var", "swfff5")
+        .field("app_id", artistId);
 }
 
 std::optional<SubscriberInfo> SubscriberInfo::fromReply(const net::ReplyVariables& reply) {
     if (!reply.is("ads_flash", "ready")) {
         return std::nullopt;
     }
-    return SubscriberInfo{reply.get("subid"), reply.get("subnam"), reply.get("sub_email"), reply.get("sub_State"),
-                          reply.get("alertcode")};
+    return SubscriberInfo{reply.get("subid"), reply.get("subnam"), reply.get("sub_email"),
+                          reply.get("sub_State"), reply.get("alertcode")};
 }
 
 void SubscriberInfo::storeIn(identity::SharedValues& values) const {

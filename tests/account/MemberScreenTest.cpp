@@ -177,7 +177,8 @@ TEST_F(MemberScreenTest, formLoginStoresTheCredentialItSentAndGoesOn) {
     EXPECT_TRUE(sent->hasField("lon") && sent->hasField("lat"));
     type(kScreen + "/password_txt", "edited meanwhile");
     fake.http.respondTo("/login_artist_app.php", "return_msg=all_good&memid=9");
-    EXPECT_EQ(fake.protectedStore.read("googleID"), std::string("fan@example.com*pa*ss*") + config::kArtistId);
+    EXPECT_EQ(fake.protectedStore.read("googleID"),
+              std::string("fan@example.com*pa*ss*") + config::kArtistId);
     EXPECT_EQ(root().currentLabel(), "start");
 }
 
@@ -231,7 +232,8 @@ TEST_F(MemberScreenTest, enterSendsOneRequestPerPressOnEitherForm) {
     EXPECT_EQ(fake.http.countSentTo("/login_artist_app.php"), 1u);
     tap(kScreen + "/bacc");
     stage().keyDown(13);
-    EXPECT_EQ(fake.http.countSentTo("/mem_subscription.php"), 1u) << "Enter does nothing on the welcome frame";
+    EXPECT_EQ(fake.http.countSentTo("/mem_subscription.php"), 1u)
+        << "Enter does nothing on the welcome frame";
 }
 
 TEST_F(MemberScreenTest, signUpShowsOnlyTheFirstFailingTest) {
@@ -294,8 +296,8 @@ TEST_F(MemberScreenTest, signUpSendsItsFieldsAndReadyOpensTheAlertPage) {
 
     auto* view = fake.richWebViews.latest();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->history().front(),
-              std::string("http://network.test/send_app_alert.php?id=big%20fan*") + config::kArtistId + "*NONE");
+    EXPECT_EQ(view->history().front(), std::string("http://network.test/send_app_alert.php?id=big%20fan*") +
+                                           config::kArtistId + "*NONE");
     EXPECT_EQ(view->x, 0);
     EXPECT_EQ(view->widthPx, fake.richWebViews.screenWidth);
     EXPECT_EQ(view->heightPx, fake.richWebViews.screenHeight);
@@ -339,8 +341,8 @@ TEST_F(MemberScreenTest, pickersFillTheFormAndALaterChoiceWins) {
     tap(kScreen + "/age_drawer/lcos");
     EXPECT_EQ(clipAt(kScreen + "/age_drawer")->currentFrame(), 1);
     EXPECT_EQ(textAt(kScreen + "/sent_age"), "") << "closing without a choice leaves the field";
-    for (const auto& [button, value] :
-         std::vector<std::pair<std::string, std::string>>{{"b_13", "13-27"}, {"b_28", "28-40"}, {"b_41", "41-59"}}) {
+    for (const auto& [button, value] : std::vector<std::pair<std::string, std::string>>{
+             {"b_13", "13-27"}, {"b_28", "28-40"}, {"b_41", "41-59"}}) {
         pick("age_drawer", "age_btn", "content_mc", button);
         EXPECT_EQ(textAt(kScreen + "/sent_age"), value);
     }
@@ -352,8 +354,9 @@ TEST_F(MemberScreenTest, welcomeButtonsAndSocialLinks) {
     launchAsNewFan();
     tap(kScreen + "/f_btn");
     EXPECT_TRUE(fake.browser.opened().empty()) << "no page before the links arrive";
-    fake.http.respondTo("/social_links.php", "ads_flash=ready&fa=http://f.test&tw=http://t.test&yo=http://y.test"
-                                             "&ins=http://i.test");
+    fake.http.respondTo("/social_links.php",
+                        "ads_flash=ready&fa=http://f.test&tw=http://t.test&yo=http://y.test"
+                        "&ins=http://i.test");
     EXPECT_EQ(fake.http.sentTo("/social_links.php").front().field("artid"), config::kArtistId);
     for (const char* button : {"f_btn", "t_btn", "y_btn", "i_btn"}) {
         tap(kScreen + "/" + button);
@@ -363,7 +366,8 @@ TEST_F(MemberScreenTest, welcomeButtonsAndSocialLinks) {
     tap(kScreen + "/log_btn");
     EXPECT_EQ(fake.analytics.pageViews(), (std::vector<std::string>{"/myBG"}));
     tap(kScreen + "/forgot");
-    EXPECT_EQ(fake.browser.urls().back(), std::string("http://network.test/forgotpass.php?id=") + config::kArtistId);
+    EXPECT_EQ(fake.browser.urls().back(),
+              std::string("http://network.test/forgotpass.php?id=") + config::kArtistId);
     EXPECT_EQ(screen().currentLabel(), "login");
 }
 
@@ -390,13 +394,29 @@ TEST(EmailRuleTest, acceptsExactlyTheAddressesOfTheRule) {
         bool valid;
     };
     const std::vector<Case> cases = {
-        {"ab@cd.ef", true},          {"a@cd.ef", false},          {"ab@c.de", false},
-        {"ab@cde.f1", false},        {"1b@cd.ef", false},         {"ab@cd.EF", true},
-        {"a.b-c_d@e_f.gh.ij", true}, {"ab@cd.", false},           {"ab@.cd.ef", false},
-        {"ab@_d.ef", true},          {"ab@-d.ef", false},         {"a b@cd.ef", false},
-        {"ab+c@cd.ef", false},       {"\xC3\xA9" "b@cd.ef", false}, {"ab@cd.ef ", false},
-        {"ab@cd@ef.gh", false},      {"ab@cd..ef", true},         {"ab@c.d.ef", true},
-        {"ab@cdef", false},          {"", false},                 {"ab@cd.e", false},
+        {"ab@cd.ef", true},
+        {"a@cd.ef", false},
+        {"ab@c.de", false},
+        {"ab@cde.f1", false},
+        {"1b@cd.ef", false},
+        {"ab@cd.EF", true},
+        {"a.b-c_d@e_f.gh.ij", true},
+        {"ab@cd.", false},
+        {"ab@.cd.ef", false},
+        {"ab@_d.ef", true},
+        {"ab@-d.ef", false},
+        {"a b@cd.ef", false},
+        {"ab+c@cd.ef", false},
+        {"\xC3\xA9"
+         "b@cd.ef",
+         false},
+        {"ab@cd.ef ", false},
+        {"ab@cd@ef.gh", false},
+        {"ab@cd..ef", true},
+        {"ab@c.d.ef", true},
+        {"ab@cdef", false},
+        {"", false},
+        {"ab@cd.e", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(account::EmailRule::accepts(c.text), c.valid) << c.text;

@@ -24,7 +24,9 @@ protected:
 
     stage::Stage& stage() { return app->stage(); }
     stage::Clip& root() { return *stage().root(); }
-    stage::Clip* clipAt(const std::string& path) { return dynamic_cast<stage::Clip*>(stage().findByPath(path)); }
+    stage::Clip* clipAt(const std::string& path) {
+        return dynamic_cast<stage::Clip*>(stage().findByPath(path));
+    }
     std::string textAt(const std::string& path) {
         auto* object = stage().findByPath(path);
         if (auto* text = dynamic_cast<stage::TextField*>(object)) {
@@ -40,7 +42,9 @@ protected:
         ASSERT_NE(input, nullptr) << path;
         input->setTextFromUser(text);
     }
-    void tap(const std::string& path) { ASSERT_TRUE(fake::tap(stage(), path)) << path << " cannot be tapped"; }
+    void tap(const std::string& path) {
+        ASSERT_TRUE(fake::tap(stage(), path)) << path << " cannot be tapped";
+    }
     identity::SharedValues& shared() { return *root().provided<identity::SharedValues>(); }
 
     fake::FakePlatform fake;

@@ -83,7 +83,9 @@ TEST(HubExitFlowTest, hubSectionsThenExitCountdownEndsTheRunLoggedOut) {
         app.waitForLabel(kHub, "newvid");
         app.waitFor(
             kHub + "/myVideo_1",
-            [](const QJsonObject& o) { return o.value("state").toString() == "playing" && o.value("hasFrame").toBool(); },
+            [](const QJsonObject& o) {
+                return o.value("state").toString() == "playing" && o.value("hasFrame").toBool();
+            },
             "to play the advert");
         app.waitFor(
             kHub + "/long_txt", [](const QJsonObject& o) { return o.value("text").toString() == "0"; },

@@ -19,8 +19,8 @@ protected:
     fake::MemoryStore plainStore;
     fake::RecordingLog log;
     fake::FakeHttp http;
-    net::HostBaseUrls hosts{"http://apps.test", "http://company.test", "http://network.test", "http://ads.test",
-                            "http://radio.test"};
+    net::HostBaseUrls hosts{"http://apps.test", "http://company.test", "http://network.test",
+                            "http://ads.test", "http://radio.test"};
     net::ServiceClient client{http, log, hosts};
     identity::LocalStore store{protectedStore, plainStore, log};
 };
@@ -74,8 +74,9 @@ TEST_F(IdentityTest, logoutStoresZeroOnlyOnSuccess) {
 
 TEST_F(IdentityTest, memberLinksCarryTheCredentialAsStoredWhenBuilt) {
     store.storeCredential("fan@example.com*p&ss*demo01");
-    EXPECT_EQ(identity::MemberLink::page(hosts, store.credential().text(), "live", "Nova Lark", "demo01"),
-              "http://network.test/out_login.php?mem=fan%40example.com%2Ap%26ss%2Ademo01*Nova%20Lark*demo01*live");
+    EXPECT_EQ(
+        identity::MemberLink::page(hosts, store.credential().text(), "live", "Nova Lark", "demo01"),
+        "http://network.test/out_login.php?mem=fan%40example.com%2Ap%26ss%2Ademo01*Nova%20Lark*demo01*live");
     identity::Logout::send(client, store);
     http.respondTo("/logout_app.php", "replyMsg=success");
     EXPECT_EQ(identity::MemberLink::merchForm(hosts, store.credential().text()),
@@ -96,8 +97,9 @@ TEST_F(IdentityTest, appProfileCountsOnlyWhenReady) {
     http.respondTo("/get_swf.php", "ads_flash=no&artname=X");
     EXPECT_EQ(received, 0);
     fetch();
-    http.respondTo("/get_swf.php", "ads_flash=ready&art_otherid=other7&artname=Nova+Lark&album_appname=Paper+"
-                                   "Moons&sub_email=sub%40example.com&theserver=rtmp%3A%2F%2F127.0.0.1%2Flive");
+    http.respondTo("/get_swf.php",
+                   "ads_flash=ready&art_otherid=other7&artname=Nova+Lark&album_appname=Paper+"
+                   "Moons&sub_email=sub%40example.com&theserver=rtmp%3A%2F%2F127.0.0.1%2Flive");
     ASSERT_EQ(received, 1);
     EXPECT_EQ(profile.artOtherId, "other7");
     EXPECT_EQ(profile.artName, "Nova Lark");

@@ -52,7 +52,8 @@ TEST(FormEncodingTest, requestBodyDecodesToTheSameFieldsByAnIndependentReader) {
 }
 
 TEST(ReplyVariablesTest, decodesPairsAndReadsMissingKeysAsEmpty) {
-    auto reply = net::ReplyVariables::decode("ads_flash=ready&cW=%C2%A9+2026+Company&thesite=http%3A%2F%2Fx.test%2F\n");
+    auto reply = net::ReplyVariables::decode(
+        "ads_flash=ready&cW=%C2%A9+2026+Company&thesite=http%3A%2F%2Fx.test%2F\n");
     ASSERT_TRUE(reply);
     EXPECT_TRUE(reply->is("ads_flash", "ready"));
     EXPECT_EQ(reply->get("cW"), "\xC2\xA9 2026 Company") << "'+' in a reply is a space";
@@ -74,15 +75,9 @@ TEST(ReplyVariablesTest, oddButFormShapedBodiesNeverCrash) {
         std::string value;
     };
     const std::vector<Case> cases = {
-        {"a=%", "a", "%"},
-        {"a=%4", "a", "%4"},
-        {"a=%zz1", "a", "%zz1"},
-        {"a=1&&b=2", "b", "2"},
-        {"=orphan&b=2", "", "orphan"},
-        {"flag&b=2", "flag", ""},
-        {"a=1&a=2", "a", "2"},
-        {"a==b", "a", "=b"},
-        {"k=%00end", "k", std::string("\0end", 4)},
+        {"a=%", "a", "%"},      {"a=%4", "a", "%4"},           {"a=%zz1", "a", "%zz1"},
+        {"a=1&&b=2", "b", "2"}, {"=orphan&b=2", "", "orphan"}, {"flag&b=2", "flag", ""},
+        {"a=1&a=2", "a", "2"},  {"a==b", "a", "=b"},           {"k=%00end", "k", std::string("\0end", 4)},
     };
     for (const auto& c : cases) {
         auto reply = net::ReplyVariables::decode(c.body);

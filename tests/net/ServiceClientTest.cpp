@@ -1,6 +1,6 @@
+#include "net/ServiceClient.h"
 #include "net/CacheBuster.h"
 #include "net/MediaUrls.h"
-#include "net/ServiceClient.h"
 #include "platform/fake/FakeHttp.h"
 #include "platform/fake/Recorders.h"
 #include "platform/fake/VirtualClock.h"
@@ -59,9 +59,11 @@ TEST_F(ServiceClientTest, failuresNeverReachTheHandlerAndAreLoggedWithoutFields)
     const std::vector<Case> cases = {
         {"refused", [](fake::FakeHttp& h) { h.failTo("/login_artist_app.php", "connection refused"); },
          "failed: connection refused"},
-        {"http 500", [](fake::FakeHttp& h) { h.respondTo("/login_artist_app.php", "return_msg=all_good", 500); },
+        {"http 500",
+         [](fake::FakeHttp& h) { h.respondTo("/login_artist_app.php", "return_msg=all_good", 500); },
          "failed: HTTP 500"},
-        {"not a form", [](fake::FakeHttp& h) { h.respondTo("/login_artist_app.php", "Fatal error on line 3"); },
+        {"not a form",
+         [](fake::FakeHttp& h) { h.respondTo("/login_artist_app.php", "Fatal error on line 3"); },
          "is not a form list"},
     };
     for (const auto& c : cases) {
@@ -89,7 +91,8 @@ TEST(CacheBusterTest, feedUrlEncodesItsPartsAndEndsWithTheTime) {
     const auto hosts = testHosts();
     const auto first = net::CacheBuster::feedUrl(hosts, net::Host::AppServices, "/all_mem_songs_xml.php",
                                                  {"demo01", "Rock & Roll*Live"}, clock.nowMs());
-    EXPECT_EQ(first, "http://apps.test/all_mem_songs_xml.php?id=demo01*Rock%20%26%20Roll%2ALive*1766000000123");
+    EXPECT_EQ(first,
+              "http://apps.test/all_mem_songs_xml.php?id=demo01*Rock%20%26%20Roll%2ALive*1766000000123");
     clock.advance(1);
     const auto second = net::CacheBuster::feedUrl(hosts, net::Host::AppServices, "/all_mem_songs_xml.php",
                                                   {"demo01", "Rock & Roll*Live"}, clock.nowMs());
@@ -111,13 +114,16 @@ TEST(MediaUrlsTest, urlFormsEncodeValuesAndKeepTheirSeparators) {
          "http://apps.test/members/demo01/app_orders/Zo%C3%AB/resize2_Zo%C3%AB.jpg"},
         {net::urls::albumTrack(h, "members/demo01/songs", "Song + Dance"),
          "http://apps.test/members/demo01/songs/Song%20%2B%20Dance.mp3"},
-        {net::urls::relativeFile(h, "members/demo01/pics/a b.jpg"), "http://apps.test/members/demo01/pics/a b.jpg"},
-        {net::urls::radioSong(h, "Night Drive", "demo01"), "http://radio.test/songs/Night%20Drive_demo01.mp3"},
+        {net::urls::relativeFile(h, "members/demo01/pics/a b.jpg"),
+         "http://apps.test/members/demo01/pics/a b.jpg"},
+        {net::urls::radioSong(h, "Night Drive", "demo01"),
+         "http://radio.test/songs/Night%20Drive_demo01.mp3"},
         {net::urls::radioCover(h, "cover 1.jpg"), "http://radio.test/songs/cover%201.jpg"},
         {net::urls::screenAdvert(h, "spring sale.swf"), "http://ads.test/app_ads/spring%20sale.swf"},
         {net::urls::pictureAdvert(h, "back"), "http://ads.test/app_ads/back.jpg"},
         {net::urls::exitAdvert(h, "bye*now"), "http://ads.test/app_artist_ads/bye%2Anow"},
-        {net::urls::photosPage(h, "demo01", "Nova Lark"), "http://apps.test/the_app_photos.php?id=demo01*Nova%20Lark"},
+        {net::urls::photosPage(h, "demo01", "Nova Lark"),
+         "http://apps.test/the_app_photos.php?id=demo01*Nova%20Lark"},
         {net::urls::appVideoPage(h, "demo01"), "http://apps.test/app_video.php?id=demo01"},
         {net::urls::forgottenPasswordPage(h, "demo01"), "http://network.test/forgotpass.php?id=demo01"},
         {net::urls::memberAlertPage(h, "big fan", "demo01", "NONE"),

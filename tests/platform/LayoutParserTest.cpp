@@ -1,5 +1,5 @@
-#include "platform/stage/LayoutCheck.h"
 #include "platform/stage/LayoutParser.h"
+#include "platform/stage/LayoutCheck.h"
 
 #include <gtest/gtest.h>
 
@@ -93,7 +93,8 @@ TEST(LayoutCheckTest, clipAskingForControlsItsLayoutLacksIsReported) {
     registry.add("Unlaid", nullptr, {});
     auto problems = stage::checkLayouts(layouts, registry);
     EXPECT_TRUE(anyContains(problems, "clip Screen frame 3: layout lacks the control 'status_txt'"));
-    EXPECT_TRUE(anyContains(problems, "clip Screen frame 3: layout places a text where the clip needs a button"));
+    EXPECT_TRUE(
+        anyContains(problems, "clip Screen frame 3: layout places a text where the clip needs a button"));
     EXPECT_TRUE(anyContains(problems, "clip Screen frame 2: layout lacks the control 'email'"));
     EXPECT_TRUE(anyContains(problems, "clip Unlaid: no layout file describes it"));
     EXPECT_TRUE(anyContains(problems, "unknown class Nowhere"));

@@ -317,7 +317,8 @@ TEST(HtmlTextTest, richTextCollapsesWhiteSpaceAndReadsAsPlainText) {
     stage::TextField field;
     field.setHtml("<p>Nova   Lark\n\t <b>live</b></p><p>tonight&nbsp;&amp; &#8364;5<br/>doors 8</p>");
     EXPECT_EQ(field.html(), "<p>Nova Lark <b>live</b></p><p>tonight&nbsp;&amp; &#8364;5<br/>doors 8</p>");
-    EXPECT_EQ(field.text(), "Nova Lark live\ntonight & \xE2\x82\xAC" "5\ndoors 8");
+    EXPECT_EQ(field.text(), "Nova Lark live\ntonight & \xE2\x82\xAC"
+                            "5\ndoors 8");
     field.setHtml("<unfinished");
     EXPECT_EQ(field.text(), "");
 }

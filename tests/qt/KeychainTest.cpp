@@ -17,7 +17,8 @@ std::string probe(const std::string& home, const std::string& dataDir, bool with
                           home + "/run' XDG_DATA_HOME='" + home + "/data' ";
     if (withKeychain) {
         command += "timeout 60 dbus-run-session -- sh -c \"printf secret | gnome-keyring-daemon --unlock "
-                   "--components=secrets >/dev/null 2>&1; exec '" + helper + "' '" + dataDir + "'\"";
+                   "--components=secrets >/dev/null 2>&1; exec '" +
+                   helper + "' '" + dataDir + "'\"";
     } else {
         command += "timeout 60 '" + helper + "' '" + dataDir + "'";
     }
@@ -36,8 +37,11 @@ std::string probe(const std::string& home, const std::string& dataDir, bool with
 class KeychainTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (std::system("command -v dbus-run-session >/dev/null && command -v gnome-keyring-daemon >/dev/null") != 0) {
-            GTEST_SKIP() << "dbus-run-session and gnome-keyring-daemon are needed (scripts/packages.txt installs them)";
+        if (std::system(
+                "command -v dbus-run-session >/dev/null && command -v gnome-keyring-daemon >/dev/null") !=
+            0) {
+            GTEST_SKIP() << "dbus-run-session and gnome-keyring-daemon are needed (scripts/packages.txt "
+                            "installs them)";
         }
         std::filesystem::create_directories(home.path() + "/run");
         std::filesystem::permissions(home.path() + "/run", std::filesystem::perms::owner_all);

@@ -20,7 +20,8 @@ namespace {
 class PushServiceTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        server.routes().Post("/push/register", [this](const httplib::Request& request, httplib::Response& response) {
+        server.routes().Post("/push/register", [this](const httplib::Request& request,
+                                                      httplib::Response& response) {
             {
                 std::lock_guard lock(mutex);
                 registerBody = request.body;
@@ -32,15 +33,17 @@ protected:
                                      "application/x-www-form-urlencoded");
             }
         });
-        server.routes().Get("/push/events", [this](const httplib::Request& request, httplib::Response& response) {
-            {
-                std::lock_guard lock(mutex);
-                streamToken = request.get_param_value("token");
-            }
-            response.set_content(": connected\n\nevent: notification\ndata: payload=%7B%22id%22%3A1%7D&badge=3"
-                                 "&title=New%20song&alert=Paper%20Moons%20is%20out\n\n",
-                                 "text/event-stream");
-        });
+        server.routes().Get(
+            "/push/events", [this](const httplib::Request& request, httplib::Response& response) {
+                {
+                    std::lock_guard lock(mutex);
+                    streamToken = request.get_param_value("token");
+                }
+                response.set_content(
+                    ": connected\n\nevent: notification\ndata: payload=%7B%22id%22%3A1%7D&badge=3"
+                    "&title=New%20song&alert=Paper%20Moons%20is%20out\n\n",
+                    "text/event-stream");
+            });
         server.start();
     }
 
@@ -52,7 +55,9 @@ protected:
         events.registrationFailed = [this](const std::string& id, const std::string& message) {
             failures.push_back(id + "=" + message);
         };
-        events.notificationInForeground = [this](const platform::PushNotification& n) { notifications.push_back(n); };
+        events.notificationInForeground = [this](const platform::PushNotification& n) {
+            notifications.push_back(n);
+        };
         return events;
     }
 

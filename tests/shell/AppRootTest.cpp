@@ -25,7 +25,8 @@ TEST_F(AppRootTest, launchCopiesTheIdentityAndAsksForThemeAndNotice) {
     EXPECT_EQ(shared().get("GlobalUsername_3"), config::kArtistId);
     auto theme = fake.http.pendingFor("/my_app_color.php");
     ASSERT_TRUE(theme);
-    EXPECT_EQ(theme->fields, (std::map<std::string, std::string>{{"parse_var", "color"}, {"other", config::kArtistId}}));
+    EXPECT_EQ(theme->fields,
+              (std::map<std::string, std::string>{{"parse_var", "color"}, {"other", config::kArtistId}}));
     auto notice = fake.http.pendingFor("/company_copyright.php");
     ASSERT_TRUE(notice);
     EXPECT_EQ(notice->fields, (std::map<std::string, std::string>{{"post_code", "newyear"}}));
@@ -55,7 +56,8 @@ TEST_F(AppRootTest, companyNoticeOpensItsPageOnlyOnceItArrived) {
     const std::string layoutText = textAt("AppRoot/comp");
     tap("AppRoot/comp");
     EXPECT_TRUE(fake.browser.opened().empty());
-    fake.http.respondTo("/company_copyright.php", "ads_flash=ready&cW=%C2%A9+2026+Demo+Co&thesite=http%3A%2F%2Fco.test");
+    fake.http.respondTo("/company_copyright.php",
+                        "ads_flash=ready&cW=%C2%A9+2026+Demo+Co&thesite=http%3A%2F%2Fco.test");
     EXPECT_EQ(textAt("AppRoot/comp"), "\xC2\xA9 2026 Demo Co");
     tap("AppRoot/comp");
     EXPECT_EQ(fake.browser.urls(), (std::vector<std::string>{"http://co.test"}));
@@ -69,8 +71,9 @@ TEST_F(AppRootTest, startStartsAnalyticsAndStoresTheSubscriber) {
     ASSERT_TRUE(request);
     EXPECT_EQ(request->fields,
               (std::map<std::string, std::string>{{"parse_var", "swfff5"}, {"app_id", config::kArtistId}}));
-    fake.http.respondTo("/get_swf2.php", "ads_flash=ready&subid=3&subnam=Sub&sub_email=s%40x.test&sub_State=CA"
-                                         "&alertcode=A1");
+    fake.http.respondTo("/get_swf2.php",
+                        "ads_flash=ready&subid=3&subnam=Sub&sub_email=s%40x.test&sub_State=CA"
+                        "&alertcode=A1");
     EXPECT_EQ(shared().get("Global_sid"), "3");
     EXPECT_EQ(shared().get("Global_subnam"), "Sub");
     EXPECT_EQ(shared().get("Global_subemal"), "s@x.test");

@@ -34,7 +34,8 @@ std::map<std::string, std::string> decodeForm(std::string_view body) {
     size_t start = 0;
     while (start <= body.size() && !body.empty()) {
         size_t end = body.find('&', start);
-        std::string_view pair = body.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view pair =
+            body.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!pair.empty()) {
             size_t eq = pair.find('=');
             fields[decodeComponent(pair.substr(0, eq))] =

@@ -33,7 +33,8 @@ struct SentRequest {
 // handler runs inside respond() or fail(), as a reply arriving from the network would.
 class FakeHttp : public platform::HttpClient {
 public:
-    void send(const platform::HttpRequest& request, std::function<void(const platform::HttpResult&)> onDone) override;
+    void send(const platform::HttpRequest& request,
+              std::function<void(const platform::HttpResult&)> onDone) override;
 
     // Every request sent so far, oldest first.
     const std::vector<SentRequest>& sent() const { return m_sent; }

@@ -28,7 +28,9 @@ bool FakePictureLoader::complete(const std::string& url, int widthPx, int height
     return finish(url, true, widthPx, heightPx);
 }
 
-bool FakePictureLoader::fail(const std::string& url) { return finish(url, false, 0, 0); }
+bool FakePictureLoader::fail(const std::string& url) {
+    return finish(url, false, 0, 0);
+}
 
 void FakePictureLoader::completeAll(int widthPx, int heightPx) {
     auto pending = std::move(m_pending);

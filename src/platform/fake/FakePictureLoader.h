@@ -26,7 +26,8 @@ private:
 // Records picture loads; each stays pending until the test completes or fails it.
 class FakePictureLoader : public platform::PictureLoader {
 public:
-    void load(const std::string& url, std::function<void(std::shared_ptr<const platform::Picture>)> onLoaded) override;
+    void load(const std::string& url,
+              std::function<void(std::shared_ptr<const platform::Picture>)> onLoaded) override;
 
     const std::vector<std::string>& requested() const { return m_requested; }
     std::size_t pendingCount() const { return m_pending.size(); }

@@ -7,7 +7,8 @@ namespace {
 
 class Subscription : public platform::PositionSubscription {
 public:
-    Subscription(std::weak_ptr<std::map<int, std::function<void(const platform::GeoPosition&)>>> subscribers, int id)
+    Subscription(std::weak_ptr<std::map<int, std::function<void(const platform::GeoPosition&)>>> subscribers,
+                 int id)
         : m_subscribers(std::move(subscribers)), m_id(id) {}
     ~Subscription() override {
         if (auto subscribers = m_subscribers.lock()) {
@@ -22,8 +23,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<platform::PositionSubscription> FakePositionSource::subscribe(
-    int intervalMs, std::function<void(const platform::GeoPosition&)> onUpdate) {
+std::unique_ptr<platform::PositionSubscription>
+FakePositionSource::subscribe(int intervalMs, std::function<void(const platform::GeoPosition&)> onUpdate) {
     if (!m_offers) {
         return nullptr;
     }

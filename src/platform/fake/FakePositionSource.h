@@ -12,8 +12,8 @@ namespace fake {
 class FakePositionSource : public platform::PositionSource {
 public:
     bool offersUpdates() const override { return m_offers; }
-    std::unique_ptr<platform::PositionSubscription> subscribe(
-        int intervalMs, std::function<void(const platform::GeoPosition&)> onUpdate) override;
+    std::unique_ptr<platform::PositionSubscription>
+    subscribe(int intervalMs, std::function<void(const platform::GeoPosition&)> onUpdate) override;
 
     void setOffersUpdates(bool offers) { m_offers = offers; }
     // Sends an update to every live subscription.

@@ -2,7 +2,8 @@
 
 namespace fake {
 
-void FakePushService::start(const std::string& senderId, bool receiveTokenInApp, platform::PushEvents events) {
+void FakePushService::start(const std::string& senderId, bool receiveTokenInApp,
+                            platform::PushEvents events) {
     ++m_starts;
     m_senderId = senderId;
     m_receiveTokenInApp = receiveTokenInApp;

@@ -36,7 +36,9 @@ void FakeRichWebView::goBack() {
     }
 }
 
-void FakeRichWebView::follow(const std::string& url) { m_history.push_back(url); }
+void FakeRichWebView::follow(const std::string& url) {
+    m_history.push_back(url);
+}
 
 void FakeRichWebView::pressBackKey() {
     if (m_open && m_events.backKey) {
@@ -51,6 +53,8 @@ std::unique_ptr<platform::RichWebView> FakeRichWebViews::create() {
     return view;
 }
 
-FakeRichWebView* FakeRichWebViews::latest() const { return m_live->empty() ? nullptr : m_live->back(); }
+FakeRichWebView* FakeRichWebViews::latest() const {
+    return m_live->empty() ? nullptr : m_live->back();
+}
 
 } // namespace fake

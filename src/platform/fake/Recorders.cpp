@@ -10,7 +10,9 @@ std::vector<std::string> RecordingBrowser::urls() const {
     return out;
 }
 
-void RecordingAnalytics::start(const std::string& propertyId) { m_propertyId = propertyId; }
+void RecordingAnalytics::start(const std::string& propertyId) {
+    m_propertyId = propertyId;
+}
 
 void RecordingAnalytics::trackPageView(const std::string& pageName) {
     if (m_propertyId.empty()) {
@@ -24,7 +26,9 @@ void RecordingLog::write(std::string_view category, std::string_view line) {
     m_lines.push_back({std::string(category), std::string(line)});
 }
 
-bool RecordingLog::contains(std::string_view part) const { return count(part) > 0; }
+bool RecordingLog::contains(std::string_view part) const {
+    return count(part) > 0;
+}
 
 std::size_t RecordingLog::count(std::string_view part) const {
     std::size_t n = 0;

@@ -13,7 +13,9 @@ platform::TimerId VirtualClock::startTimer(int intervalMs, bool repeating, std::
     return id;
 }
 
-void VirtualClock::stopTimer(platform::TimerId id) { m_timers.erase(id); }
+void VirtualClock::stopTimer(platform::TimerId id) {
+    m_timers.erase(id);
+}
 
 void VirtualClock::advance(std::int64_t ms) {
     const std::int64_t target = m_nowMs + std::max<std::int64_t>(0, ms);

@@ -24,9 +24,13 @@ Clip::~Clip() {
     }
 }
 
-int Clip::totalFrames() const { return m_layout ? m_layout->frameCount : 1; }
+int Clip::totalFrames() const {
+    return m_layout ? m_layout->frameCount : 1;
+}
 
-std::string Clip::currentLabel() const { return m_layout ? m_layout->labelOfFrame(m_frame) : std::string(); }
+std::string Clip::currentLabel() const {
+    return m_layout ? m_layout->labelOfFrame(m_frame) : std::string();
+}
 
 void Clip::bindLayout(const std::string& className, const ClipLayout* layout) {
     m_className = className;
@@ -51,17 +55,21 @@ void Clip::start() {
     enterFrame(1);
 }
 
-void Clip::stop() { setPlaying(false); }
+void Clip::stop() {
+    setPlaying(false);
+}
 
-void Clip::play() { setPlaying(true); }
+void Clip::play() {
+    setPlaying(true);
+}
 
 bool Clip::checkFrame(int frame, const char* move) {
     if (frame >= 1 && frame <= totalFrames()) {
         return true;
     }
     std::ostringstream out;
-    out << className() << " (" << path() << "): " << move << " to frame " << frame << ", which the clip lacks ("
-        << totalFrames() << " frames); staying on frame " << m_frame;
+    out << className() << " (" << path() << "): " << move << " to frame " << frame
+        << ", which the clip lacks (" << totalFrames() << " frames); staying on frame " << m_frame;
     log(out.str());
     return false;
 }
@@ -369,8 +377,9 @@ DisplayObject* Clip::lookup(std::string_view name, ControlKind kind) {
     DisplayObject* found = child(name);
     if (found) {
         if (found->kind() != kind) {
-            log("clip " + className() + " frame " + std::to_string(m_frame) + ": control '" + std::string(name) +
-                "' is a " + controlKindName(found->kind()) + ", not a " + controlKindName(kind));
+            log("clip " + className() + " frame " + std::to_string(m_frame) + ": control '" +
+                std::string(name) + "' is a " + controlKindName(found->kind()) + ", not a " +
+                controlKindName(kind));
         }
         return found;
     }
@@ -421,7 +430,8 @@ void Clip::addChild(std::shared_ptr<DisplayObject> child, ChildLifetime lifetime
 }
 
 void Clip::removeChild(const DisplayObject* child) {
-    auto it = std::find_if(m_children.begin(), m_children.end(), [&](const auto& c) { return c.get() == child; });
+    auto it =
+        std::find_if(m_children.begin(), m_children.end(), [&](const auto& c) { return c.get() == child; });
     if (it == m_children.end()) {
         return;
     }
@@ -432,7 +442,8 @@ void Clip::removeChild(const DisplayObject* child) {
 }
 
 void Clip::bringToFront(const DisplayObject* child) {
-    auto it = std::find_if(m_children.begin(), m_children.end(), [&](const auto& c) { return c.get() == child; });
+    auto it =
+        std::find_if(m_children.begin(), m_children.end(), [&](const auto& c) { return c.get() == child; });
     if (it == m_children.end()) {
         return;
     }
@@ -499,7 +510,9 @@ void Clip::log(std::string_view line) const {
     }
 }
 
-void Clip::onFrame(int frame, std::function<void()> setUp) { m_frameSetUps[frame].push_back(std::move(setUp)); }
+void Clip::onFrame(int frame, std::function<void()> setUp) {
+    m_frameSetUps[frame].push_back(std::move(setUp));
+}
 
 void Clip::onFrame(std::string label, std::function<void()> setUp) {
     m_labelSetUps[std::move(label)].push_back(std::move(setUp));

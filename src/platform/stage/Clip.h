@@ -64,9 +64,7 @@ public:
     DisplayObject* child(std::string_view name) const;
     // The control of that name on the current frame, or nullptr. A name the layout never places is reported
     // to the debug log with clip, frame and name: the layout and the class disagree.
-    template <class T> T* find(std::string_view name) {
-        return dynamic_cast<T*>(lookup(name, kindOf<T>()));
-    }
+    template <class T> T* find(std::string_view name) { return dynamic_cast<T*>(lookup(name, kindOf<T>())); }
     TextField* text(std::string_view name) { return find<TextField>(name); }
     InputField* input(std::string_view name) { return find<InputField>(name); }
     Button* button(std::string_view name) { return find<Button>(name); }
@@ -95,14 +93,17 @@ public:
         m_provided[std::type_index(typeid(T))] = std::move(service);
     }
     // The nearest service of type T provided by this clip, an ancestor, or the stage; nullptr if none.
-    template <class T> T* provided() const { return static_cast<T*>(findProvided(std::type_index(typeid(T)))); }
+    template <class T> T* provided() const {
+        return static_cast<T*>(findProvided(std::type_index(typeid(T))));
+    }
 
     // A handle that does not keep the clip alive; lock() it in a callback and drop the call if it is gone.
     template <class Self> std::weak_ptr<Self> weakSelf(Self* self) {
         return std::static_pointer_cast<Self>(self->shared_from_this());
     }
     // Binds a method so that calls run only while the clip exists, and keep it alive for their duration.
-    template <class Self, class... Args> std::function<void(Args...)> bindWeak(void (Self::*method)(Args...)) {
+    template <class Self, class... Args>
+    std::function<void(Args...)> bindWeak(void (Self::*method)(Args...)) {
         std::weak_ptr<Self> weak = weakSelf(static_cast<Self*>(this));
         return [weak, method](Args... args) {
             if (auto self = weak.lock()) {

@@ -4,7 +4,8 @@
 
 namespace stage {
 
-void ClipRegistry::add(const std::string& className, Factory factory, std::vector<ControlRequirement> requirements) {
+void ClipRegistry::add(const std::string& className, Factory factory,
+                       std::vector<ControlRequirement> requirements) {
     m_entries[className] = Entry{std::move(factory), std::move(requirements)};
 }
 

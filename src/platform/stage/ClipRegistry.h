@@ -27,7 +27,8 @@ public:
 
     // T is default-constructible and has `static std::vector<ControlRequirement> requiredControls()`.
     template <class T> void add(const std::string& className) {
-        add(className, [] { return std::make_shared<T>(); }, T::requiredControls());
+        add(
+            className, [] { return std::make_shared<T>(); }, T::requiredControls());
     }
     void add(const std::string& className, Factory factory, std::vector<ControlRequirement> requirements);
 

@@ -160,7 +160,8 @@ Rect ScrollBar::thumb() const {
     if (!list || list->items().empty() || list->maxFirstRow() == 0) {
         return {0, 0, width(), trackHeight};
     }
-    const double shown = static_cast<double>(list->visibleRowCount()) / static_cast<double>(list->items().size());
+    const double shown =
+        static_cast<double>(list->visibleRowCount()) / static_cast<double>(list->items().size());
     const double thumbHeight = std::max(width(), trackHeight * shown);
     const double travel = trackHeight - thumbHeight;
     const double y = travel * list->firstVisibleRow() / list->maxFirstRow();
@@ -173,7 +174,9 @@ void ScrollBar::pointerDownInside(Point local) {
     scrollToThumbAt(local.y);
 }
 
-void ScrollBar::pointerMovedWhilePressed(Point local) { scrollToThumbAt(local.y); }
+void ScrollBar::pointerMovedWhilePressed(Point local) {
+    scrollToThumbAt(local.y);
+}
 
 void ScrollBar::scrollToThumbAt(double localY) {
     auto list = target();

@@ -16,8 +16,8 @@ class Stage;
 // parent clip through shared pointers; handlers elsewhere hold weak ones.
 //
 // Pointer handlers bubble: an event whose target is this object or one of its descendants runs this object's
-// handler too, target first. Each handler is a single slot; setting it again replaces it, so a frame that wires
-// its controls on every showing never piles up handlers.
+// handler too, target first. Each handler is a single slot; setting it again replaces it, so a frame that
+// wires its controls on every showing never piles up handlers.
 class DisplayObject : public std::enable_shared_from_this<DisplayObject> {
 public:
     explicit DisplayObject(ControlKind kind);

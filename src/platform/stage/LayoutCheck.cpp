@@ -11,7 +11,8 @@ std::string problem(const std::string& clip, int frame, const std::string& name,
     return out.str();
 }
 
-void checkRequirement(const ClipLayout& layout, const ControlRequirement& need, std::vector<std::string>& out) {
+void checkRequirement(const ClipLayout& layout, const ControlRequirement& need,
+                      std::vector<std::string>& out) {
     auto placements = layout.placementsNamed(need.name);
     for (int frame = need.frames.first; frame <= need.frames.last; ++frame) {
         const PlacedControl* onFrame = nullptr;
@@ -45,7 +46,8 @@ std::vector<std::string> checkLayouts(const LayoutLibrary& layouts, const ClipRe
         }
         for (const auto& need : registry.requirements(className)) {
             if (need.frames.last > layout->frameCount) {
-                problems.push_back(problem(className, need.frames.last, need.name, "layout lacks the frame for"));
+                problems.push_back(
+                    problem(className, need.frames.last, need.name, "layout lacks the frame for"));
                 continue;
             }
             checkRequirement(*layout, need, problems);

@@ -60,7 +60,8 @@ public:
     }
 
 private:
-    std::string readQuoted(std::string_view text, size_t& i, const std::map<std::string, std::string>& settings) {
+    std::string readQuoted(std::string_view text, size_t& i,
+                           const std::map<std::string, std::string>& settings) {
         std::string out;
         ++i; // opening quote
         while (i < text.size() && text[i] != '"') {
@@ -297,7 +298,8 @@ void applyControlToken(const Token& t, PlacedControl& control, int frameCount, L
     } else if (t.key == "image") {
         control.art.image = t.value;
     } else if (t.key == "opacity") {
-        if (!parseNumber(t.value, control.art.opacity) || control.art.opacity < 0 || control.art.opacity > 1) {
+        if (!parseNumber(t.value, control.art.opacity) || control.art.opacity < 0 ||
+            control.art.opacity > 1) {
             reader.fail("opacity is between 0 and 1");
         }
     } else {
@@ -316,8 +318,8 @@ void checkDuplicateNames(const ClipLayout& clip, std::vector<std::string>& error
             if (b.name == a.name && a.frames.overlaps(b.frames)) {
                 std::ostringstream out;
                 out << "clip " << clip.className << " frame " << std::max(a.frames.first, b.frames.first)
-                    << ": two controls named '" << a.name << "' (" << clip.source << " lines " << a.line << " and "
-                    << b.line << ")";
+                    << ": two controls named '" << a.name << "' (" << clip.source << " lines " << a.line
+                    << " and " << b.line << ")";
                 errors.push_back(out.str());
             }
         }

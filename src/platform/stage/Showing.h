@@ -12,7 +12,8 @@ class Clip;
 class Showing {
 public:
     Showing() = default;
-    Showing(std::weak_ptr<const Clip> clip, std::uint64_t serial) : m_clip(std::move(clip)), m_serial(serial) {}
+    Showing(std::weak_ptr<const Clip> clip, std::uint64_t serial)
+        : m_clip(std::move(clip)), m_serial(serial) {}
 
     bool isCurrent() const;
     std::uint64_t serial() const { return m_serial; }

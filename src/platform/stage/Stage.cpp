@@ -20,7 +20,9 @@ FrameTick& FrameTick::operator=(FrameTick&& other) noexcept {
     return *this;
 }
 
-FrameTick::~FrameTick() { reset(); }
+FrameTick::~FrameTick() {
+    reset();
+}
 
 void FrameTick::reset() {
     if (m_stage && m_id) {
@@ -116,7 +118,9 @@ DisplayObject* Stage::hitTestIn(DisplayObject* object, Point point) const {
     return object->globalBounds().contains(point) ? object : nullptr;
 }
 
-DisplayObject* Stage::hitTest(Point point) const { return m_root ? hitTestIn(m_root.get(), point) : nullptr; }
+DisplayObject* Stage::hitTest(Point point) const {
+    return m_root ? hitTestIn(m_root.get(), point) : nullptr;
+}
 
 std::vector<std::shared_ptr<DisplayObject>> Stage::bubblePath(DisplayObject* target) const {
     std::vector<std::shared_ptr<DisplayObject>> path;
@@ -205,7 +209,8 @@ void Stage::pointerUp(Point point) {
     }
 }
 
-void Stage::collectKeyHandlers(DisplayObject* object, std::vector<std::shared_ptr<DisplayObject>>& out) const {
+void Stage::collectKeyHandlers(DisplayObject* object,
+                               std::vector<std::shared_ptr<DisplayObject>>& out) const {
     if (!object->visible()) {
         return;
     }
@@ -286,7 +291,8 @@ void Stage::clipPlaying(Clip* clip, bool playing) {
 void Stage::updateFrameTimer() {
     const bool needed = !m_playing.empty() || !m_frameTicks.empty();
     if (needed && !m_frameTimer) {
-        m_frameTimer = m_platform.clock.startTimer(1000 / m_options.frameRate, true, [this] { onFrameTimer(); });
+        m_frameTimer =
+            m_platform.clock.startTimer(1000 / m_options.frameRate, true, [this] { onFrameTimer(); });
     } else if (!needed && m_frameTimer) {
         m_platform.clock.stopTimer(m_frameTimer);
         m_frameTimer = 0;
@@ -311,8 +317,9 @@ void Stage::onFrameTimer() {
             tick();
         }
     }
-    m_playing.erase(std::remove_if(m_playing.begin(), m_playing.end(), [](const auto& w) { return w.expired(); }),
-                    m_playing.end());
+    m_playing.erase(
+        std::remove_if(m_playing.begin(), m_playing.end(), [](const auto& w) { return w.expired(); }),
+        m_playing.end());
     updateFrameTimer();
 }
 
@@ -342,6 +349,8 @@ void Stage::markChanged() {
     }
 }
 
-void Stage::log(std::string_view category, std::string_view line) const { m_platform.log.write(category, line); }
+void Stage::log(std::string_view category, std::string_view line) const {
+    m_platform.log.write(category, line);
+}
 
 } // namespace stage

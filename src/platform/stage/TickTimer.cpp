@@ -14,7 +14,9 @@ struct TickTimer::State {
 
 TickTimer::TickTimer(Clip& owner) : m_owner(), m_ownerRef(owner), m_state(std::make_shared<State>()) {}
 
-TickTimer::~TickTimer() { stop(); }
+TickTimer::~TickTimer() {
+    stop();
+}
 
 void TickTimer::start(std::function<void(int tickCount)> onTick, int repeatCount, int intervalMs) {
     stop();
@@ -54,8 +56,12 @@ void TickTimer::stop() {
     }
 }
 
-bool TickTimer::isRunning() const { return m_state && m_state->running; }
+bool TickTimer::isRunning() const {
+    return m_state && m_state->running;
+}
 
-int TickTimer::tickCount() const { return m_state ? m_state->ticks : 0; }
+int TickTimer::tickCount() const {
+    return m_state ? m_state->ticks : 0;
+}
 
 } // namespace stage

@@ -51,8 +51,9 @@ int runArtistApp(int argc, char** argv) {
         const std::optional<net::HostBaseUrls> moved =
             numeric ? net::LoopbackHostPorts::move(hosts, basePort) : std::nullopt;
         if (!moved) {
-            std::fprintf(stderr, "artist-app: --hosts-base-port works only in a build on the loopback default "
-                                 "hosts, with a port from 1 to 65531\n");
+            std::fprintf(stderr,
+                         "artist-app: --hosts-base-port works only in a build on the loopback default "
+                         "hosts, with a port from 1 to 65531\n");
             return 2;
         }
         hosts = *moved;

@@ -282,7 +282,9 @@ std::optional<ScheduledStream> DemoStore::nextStream(std::int64_t now) {
     return best;
 }
 
-std::string DemoStore::htmlEscape(const std::string& text) { return escapeMarkup(text); }
+std::string DemoStore::htmlEscape(const std::string& text) {
+    return escapeMarkup(text);
+}
 
 std::string DemoStore::setting(const std::string& key) {
     const auto row = m_db.queryOne("SELECT value FROM settings WHERE key = ?", {key});

@@ -42,6 +42,8 @@ std::string FeedWriter::finish() {
     return std::move(m_xml);
 }
 
-std::string FeedWriter::escape(std::string_view text) { return escapeMarkup(text); }
+std::string FeedWriter::escape(std::string_view text) {
+    return escapeMarkup(text);
+}
 
 } // namespace demohosts
