@@ -59,6 +59,7 @@ std::vector<stage::ControlRequirement> HubScreen::requiredControls() {
         needs.push_back({"sec_back", ControlKind::Button, {frame, frame}});
     }
     needs.push_back({"vid_next", ControlKind::Button, {3, 3}});
+    needs.push_back({"live_next", ControlKind::Button, {4, 4}});
     return needs;
 }
 
@@ -143,9 +144,12 @@ void HubScreen::frameHostPosition() {
 void HubScreen::frameSection() {
     stop();
     onClick("sec_back", [this] { gotoAndStop(1); });
-    // Until the video section has its own screen, its end (on to the video advert) is one tap away.
+    // Until the video and live sections have their own screens, their ways on (the video advert, the member
+    // live page) are one tap away.
     if (currentLabel() == "vid") {
         onClick("vid_next", [this] { gotoAndStop("newvid"); });
+    } else if (currentLabel() == "Live") {
+        onClick("live_next", [this] { gotoAndStop("newLive"); });
     }
 }
 

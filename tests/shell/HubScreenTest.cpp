@@ -330,6 +330,17 @@ TEST_F(HubScreenTest, videoSectionLeadsOnToTheVideoAdvert) {
 
 namespace {
 
+TEST_F(HubScreenTest, liveSectionLeadsOnToTheMemberLivePage) {
+    reachMenu();
+    tap(kHub + "/liv");
+    ASSERT_EQ(hub().currentLabel(), "Live");
+    tap(kHub + "/live_next");
+    EXPECT_EQ(hub().currentFrame(), 15);
+    ASSERT_FALSE(fake.browser.opened().empty());
+    EXPECT_NE(fake.browser.urls().back().find("/out_login.php?mem="), std::string::npos);
+    EXPECT_NE(fake.browser.urls().back().find("*live"), std::string::npos);
+}
+
 TEST_F(HubScreenTest, artistButtonShowsTheBrandFrame) {
     reachMenu();
     tap(kHub + "/artist");
