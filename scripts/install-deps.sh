@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs whatever of scripts/packages.txt is missing (Debian 12, as root or through sudo).
+# Installs whatever of scripts/packages.txt is missing (Debian 12, as root or through sudo), with the packages
+# they recommend, as the machines the project is tested on have them (the GTK platform theme, GLib's network
+# backends and fallback fonts come that way, for instance).
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$here/packages.txt")
@@ -14,4 +16,4 @@ sudo_cmd=()
 [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
 echo "installing: ${missing[*]}"
 "${sudo_cmd[@]}" apt-get update -qq
-DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+DEBIAN_FRONTEND=noninteractive "${sudo_cmd[@]}" apt-get install -y -qq "${missing[@]}"
