@@ -27,6 +27,16 @@ void ServiceClient::send(const ServiceRequest& request, ReplyHandler onReply) {
     });
 }
 
+void ServiceClient::send(const ServiceRequest& request, const stage::CallbackScope& scope,
+                         ReplyHandler onReply) {
+    send(request, ReplyHandler(scope.wrap(std::move(onReply))));
+}
+
+void ServiceClient::fetch(const std::string& url, const stage::CallbackScope& scope,
+                          std::function<void(const std::string& body)> onBody) {
+    fetch(url, std::function<void(const std::string&)>(scope.wrap(std::move(onBody))));
+}
+
 void ServiceClient::fetch(const std::string& url, std::function<void(const std::string& body)> onBody) {
     platform::HttpRequest http;
     http.method = platform::HttpRequest::Method::Get;

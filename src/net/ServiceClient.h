@@ -5,6 +5,7 @@
 #include "net/ServiceRequest.h"
 #include "platform/DebugLog.h"
 #include "platform/HttpClient.h"
+#include "platform/stage/CallbackScope.h"
 
 #include <functional>
 #include <string>
@@ -28,8 +29,12 @@ public:
 
     // Sends the request; onReply may be empty for reports whose replies nobody reads.
     void send(const ServiceRequest& request, ReplyHandler onReply = {});
+    // The same, with the handler run only while the scope is live (see stage::CallbackScope).
+    void send(const ServiceRequest& request, const stage::CallbackScope& scope, ReplyHandler onReply);
     // A plain GET (an XML feed): onBody receives the body of a 2xx response.
     void fetch(const std::string& url, std::function<void(const std::string& body)> onBody);
+    void fetch(const std::string& url, const stage::CallbackScope& scope,
+               std::function<void(const std::string& body)> onBody);
 
 private:
     platform::HttpClient& m_http;

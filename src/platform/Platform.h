@@ -10,6 +10,7 @@
 #include "platform/PositionSource.h"
 #include "platform/PushService.h"
 #include "platform/RichWebView.h"
+#include "platform/Sound.h"
 #include "platform/SoundControl.h"
 #include "platform/SystemBrowser.h"
 #include "platform/VideoPlayer.h"
@@ -36,6 +37,7 @@ struct Platform {
     // they existed still compiles; a platform that has them names them.
     VideoPlayerFactory& video = videoUnavailable();
     SoundControl& sound = soundUnavailable();
+    SoundFactory& sounds = soundsUnavailable();
 };
 
 } // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/stage/CallbackScope.h"
 #include "platform/stage/Controls.h"
 #include "platform/stage/DisplayObject.h"
 #include "platform/stage/Layout.h"
@@ -58,6 +59,9 @@ public:
     // The current showing: its serial changes every time a frame is shown.
     Showing currentShowing() const;
     std::uint64_t showingSerial() const { return m_showingSerial; }
+    // Guards for callbacks: while this clip lives, or while it shows the frame showing it shows now.
+    CallbackScope whileAlive() const { return CallbackScope::ofClip(*this); }
+    CallbackScope whileShowing() const { return CallbackScope::ofShowing(*this); }
 
     // Children
     const std::vector<std::shared_ptr<DisplayObject>>& children() const { return m_children; }
