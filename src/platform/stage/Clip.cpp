@@ -1,5 +1,6 @@
 #include "platform/stage/Clip.h"
 
+#include "platform/stage/RowList.h"
 #include "platform/stage/Stage.h"
 
 #include <algorithm>
@@ -281,9 +282,10 @@ void Clip::syncChildrenWithLayout() {
         }
         if (auto targetName = placed->property("target"); !targetName.empty()) {
             auto* bar = dynamic_cast<ScrollBar*>(object.get());
-            auto* list = dynamic_cast<ListControl*>(child(targetName));
-            if (bar && list) {
-                bar->setTarget(std::static_pointer_cast<ListControl>(list->shared_from_this()));
+            DisplayObject* target = child(targetName);
+            auto* scrollable = dynamic_cast<Scrollable*>(target);
+            if (bar && scrollable) {
+                bar->setTarget(std::shared_ptr<Scrollable>(target->shared_from_this(), scrollable));
             }
         }
     }
@@ -328,6 +330,7 @@ std::shared_ptr<DisplayObject> Clip::createFromLayout(const PlacedControl& place
         if (!clip) {
             return nullptr;
         }
+        clip->configure(placed);
         object = clip;
         break;
     }
@@ -335,6 +338,13 @@ std::shared_ptr<DisplayObject> Clip::createFromLayout(const PlacedControl& place
         object = std::make_shared<Shape>();
         break;
     case ControlKind::List: {
+        if (!placed.property("row").empty()) {
+            std::shared_ptr<Clip> rows = std::make_shared<RowList>();
+            rows->bindLayout("RowList", nullptr);
+            rows->configure(placed);
+            object = rows;
+            break;
+        }
         auto list = std::make_shared<ListControl>();
         list->setRowHeight(std::atof(placed.property("row-height", "24").c_str()));
         object = list;

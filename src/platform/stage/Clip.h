@@ -124,6 +124,8 @@ protected:
     void onFrame(std::string label, std::function<void()> setUp);
     // Runs when the clip leaves the stage (its parent's frame moved on, or it was removed).
     virtual void leftStage() {}
+    // A clip placed by a layout reads what else its line says (toolkit clips: a scroll view's content).
+    virtual void configure(const PlacedControl&) {}
 
 private:
     friend class Stage;

@@ -1,5 +1,7 @@
 #include "platform/stage/LayoutCheck.h"
 
+#include "platform/stage/ScrollView.h"
+
 #include <sstream>
 
 namespace stage {
@@ -57,9 +59,15 @@ std::vector<std::string> checkLayouts(const LayoutLibrary& layouts, const ClipRe
         const ClipLayout* layout = layouts.find(className);
         for (const auto& control : layout->controls) {
             if (control.kind == ControlKind::Clip && !registry.contains(control.className) &&
-                !layouts.find(control.className)) {
+                !layouts.find(control.className) && !isToolkitClip(control.className)) {
                 problems.push_back(problem(className, control.frames.first, control.name,
                                            "places clip of unknown class " + control.className + " as"));
+            }
+            const std::string rowClass = control.property("row");
+            if (control.kind == ControlKind::List && !rowClass.empty() && !registry.contains(rowClass) &&
+                !layouts.find(rowClass)) {
+                problems.push_back(problem(className, control.frames.first, control.name,
+                                           "lists rows of unknown class " + rowClass + " in"));
             }
             if (!control.style.empty() && !layouts.hasStyle(control.style)) {
                 problems.push_back(problem(className, control.frames.first, control.name,

@@ -1,6 +1,9 @@
 #include "platform/stage/Stage.h"
 
+#include "platform/stage/ScrollView.h"
+
 #include <algorithm>
+#include <utility>
 
 namespace stage {
 
@@ -56,6 +59,9 @@ Stage::~Stage() {
 std::shared_ptr<Clip> Stage::createClip(const std::string& className) {
     const ClipLayout* layout = m_layouts.find(className);
     std::shared_ptr<Clip> clip = m_registry.create(className);
+    if (!clip) {
+        clip = createToolkitClip(className);
+    }
     if (!clip && layout) {
         clip = std::make_shared<Clip>();
     }
@@ -132,18 +138,46 @@ std::vector<std::shared_ptr<DisplayObject>> Stage::bubblePath(DisplayObject* tar
 
 void Stage::pointerDown(Point point) {
     m_lastPointer = point;
+    m_gesture = Gesture{};
+    m_gesture.pressedAt = point;
     DisplayObject* target = hitTest(point);
     if (!target) {
         return;
     }
     m_pressed = target->shared_from_this();
     auto path = bubblePath(target);
+    for (auto& object : path) {
+        if (object->claimsDrags()) {
+            m_gesture.owner = object;
+            break;
+        }
+    }
     target->pointerDownInside(target->toLocal(point));
+    for (auto& object : path) {
+        object->pressWithin(point);
+    }
     for (auto& object : path) {
         if (object->m_onPointerDown) {
             auto handler = object->m_onPointerDown;
             handler(point);
         }
+    }
+}
+
+void Stage::becomeDrag(const std::shared_ptr<DisplayObject>& pressed, Point point) {
+    m_gesture.dragging = true;
+    auto owner = m_gesture.owner.lock();
+    if (owner == pressed || m_dragged.lock() == pressed) {
+        m_gesture.keptByTarget = true;
+        return;
+    }
+    pressed->pointerCancelled();
+    if (pressed->m_onCancel) {
+        auto handler = pressed->m_onCancel;
+        handler();
+    }
+    if (owner && owner->isOnStage()) {
+        owner->dragBegan(m_gesture.pressedAt, point);
     }
 }
 
@@ -161,7 +195,17 @@ void Stage::pointerMove(Point point) {
     if (!pressed) {
         return;
     }
-    pressed->pointerMovedWhilePressed(pressed->toLocal(point));
+    const double dx = point.x - m_gesture.pressedAt.x;
+    const double dy = point.y - m_gesture.pressedAt.y;
+    const bool justBecameDrag = !m_gesture.dragging && dx * dx + dy * dy > kDragThreshold * kDragThreshold;
+    if (justBecameDrag) {
+        becomeDrag(pressed, point);
+    }
+    if (!m_gesture.dragging || m_gesture.keptByTarget) {
+        pressed->pointerMovedWhilePressed(pressed->toLocal(point));
+    } else if (auto owner = m_gesture.owner.lock(); owner && !justBecameDrag && owner->isOnStage()) {
+        owner->dragMoved(point);
+    }
     for (auto& object : bubblePath(pressed.get())) {
         if (object->m_onPointerMove) {
             auto handler = object->m_onPointerMove;
@@ -175,7 +219,23 @@ void Stage::pointerUp(Point point) {
     m_dragged.reset();
     auto pressed = m_pressed.lock();
     m_pressed.reset();
+    const Gesture gesture = std::exchange(m_gesture, Gesture{});
     if (!pressed) {
+        return;
+    }
+    // The path is fixed before any handler runs: a handler that moves the screen on does not stop the tap
+    // from reaching the clips that held the target.
+    auto path = bubblePath(pressed.get());
+    if (gesture.dragging && !gesture.keptByTarget) {
+        if (auto owner = gesture.owner.lock(); owner && owner->isOnStage()) {
+            owner->dragEnded(point);
+        }
+        for (auto& object : path) {
+            if (object->m_onPointerUp) {
+                auto handler = object->m_onPointerUp;
+                handler(point);
+            }
+        }
         return;
     }
     bool inside = false;
@@ -186,9 +246,6 @@ void Stage::pointerUp(Point point) {
         }
     }
     pressed->pointerUpAfterPress(pressed->toLocal(point), inside);
-    // The path is fixed before any handler runs: a handler that moves the screen on does not stop the tap
-    // from reaching the clips that held the target.
-    auto path = bubblePath(pressed.get());
     for (auto& object : path) {
         if (object->m_onPointerUp) {
             auto handler = object->m_onPointerUp;
@@ -207,6 +264,19 @@ void Stage::pointerUp(Point point) {
             handler();
         }
     }
+}
+
+bool Stage::wheel(Point point, double delta) {
+    DisplayObject* target = hitTest(point);
+    if (!target || delta == 0) {
+        return false;
+    }
+    for (auto& object : bubblePath(target)) {
+        if (object->wheelScrolled(delta)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 void Stage::collectKeyHandlers(DisplayObject* object,
@@ -264,9 +334,9 @@ DisplayObject* Stage::findByPath(std::string_view path) const {
     return current;
 }
 
-FrameTick Stage::subscribeFrameTick(std::function<void()> tick) {
+FrameTick Stage::subscribeFrameTick(std::function<void(const FrameTime&)> tick) {
     const std::uint64_t id = m_nextFrameTickId++;
-    m_frameTicks[id] = std::move(tick);
+    m_frameTicks[id] = Subscription{std::move(tick), monotonicMs()};
     updateFrameTimer();
     return FrameTick(this, id);
 }
@@ -291,15 +361,31 @@ void Stage::clipPlaying(Clip* clip, bool playing) {
 void Stage::updateFrameTimer() {
     const bool needed = !m_playing.empty() || !m_frameTicks.empty();
     if (needed && !m_frameTimer) {
-        m_frameTimer =
-            m_platform.clock.startTimer(1000 / m_options.frameRate, true, [this] { onFrameTimer(); });
+        m_frameOriginMs = monotonicMs();
+        m_framesSinceOrigin = 0;
+        scheduleNextFrame();
     } else if (!needed && m_frameTimer) {
         m_platform.clock.stopTimer(m_frameTimer);
         m_frameTimer = 0;
     }
 }
 
+void Stage::scheduleNextFrame() {
+    const std::int64_t now = monotonicMs();
+    auto dueAt = [this](std::int64_t frame) { return m_frameOriginMs + frame * 1000 / m_options.frameRate; };
+    if (now > dueAt(m_framesSinceOrigin + 1)) {
+        // Fell behind (a long handler, a suspended process): count afresh from now.
+        m_frameOriginMs = now;
+        m_framesSinceOrigin = 0;
+    }
+    const auto delay = static_cast<int>(std::max<std::int64_t>(0, dueAt(m_framesSinceOrigin + 1) - now));
+    m_frameTimer = m_platform.clock.startTimer(delay, false, [this] { onFrameTimer(); });
+}
+
 void Stage::onFrameTimer() {
+    // The timer that fired is spent; a tick that stops or restarts the frame clock replaces this id.
+    const platform::TimerId fired = m_frameTimer;
+    ++m_framesSinceOrigin;
     auto playing = m_playing;
     for (auto& weak : playing) {
         if (auto object = weak.lock()) {
@@ -310,17 +396,26 @@ void Stage::onFrameTimer() {
     for (const auto& entry : m_frameTicks) {
         ids.push_back(entry.first);
     }
+    const std::int64_t now = monotonicMs();
     for (auto id : ids) {
         auto it = m_frameTicks.find(id);
         if (it != m_frameTicks.end()) {
-            auto tick = it->second;
-            tick();
+            const FrameTime time{now, now - it->second.lastMs};
+            it->second.lastMs = now;
+            auto tick = it->second.tick;
+            tick(time);
         }
     }
     m_playing.erase(
         std::remove_if(m_playing.begin(), m_playing.end(), [](const auto& w) { return w.expired(); }),
         m_playing.end());
-    updateFrameTimer();
+    if (m_frameTimer != fired) {
+        return;
+    }
+    m_frameTimer = 0;
+    if (!m_playing.empty() || !m_frameTicks.empty()) {
+        scheduleNextFrame();
+    }
 }
 
 void Stage::beginDrag(DisplayObject* object, Rect bounds) {
