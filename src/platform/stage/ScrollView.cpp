@@ -149,13 +149,14 @@ double ScrollView::offsetForPointer(double pointerY) const {
 
 void ScrollView::pressWithin(Point) {
     stopThrow();
+    // The press is the first sample: the first move's speed counts from it.
+    m_samples.clear();
+    sample();
 }
 
 void ScrollView::dragBegan(Point pressedAt, Point now) {
     m_dragging = true;
     m_grab = m_offset + pressedAt.y;
-    m_samples.clear();
-    sample();
     dragMoved(now);
 }
 

@@ -167,14 +167,13 @@ void Stage::pointerDown(Point point) {
 void Stage::becomeDrag(const std::shared_ptr<DisplayObject>& pressed, Point point) {
     m_gesture.dragging = true;
     auto owner = m_gesture.owner.lock();
-    if (owner == pressed || m_dragged.lock() == pressed) {
-        m_gesture.keptByTarget = true;
-        return;
-    }
-    pressed->pointerCancelled();
-    if (pressed->m_onCancel) {
-        auto handler = pressed->m_onCancel;
-        handler();
+    m_gesture.keptByTarget = owner == pressed || m_dragged.lock() == pressed;
+    if (!m_gesture.keptByTarget) {
+        pressed->pointerCancelled();
+        if (pressed->m_onCancel) {
+            auto handler = pressed->m_onCancel;
+            handler();
+        }
     }
     if (owner && owner->isOnStage()) {
         owner->dragBegan(m_gesture.pressedAt, point);
@@ -203,7 +202,8 @@ void Stage::pointerMove(Point point) {
     }
     if (!m_gesture.dragging || m_gesture.keptByTarget) {
         pressed->pointerMovedWhilePressed(pressed->toLocal(point));
-    } else if (auto owner = m_gesture.owner.lock(); owner && !justBecameDrag && owner->isOnStage()) {
+    }
+    if (auto owner = m_gesture.owner.lock(); owner && m_gesture.dragging && !justBecameDrag && owner->isOnStage()) {
         owner->dragMoved(point);
     }
     for (auto& object : bubblePath(pressed.get())) {
@@ -226,7 +226,11 @@ void Stage::pointerUp(Point point) {
     // The path is fixed before any handler runs: a handler that moves the screen on does not stop the tap
     // from reaching the clips that held the target.
     auto path = bubblePath(pressed.get());
-    if (gesture.dragging && !gesture.keptByTarget) {
+    if (gesture.dragging) {
+        // A target that kept its press hears the release, but as one outside it: a drag is never a click.
+        if (gesture.keptByTarget) {
+            pressed->pointerUpAfterPress(pressed->toLocal(point), false);
+        }
         if (auto owner = gesture.owner.lock(); owner && owner->isOnStage()) {
             owner->dragEnded(point);
         }
