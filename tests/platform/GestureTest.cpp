@@ -59,8 +59,8 @@ TEST_F(GestureTest, aPressThatMovesPastTheThresholdIsADragAndNoClick) {
         bool drag;
     };
     // Within the threshold (8 design units) a wobble stays a tap.
-    for (const Case& c : {Case{0, false}, Case{stage::kDragThreshold, false}, Case{stage::kDragThreshold + 1, true},
-                          Case{-40, true}}) {
+    for (const Case& c : {Case{0, false}, Case{stage::kDragThreshold, false},
+                          Case{stage::kDragThreshold + 1, true}, Case{-40, true}}) {
         rowClicks = rowCancels = 0;
         list->scrollTo(20);
         list->stopThrow();

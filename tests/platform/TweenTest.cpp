@@ -50,7 +50,9 @@ TEST_F(TweenTest, reachesItsEndValueAtItsDurationFrameByFrame) {
     auto record = [&](double v) { steps.push_back({fake.clock.monotonicMs() - startedAt, v}); };
     tween.start(theStage(), {100, 300, 500, stage::Easing::QuintOut, record, [&] { ++done; }});
     EXPECT_DOUBLE_EQ(tween.value(), 100);
-    auto toFrame = [&](int frame) { fake.clock.advance(startedAt + frame * 1000 / 24 - fake.clock.monotonicMs()); };
+    auto toFrame = [&](int frame) {
+        fake.clock.advance(startedAt + frame * 1000 / 24 - fake.clock.monotonicMs());
+    };
     for (int frame = 1; frame <= 11; ++frame) {
         toFrame(frame);
         ASSERT_EQ(steps.size(), static_cast<std::size_t>(frame));
@@ -76,8 +78,8 @@ TEST_F(TweenTest, stopAndRestartEndTheOldRunWithoutItsDoneAndFinishJumpsToTheEnd
     stage::Tween tween;
     int firstDone = 0;
     double lastValue = 0;
-    tween.start(theStage(), {0, 10, 1000, stage::Easing::Linear, [&](double v) { lastValue = v; },
-                             [&] { ++firstDone; }});
+    tween.start(theStage(),
+                {0, 10, 1000, stage::Easing::Linear, [&](double v) { lastValue = v; }, [&] { ++firstDone; }});
     stepFrames(3);
     tween.start(theStage(), {50, 60, 1000, stage::Easing::Linear, [&](double v) { lastValue = v; }, {}});
     fake.clock.advance(2000);
@@ -85,7 +87,8 @@ TEST_F(TweenTest, stopAndRestartEndTheOldRunWithoutItsDoneAndFinishJumpsToTheEnd
     EXPECT_DOUBLE_EQ(lastValue, 60);
 
     int done = 0;
-    tween.start(theStage(), {0, 1, 1000, stage::Easing::Linear, [&](double v) { lastValue = v; }, [&] { ++done; }});
+    tween.start(theStage(),
+                {0, 1, 1000, stage::Easing::Linear, [&](double v) { lastValue = v; }, [&] { ++done; }});
     stepFrames(2);
     tween.stop();
     const double stoppedAt = lastValue;
@@ -93,7 +96,8 @@ TEST_F(TweenTest, stopAndRestartEndTheOldRunWithoutItsDoneAndFinishJumpsToTheEnd
     EXPECT_DOUBLE_EQ(lastValue, stoppedAt);
     EXPECT_EQ(done, 0);
 
-    tween.start(theStage(), {0, 1, 1000, stage::Easing::Linear, [&](double v) { lastValue = v; }, [&] { ++done; }});
+    tween.start(theStage(),
+                {0, 1, 1000, stage::Easing::Linear, [&](double v) { lastValue = v; }, [&] { ++done; }});
     tween.finish();
     EXPECT_DOUBLE_EQ(lastValue, 1);
     EXPECT_EQ(done, 1);
@@ -104,7 +108,8 @@ TEST_F(TweenTest, rectTweenMovesAndResizesItsObject) {
     auto* box = theStage().root()->child("box");
     stage::RectTween motion;
     bool done = false;
-    motion.start(*box, {0, 0, 10, 10}, {100, 200, 30, 50}, 250, stage::Easing::CubicInOut, [&] { done = true; });
+    motion.start(*box, {0, 0, 10, 10}, {100, 200, 30, 50}, 250, stage::Easing::CubicInOut,
+                 [&] { done = true; });
     stepFrames(3); // 125 ms: half way, where the in-out curve is at its middle too
     EXPECT_NEAR(box->x(), 50, 1e-9);
     EXPECT_NEAR(box->height(), 30, 1e-9);

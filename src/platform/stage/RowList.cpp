@@ -61,7 +61,8 @@ void RowList::placeRows(bool refill) {
         }
     }
     for (int index = first; index <= last; ++index) {
-        auto shown = std::find_if(m_slots.begin(), m_slots.end(), [index](const Slot& s) { return s.index == index; });
+        auto shown =
+            std::find_if(m_slots.begin(), m_slots.end(), [index](const Slot& s) { return s.index == index; });
         if (shown != m_slots.end()) {
             if (refill) {
                 fill(*shown, index);

@@ -84,8 +84,9 @@ void ScrollView::scrollToAnimated(double offset, double durationMs, Easing easin
         return;
     }
     const double target = std::clamp(offset, 0.0, maxScrollOffset());
-    m_motion.start(*stage(),
-                   TweenSpec{m_offset, target, durationMs, easing, [this](double value) { setOffset(value); }, {}});
+    m_motion.start(
+        *stage(),
+        TweenSpec{m_offset, target, durationMs, easing, [this](double value) { setOffset(value); }, {}});
 }
 
 void ScrollView::throwWith(double velocity) {
@@ -97,11 +98,12 @@ void ScrollView::throwWith(double velocity) {
     const double seconds = std::abs(velocity) / kThrowResistance;
     const double travel = velocity * seconds / 2; // uniform slowing: the mean speed for that time
     const double target = std::clamp(m_offset + travel, 0.0, limit);
-    const double durationMs =
-        std::clamp(seconds * 1000, outside && std::abs(velocity) < 1 ? kSettleMs : kShortestThrowMs,
-                   kLongestThrowMs);
-    m_motion.start(*stage(), TweenSpec{m_offset, target, durationMs, Easing::QuintOut,
-                                       [this](double value) { setOffset(value); }, {}});
+    const double durationMs = std::clamp(
+        seconds * 1000, outside && std::abs(velocity) < 1 ? kSettleMs : kShortestThrowMs, kLongestThrowMs);
+    m_motion.start(
+        *stage(),
+        TweenSpec{
+            m_offset, target, durationMs, Easing::QuintOut, [this](double value) { setOffset(value); }, {}});
 }
 
 double ScrollView::velocity() const {

@@ -203,7 +203,8 @@ void Stage::pointerMove(Point point) {
     if (!m_gesture.dragging || m_gesture.keptByTarget) {
         pressed->pointerMovedWhilePressed(pressed->toLocal(point));
     }
-    if (auto owner = m_gesture.owner.lock(); owner && m_gesture.dragging && !justBecameDrag && owner->isOnStage()) {
+    if (auto owner = m_gesture.owner.lock();
+        owner && m_gesture.dragging && !justBecameDrag && owner->isOnStage()) {
         owner->dragMoved(point);
     }
     for (auto& object : bubblePath(pressed.get())) {
