@@ -4,17 +4,20 @@
 
 namespace account {
 
-PickerDrawer::PickerDrawer(stage::Clip& drawer, Shape shape) : m_drawer(drawer), m_shape(shape) {}
+PickerDrawer::PickerDrawer(stage::Clip& drawer, Shape shape)
+    : m_drawer(drawer), m_shape(shape), m_panel(drawer, "panel") {}
 
 std::vector<stage::ControlRequirement> PickerDrawer::requirements(const char* openButton,
                                                                   const char* content) {
     return {{openButton, stage::ControlKind::Button, {1, 1}},
+            {"panel", stage::ControlKind::Shape, {2, kOpenFrame}},
             {"lcos", stage::ControlKind::Button, {9, 9}},
             {content, stage::ControlKind::Clip, {9, 9}}};
 }
 
 void PickerDrawer::frameClosed() {
     m_drawer.stop();
+    m_panel.stop();
     m_drawer.onClick(m_shape.openButton, [this] {
         // The open list lies over the whole form, the other drawers included.
         if (stage::Clip* screen = m_drawer.parent()) {
@@ -26,6 +29,7 @@ void PickerDrawer::frameClosed() {
 
 void PickerDrawer::frameOpen() {
     m_drawer.stop();
+    m_panel.settle();
     // Closing plays no animation.
     m_drawer.onClick("lcos", [this] { m_drawer.gotoAndStop(1); });
 }

@@ -2,15 +2,17 @@
 
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
+#include "platform/stage/PanelMotion.h"
 
 #include <string>
 #include <vector>
 
 namespace account {
 
-// The shape the three profile drawers share: closed on frame 1 with its open button, opening over 2-8, open
-// on 9 with the list and `lcos`, and frame 10 when a choice was made, which hands the value back to the
-// member screen through one of its return frames. A component of each drawer clip.
+// The shape the three profile drawers share: closed on frame 1 with its open button, opening over 2-8 (its
+// `panel` grows from the layout's closed rectangle), open on 9 with the list and `lcos`, and frame 10 when a
+// choice was made, which hands the value back to the member screen through one of its return frames. A
+// component of each drawer clip.
 class PickerDrawer {
 public:
     struct Shape {
@@ -28,17 +30,21 @@ public:
     // Registers the drawer's frame set-ups; call from the drawer's constructor.
     template <class RegisterFrame> void wire(RegisterFrame onFrame) {
         onFrame(1, [this] { frameClosed(); });
-        onFrame(9, [this] { frameOpen(); });
+        onFrame(2, [this] { m_panel.open(kOpenFrame - 2); });
+        onFrame(kOpenFrame, [this] { frameOpen(); });
         onFrame(10, [this] { frameHandBack(); });
     }
 
 private:
+    static constexpr int kOpenFrame = 9;
+
     void frameClosed();
     void frameOpen();
     void frameHandBack();
 
     stage::Clip& m_drawer;
     Shape m_shape;
+    stage::PanelMotion m_panel;
 };
 
 } // namespace account

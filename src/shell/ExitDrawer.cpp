@@ -2,11 +2,14 @@
 
 namespace shell {
 
-ExitDrawer::ExitDrawer() {
+ExitDrawer::ExitDrawer() : m_panel(*this, "panel") {
     onFrame(1, [this] { frameClosed(); });
-    onFrame(17, [this] { frameClosed(); });
-    onFrame(9, [this] {
+    onFrame(kClosedAgainFrame, [this] { frameClosed(); });
+    onFrame(2, [this] { m_panel.open(kOpenFrame - 2); });
+    onFrame(kOpenFrame + 1, [this] { m_panel.close(kClosedAgainFrame - kOpenFrame - 1); });
+    onFrame(kOpenFrame, [this] {
         stop();
+        m_panel.settle();
         onClick("ext", [this] { gotoAndPlay(10); });
         onClick("ebtn", [this] { gotoAndStop(18); });
     });
@@ -16,6 +19,7 @@ ExitDrawer::ExitDrawer() {
 std::vector<stage::ControlRequirement> ExitDrawer::requiredControls() {
     return {
         {"lnbtn", stage::ControlKind::Button, {1, 1}},
+        {"panel", stage::ControlKind::Shape, {2, kClosedAgainFrame - 1}},
         {"ext", stage::ControlKind::Button, {9, 9}},
         {"ebtn", stage::ControlKind::Button, {9, 9}},
         {"lnbtn", stage::ControlKind::Button, {17, 17}},
@@ -24,6 +28,7 @@ std::vector<stage::ControlRequirement> ExitDrawer::requiredControls() {
 
 void ExitDrawer::frameClosed() {
     stop();
+    m_panel.stop();
     onClick("lnbtn", [this] { gotoAndPlay(2); });
 }
 

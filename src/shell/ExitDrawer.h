@@ -2,20 +2,27 @@
 
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
+#include "platform/stage/PanelMotion.h"
 
 #include <vector>
 
 namespace shell {
 
 // The drawer of the app's way out: closed on frame 1 (and 17), opening over 2-8, open on 9, closing over
-// 10-16; frame 18 hands over to the exit sequence.
+// 10-16 (its `panel` grows from and shrinks to the layout's closed rectangle); frame 18 hands over to the
+// exit sequence.
 class ExitDrawer : public stage::Clip {
 public:
     ExitDrawer();
     static std::vector<stage::ControlRequirement> requiredControls();
 
 private:
+    static constexpr int kOpenFrame = 9;
+    static constexpr int kClosedAgainFrame = 17;
+
     void frameClosed();
+
+    stage::PanelMotion m_panel;
 };
 
 } // namespace shell

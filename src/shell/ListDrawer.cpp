@@ -2,13 +2,16 @@
 
 namespace shell {
 
-ListDrawer::ListDrawer() {
+ListDrawer::ListDrawer() : m_panel(*this, "panel") {
     onFrame(1, [this] {
         stop();
+        m_panel.stop();
         onClick("chag_btn", [this] { gotoAndPlay(2); });
     });
+    onFrame(2, [this] { m_panel.open(kOpenFrame - 2); });
     onFrame(kOpenFrame, [this] {
         stop();
+        m_panel.settle();
         onClick("my_list", [this] { parentGotoAndStop("list"); });
         onClick("art_list", [this] { parentGotoAndStop("music"); });
         onClick("closs", [this] { parentGotoAndStop("music_back"); });
@@ -19,6 +22,7 @@ std::vector<stage::ControlRequirement> ListDrawer::requiredControls() {
     using stage::ControlKind;
     return {
         {"chag_btn", ControlKind::Button, {1, 1}},
+        {"panel", ControlKind::Shape, {2, kOpenFrame}},
         {"my_list", ControlKind::Button, {kOpenFrame, kOpenFrame}},
         {"art_list", ControlKind::Button, {kOpenFrame, kOpenFrame}},
         {"closs", ControlKind::Button, {kOpenFrame, kOpenFrame}},

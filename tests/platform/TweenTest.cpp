@@ -1,5 +1,6 @@
 #include "StageFixture.h"
 
+#include "platform/stage/PanelMotion.h"
 #include "platform/stage/Tween.h"
 
 #include <cmath>
@@ -129,6 +130,45 @@ TEST_F(TweenTest, frameClockKeepsTwentyFourFramesASecondOnAverage) {
     fake.clock.advance(10'000);
     EXPECT_EQ(frames, 240) << "an interval of 41 ms would have given 243";
     EXPECT_EQ(elapsedSum, 10'000) << "each tick is told the time since the one before";
+}
+
+} // namespace
+
+namespace {
+
+class SlidingDrawer : public stage::Clip {
+public:
+    SlidingDrawer() : panel(*this, "panel") {
+        onFrame(2, [this] { panel.open(4); });
+        onFrame(6, [this] {
+            stop();
+            panel.settle();
+        });
+    }
+    static std::vector<stage::ControlRequirement> requiredControls() { return {}; }
+    stage::PanelMotion panel;
+};
+
+TEST_F(StageFixture, panelMotionGrowsThePanelFromItsClosedRectangleWhileTheDrawerPlays) {
+    registry.add<SlidingDrawer>("SlidingDrawer");
+    addLayout("clip SlidingDrawer frames=6\n"
+              "rect panel frames=2-6 at=0,600 size=480,200 fill=#202020 closed=0,800,480,0\n");
+    auto* drawer = start("SlidingDrawer");
+    drawer->gotoAndPlay(2);
+    auto* panel = drawer->child("panel");
+    EXPECT_DOUBLE_EQ(panel->y(), 800);
+    EXPECT_DOUBLE_EQ(panel->height(), 0);
+    std::vector<double> heights;
+    for (int frame = 3; frame <= 6; ++frame) {
+        stepFrames(1);
+        ASSERT_EQ(drawer->currentFrame(), frame);
+        heights.push_back(panel->height());
+        EXPECT_DOUBLE_EQ(panel->y() + panel->height(), 800) << "the bottom edge stays put";
+    }
+    EXPECT_GT(heights[1], heights[0]);
+    EXPECT_GT(heights[2], heights[1]);
+    EXPECT_DOUBLE_EQ(heights[3], 200) << "open exactly on the open frame";
+    EXPECT_DOUBLE_EQ(panel->y(), 600);
 }
 
 } // namespace

@@ -383,6 +383,11 @@ DisplayObject* Clip::child(std::string_view name) const {
     return nullptr;
 }
 
+const PlacedControl* Clip::placementOf(const DisplayObject* child) const {
+    auto it = m_childEntries.find(child);
+    return it == m_childEntries.end() ? nullptr : it->second.placement;
+}
+
 DisplayObject* Clip::lookup(std::string_view name, ControlKind kind) {
     DisplayObject* found = child(name);
     if (found) {

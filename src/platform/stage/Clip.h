@@ -66,6 +66,8 @@ public:
     // Children
     const std::vector<std::shared_ptr<DisplayObject>>& children() const { return m_children; }
     DisplayObject* child(std::string_view name) const;
+    // The layout line that placed a child, or nullptr for a child the logic added.
+    const PlacedControl* placementOf(const DisplayObject* child) const;
     // The control of that name on the current frame, or nullptr. A name the layout never places is reported
     // to the debug log with clip, frame and name: the layout and the class disagree.
     template <class T> T* find(std::string_view name) { return dynamic_cast<T*>(lookup(name, kindOf<T>())); }
