@@ -153,3 +153,44 @@ TEST_F(GestureTest, elasticEdgesMoveHalfThePointersDistanceAndSettleBack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(StageFixture, areasDrawnOverAFieldAreWhatLaterDrawingCoversCutToTheirMasks) {
+    addLayout(R"(
+clip Form frames=1
+rect - at=0,0 size=480,800 fill=#000000
+input email at=40,100 size=400,40
+text caption at=40,80 size=400,18 text="E-mail"
+text empty at=40,100 size=400,40
+clip drawer at=100,0 class=Drawer
+)",
+              "Form.layout");
+    addLayout(R"(
+clip Drawer frames=1
+rect panel at=0,120 size=200,300 fill=#202020
+rect window at=0,0 size=100,110
+rect cut at=0,0 size=300,300 fill=#ffffff mask=window
+)",
+              "Drawer.layout");
+    auto* form = start("Form");
+    const auto* email = form->child("email");
+    const auto areas = theStage().areasDrawnOver(*email);
+    struct Expected {
+        double x, y, w, h;
+    };
+    // The caption (above the field in drawing order) counts wherever it is; the empty text draws nothing;
+    // the background below the field does not count.
+    const std::vector<Expected> expected = {{40, 80, 400, 18}, {100, 120, 200, 300}, {100, 0, 100, 110}};
+    ASSERT_EQ(areas.size(), expected.size());
+    for (std::size_t i = 0; i < areas.size(); ++i) {
+        EXPECT_DOUBLE_EQ(areas[i].x, expected[i].x) << i;
+        EXPECT_DOUBLE_EQ(areas[i].y, expected[i].y) << i;
+        EXPECT_DOUBLE_EQ(areas[i].width, expected[i].w) << i;
+        EXPECT_DOUBLE_EQ(areas[i].height, expected[i].h) << i;
+    }
+    form->child("drawer")->setVisible(false);
+    EXPECT_EQ(theStage().areasDrawnOver(*email).size(), 1u) << "a hidden drawer covers nothing";
+}
+
+} // namespace

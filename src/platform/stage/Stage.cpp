@@ -284,6 +284,84 @@ bool Stage::wheel(Point point, double delta) {
     return false;
 }
 
+namespace {
+
+bool drawsSomething(const DisplayObject& object) {
+    const Art& art = object.art();
+    if (art.opacity <= 0) {
+        return false;
+    }
+    const bool hasArt = art.fill != 0 || art.stroke != 0 || !art.image.empty();
+    switch (object.kind()) {
+    case ControlKind::Shape:
+    case ControlKind::Clip:
+        return hasArt;
+    case ControlKind::Text:
+        return hasArt || !static_cast<const TextField&>(object).text().empty();
+    case ControlKind::Button:
+        return hasArt || !static_cast<const Button&>(object).label().empty();
+    case ControlKind::Picture:
+        return hasArt || static_cast<const PictureHolder&>(object).isLoaded();
+    case ControlKind::Input:
+    case ControlKind::List:
+    case ControlKind::ScrollBar:
+    case ControlKind::Video:
+        return true;
+    }
+    return true;
+}
+
+Rect intersection(const Rect& a, const Rect& b) {
+    const double left = std::max(a.x, b.x);
+    const double top = std::max(a.y, b.y);
+    const double right = std::min(a.x + a.width, b.x + b.width);
+    const double bottom = std::min(a.y + a.height, b.y + b.height);
+    return {left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)};
+}
+
+} // namespace
+
+void Stage::collectAreasDrawn(const DisplayObject& object, const DisplayObject& below, Rect clip,
+                              bool& passed, std::vector<Rect>& out) const {
+    if (!object.visible() || object.isMask()) {
+        return;
+    }
+    if (&object == &below) {
+        passed = true;
+        return;
+    }
+    if (auto mask = object.mask()) {
+        clip = intersection(clip, mask->globalBounds());
+    }
+    if (clip.isEmpty()) {
+        return;
+    }
+    if (passed && drawsSomething(object)) {
+        const Rect area = intersection(clip, object.kind() == ControlKind::Clip
+                                                 ? Rect{object.globalPosition().x, object.globalPosition().y,
+                                                        object.width(), object.height()}
+                                                 : object.globalBounds());
+        if (!area.isEmpty()) {
+            out.push_back(area);
+        }
+    }
+    if (object.kind() == ControlKind::Clip) {
+        for (const auto& child : static_cast<const Clip&>(object).children()) {
+            collectAreasDrawn(*child, below, clip, passed, out);
+        }
+    }
+}
+
+std::vector<Rect> Stage::areasDrawnOver(const DisplayObject& object) const {
+    std::vector<Rect> out;
+    bool passed = false;
+    if (m_root) {
+        const Rect everything{-1e9, -1e9, 2e9, 2e9};
+        collectAreasDrawn(*m_root, object, everything, passed, out);
+    }
+    return out;
+}
+
 void Stage::collectKeyHandlers(DisplayObject* object,
                                std::vector<std::shared_ptr<DisplayObject>>& out) const {
     if (!object->visible()) {

@@ -100,6 +100,10 @@ public:
     void keyDown(int characterCode);
     // The topmost shown object under the point that takes pointer events, or nullptr.
     DisplayObject* hitTest(Point point) const;
+    // The stage areas where something shown is drawn over the object (later in drawing order), each cut to
+    // the masks that clip it. A platform that lays native widgets over the stage hides and shields them
+    // there, so that a drawer opened over a form covers its fields as it covers its texts.
+    std::vector<Rect> areasDrawnOver(const DisplayObject& object) const;
     // An object by its path ("AppRoot/MemberScreen/email"), or nullptr.
     DisplayObject* findByPath(std::string_view path) const;
 
@@ -131,6 +135,8 @@ private:
     void objectLeft(DisplayObject* object);
     DisplayObject* hitTestIn(DisplayObject* object, Point point) const;
     std::vector<std::shared_ptr<DisplayObject>> bubblePath(DisplayObject* target) const;
+    void collectAreasDrawn(const DisplayObject& object, const DisplayObject& below, Rect clip, bool& passed,
+                           std::vector<Rect>& out) const;
     void collectKeyHandlers(DisplayObject* object, std::vector<std::shared_ptr<DisplayObject>>& out) const;
 
     platform::Platform& m_platform;
