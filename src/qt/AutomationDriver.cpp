@@ -257,14 +257,23 @@ void AutomationDriver::sendMouse(QWidget* receiver, QEvent::Type type, QPointF w
     QCoreApplication::sendEvent(receiver, &event);
 }
 
-QJsonObject AutomationDriver::press(const std::string& path) {
-    QString error;
+std::optional<QPointF> AutomationDriver::aimAt(const std::string& path, QString& error) const {
     const stage::DisplayObject* object = reachable(path, error);
     if (!object) {
+        return std::nullopt;
+    }
+    // The line edits must lie where the stage now has its fields, as they do by the time a fan taps.
+    m_widget.syncInputs();
+    return m_widget.toWidget(object->globalBounds().centre());
+}
+
+QJsonObject AutomationDriver::press(const std::string& path) {
+    QString error;
+    const auto aim = aimAt(path, error);
+    if (!aim) {
         return failure(error);
     }
-    m_widget.syncInputs();
-    const QPointF point = m_widget.toWidget(object->globalBounds().centre());
+    const QPointF point = *aim;
     QWidget* receiver = receiverAt(point);
     sendMouse(receiver, QEvent::MouseButtonPress, point, Qt::LeftButton);
     sendMouse(receiver, QEvent::MouseButtonRelease, point, Qt::NoButton);
@@ -281,14 +290,12 @@ QJsonObject AutomationDriver::press(const std::string& path) {
 
 QJsonObject AutomationDriver::wheel(const std::string& path, double delta) {
     QString error;
-    const stage::DisplayObject* object = reachable(path, error);
-    if (!object) {
+    const auto aim = aimAt(path, error);
+    if (!aim) {
         return failure(error);
     }
-    m_widget.syncInputs();
-    const QPointF point = m_widget.toWidget(object->globalBounds().centre());
-    QWidget* receiver = receiverAt(point);
-    const QPointF local = receiver->mapFrom(&m_widget, point);
+    QWidget* receiver = receiverAt(*aim);
+    const QPointF local = receiver->mapFrom(&m_widget, *aim);
     const QPoint angle(0, static_cast<int>(std::lround(delta / StageWidget::kWheelStep * 120)));
     QWheelEvent event(local, receiver->mapToGlobal(local), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);

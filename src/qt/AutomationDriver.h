@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qtplatform {
@@ -52,6 +53,8 @@ public:
 private:
     // The object if a tap at its centre would reach it; otherwise an error.
     const stage::DisplayObject* reachable(const std::string& path, QString& error) const;
+    // The widget point a tap on the control aims at: its centre, when a tap there would reach it.
+    std::optional<QPointF> aimAt(const std::string& path, QString& error) const;
     // The widget a real pointer at that point of the stage widget reaches.
     QWidget* receiverAt(QPointF widgetPoint) const;
     void sendMouse(QWidget* receiver, QEvent::Type type, QPointF widgetPoint, Qt::MouseButtons buttons);
