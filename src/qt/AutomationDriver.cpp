@@ -1,5 +1,7 @@
 #include "qt/AutomationDriver.h"
 
+#include "platform/stage/RowList.h"
+
 #include <QApplication>
 #include <QJsonArray>
 #include <QKeyEvent>
@@ -129,6 +131,13 @@ QJsonObject AutomationDriver::describe(const stage::DisplayObject& object, bool 
         node["frame"] = clip.currentFrame();
         node["label"] = QString::fromStdString(clip.currentLabel());
         node["class"] = QString::fromStdString(clip.className());
+        if (const auto* scrolled = dynamic_cast<const stage::ScrollView*>(&clip)) {
+            node["scrollOffset"] = scrolled->scrollOffset();
+            node["maxScrollOffset"] = scrolled->maxScrollOffset();
+        }
+        if (const auto* rows = dynamic_cast<const stage::RowList*>(&clip)) {
+            node["rowCount"] = rows->rowCount();
+        }
         if (withChildren) {
             QJsonArray children;
             for (const auto& child : clip.children()) {
@@ -146,6 +155,7 @@ QJsonObject AutomationDriver::describe(const stage::DisplayObject& object, bool 
         }
         node["items"] = items;
         node["selected"] = list.selectedIndex();
+        node["firstVisibleRow"] = list.firstVisibleRow();
         break;
     }
     case stage::ControlKind::Picture:

@@ -19,7 +19,8 @@ namespace qtplatform {
 // reach there (a line edit over the point takes it, unless its mask leaves the point out; otherwise the stage
 // widget); typing is key events in the field's line edit. Paths are instance names from the outermost clip
 // joined by "/". An input's description tells where its line edit shows ("edit": visible, and the shown
-// region's rectangles in design units).
+// region's rectangles in design units); a scroll view's tells its scrollOffset and maxScrollOffset, a row
+// list's its rowCount, a text list's its firstVisibleRow.
 //
 // "webview" reports the rich web view on top and "webback" presses its back key.
 //

@@ -118,13 +118,11 @@ TEST_F(GestureTest, rowsOutsideTheWindowAreNeitherHitNorTappable) {
 
 TEST_F(GestureTest, aFlingThrowsTheContentOnAndAPressStopsIt) {
     list->setElastic(true);
-    theStage().pointerDown({50, 280});
-    for (int i = 1; i <= 5; ++i) {
-        fake.clock.advance(16);
-        theStage().pointerMove({50, 280 - 10.0 * i});
-    }
-    EXPECT_NEAR(list->velocity(), 625, 1) << "10 units every 16 ms";
-    theStage().pointerUp({50, 230});
+    list->setOnRelease([this](double velocity) {
+        EXPECT_NEAR(velocity, 625, 1) << "10 units every 16 ms";
+        list->throwWith(velocity);
+    });
+    fake::drag(fake.clock, theStage(), {50, 280}, {50, 230}, 5, 16);
     EXPECT_TRUE(list->isThrowing());
     const double releasedAt = list->scrollOffset();
     stepFrames(6);

@@ -82,12 +82,7 @@ TEST_F(RowListTest, aTapChoosesTheRowUnderItAndADragChoosesNothing) {
     list->scrollTo(125);
     ASSERT_TRUE(fake::tap(theStage(), *list->rowClipFor(5)));
     EXPECT_EQ(chosen, (std::vector<int>{5}));
-    theStage().pointerDown({150, 300});
-    for (int i = 1; i <= 10; ++i) {
-        fake.clock.advance(16);
-        theStage().pointerMove({150, 300 - 20.0 * i});
-    }
-    theStage().pointerUp({150, 100});
+    fake::drag(fake.clock, theStage(), {150, 300}, {150, 100}, 10, 16);
     EXPECT_EQ(chosen, (std::vector<int>{5})) << "the fling chose no row";
     EXPECT_DOUBLE_EQ(list->scrollOffset(), 125 + 200);
     fake.clock.advance(11'000);

@@ -399,6 +399,8 @@ TEST_F(StackingTest, wheelOverAScrollViewScrollsIt) {
     ASSERT_TRUE(wall);
     EXPECT_EQ(driver->wheel("Form/wall", -2 * qtplatform::StageWidget::kWheelStep)["ok"], true);
     EXPECT_DOUBLE_EQ(wall->scrollOffset(), 2 * qtplatform::StageWidget::kWheelStep);
+    EXPECT_DOUBLE_EQ(driver->get("Form/wall")["scrollOffset"].toDouble(), 96);
+    EXPECT_DOUBLE_EQ(driver->get("Form/wall")["maxScrollOffset"].toDouble(), 800);
     EXPECT_EQ(driver->wheel("Form/wall", 1000)["ok"], true);
     EXPECT_DOUBLE_EQ(wall->scrollOffset(), 0);
 }
