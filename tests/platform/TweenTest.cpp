@@ -172,3 +172,28 @@ TEST_F(StageFixture, panelMotionGrowsThePanelFromItsClosedRectangleWhileTheDrawe
 }
 
 } // namespace
+
+namespace {
+
+class TweeningClip : public stage::Clip {
+public:
+    TweeningClip() {
+        onFrame(1, [this] { tween.start(*stage(), {0, 1, 5000, stage::Easing::Linear, {}, {}}); });
+    }
+    static std::vector<stage::ControlRequirement> requiredControls() { return {}; }
+    stage::Tween tween;
+};
+
+TEST_F(StageFixture, aStageThatGoesWithATweenUnderWayLeavesNoFrameTimerBehind) {
+    registry.add<TweeningClip>("TweeningClip");
+    addLayout("clip Holder frames=1\nclip a class=TweeningClip\nclip b class=TweeningClip\n");
+    addLayout("clip TweeningClip frames=1\n", "TweeningClip.layout");
+    start("Holder");
+    stepFrames(2);
+    EXPECT_EQ(fake.clock.activeTimers(), 1u);
+    stageUnderTest.reset();
+    EXPECT_EQ(fake.clock.activeTimers(), 0u);
+    fake.clock.advance(1000);
+}
+
+} // namespace

@@ -84,9 +84,13 @@ void RowList::placeRows(bool refill) {
 }
 
 RowList::Slot* RowList::makeSlot() {
-    auto row = stage() ? stage()->createClip(m_rowClass) : nullptr;
+    if (m_rowClass.empty() || m_rowClassMissing || !stage()) {
+        return nullptr;
+    }
+    auto row = stage()->createClip(m_rowClass);
     if (!row) {
-        return nullptr; // createClip has logged the unknown class
+        m_rowClassMissing = true; // createClip has logged it, once is enough
+        return nullptr;
     }
     std::weak_ptr<RowList> weak = std::static_pointer_cast<RowList>(shared_from_this());
     const Clip* key = row.get();

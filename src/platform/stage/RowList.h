@@ -26,7 +26,10 @@ public:
     RowList() = default;
 
     const std::string& rowClass() const { return m_rowClass; }
-    void setRowClass(std::string rowClass) { m_rowClass = std::move(rowClass); }
+    void setRowClass(std::string rowClass) {
+        m_rowClass = std::move(rowClass);
+        m_rowClassMissing = false;
+    }
     double rowHeight() const { return m_rowHeight; }
     void setRowHeight(double rowHeight);
 
@@ -64,6 +67,7 @@ private:
     void choose(const Clip* row);
 
     std::string m_rowClass;
+    bool m_rowClassMissing = false;
     double m_rowHeight = 40;
     int m_count = 0;
     FillRow m_fill;

@@ -44,6 +44,7 @@ Stage::Stage(platform::Platform& platform, const LayoutLibrary& layouts, const C
 }
 
 Stage::~Stage() {
+    m_closing = true;
     if (m_frameTimer) {
         m_platform.clock.stopTimer(m_frameTimer);
         m_frameTimer = 0;
@@ -442,7 +443,7 @@ void Stage::clipPlaying(Clip* clip, bool playing) {
 }
 
 void Stage::updateFrameTimer() {
-    const bool needed = !m_playing.empty() || !m_frameTicks.empty();
+    const bool needed = !m_closing && (!m_playing.empty() || !m_frameTicks.empty());
     if (needed && !m_frameTimer) {
         m_frameOriginMs = monotonicMs();
         m_framesSinceOrigin = 0;

@@ -154,6 +154,7 @@ private:
     std::map<std::uint64_t, Subscription> m_frameTicks;
     std::uint64_t m_nextFrameTickId = 1;
     platform::TimerId m_frameTimer = 0;
+    bool m_closing = false; // the stage is going: nothing may start its frame timer again
     std::int64_t m_frameOriginMs = 0;
     std::int64_t m_framesSinceOrigin = 0;
 
