@@ -22,9 +22,9 @@ namespace stage {
 //   rect - frames=2-9 at=0,0 size=480,800 fill=#202028
 //   rect panel frames=2-9 at=0,600 size=480,200 fill=#24242e closed=0,800,480,0    (a PanelMotion's panel)
 //   list songs at=20,100 size=400,240 row-height=24                              (a text-row ListControl)
-//   list tracks at=0,120 size=480,560 row=TrackRow row-height=80 [elastic]       (a RowList of TrackRow clips)
-//   clip wall at=20,100 size=440,300 class=ScrollView content=CommentText [elastic]
-//   scrollbar wall_bar at=462,100 size=10,300 target=wall
+//   list tracks at=0,120 size=480,560 row=TrackRow row-height=80 [elastic]       (a RowList of TrackRow
+//   clips) clip wall at=20,100 size=440,300 class=ScrollView content=CommentText [elastic] scrollbar wall_bar
+//   at=462,100 size=10,300 target=wall
 //
 // A styles file holds only `style NAME key=value...` lines. Quoted values may use \" \\ \n and ${SETTING}
 // placeholders, which take the value of a build setting. Controls are drawn in the order they are listed.

@@ -86,7 +86,7 @@ void ScrollView::scrollToAnimated(double offset, double durationMs, Easing easin
     const double target = std::clamp(offset, 0.0, maxScrollOffset());
     m_motion.start(
         *stage(),
-        TweenSpec{m_offset, target, durationMs, easing, [this](double value) { setOffset(value); }, {}});
+        TweenOptions{m_offset, target, durationMs, easing, [this](double value) { setOffset(value); }, {}});
 }
 
 void ScrollView::throwWith(double velocity) {
@@ -102,7 +102,7 @@ void ScrollView::throwWith(double velocity) {
         seconds * 1000, outside && std::abs(velocity) < 1 ? kSettleMs : kShortestThrowMs, kLongestThrowMs);
     m_motion.start(
         *stage(),
-        TweenSpec{
+        TweenOptions{
             m_offset, target, durationMs, Easing::QuintOut, [this](double value) { setOffset(value); }, {}});
 }
 

@@ -28,13 +28,13 @@ double eased(Easing easing, double t) {
     return t;
 }
 
-void Tween::start(Stage& stage, TweenSpec spec) {
+void Tween::start(Stage& stage, TweenOptions options) {
     m_tick.reset();
-    m_spec = std::move(spec);
-    m_value = m_spec.from;
+    m_options = std::move(options);
+    m_value = m_options.from;
     m_running = true;
     m_startMs = stage.monotonicMs();
-    if (m_spec.durationMs <= 0) {
+    if (m_options.durationMs <= 0) {
         complete();
         return;
     }
@@ -53,14 +53,14 @@ void Tween::finish() {
 }
 
 void Tween::stepAt(std::int64_t nowMs) {
-    const double t = static_cast<double>(nowMs - m_startMs) / m_spec.durationMs;
+    const double t = static_cast<double>(nowMs - m_startMs) / m_options.durationMs;
     if (t >= 1) {
         complete();
         return;
     }
-    m_value = m_spec.from + (m_spec.to - m_spec.from) * eased(m_spec.easing, t);
-    if (m_spec.onStep) {
-        auto onStep = m_spec.onStep;
+    m_value = m_options.from + (m_options.to - m_options.from) * eased(m_options.easing, t);
+    if (m_options.onStep) {
+        auto onStep = m_options.onStep;
         onStep(m_value);
     }
 }
@@ -68,10 +68,10 @@ void Tween::stepAt(std::int64_t nowMs) {
 void Tween::complete() {
     m_running = false;
     m_tick.reset();
-    m_value = m_spec.to;
+    m_value = m_options.to;
     // The callbacks may start this tween again or destroy its owner: they run on copies, last.
-    auto onStep = m_spec.onStep;
-    auto onDone = m_spec.onDone;
+    auto onStep = m_options.onStep;
+    auto onDone = m_options.onDone;
     if (onStep) {
         onStep(m_value);
     }
@@ -97,7 +97,7 @@ void RectTween::start(DisplayObject& object, Rect from, Rect to, double duration
         place(1);
         return;
     }
-    m_tween.start(*object.stage(), TweenSpec{0, 1, durationMs, easing, place, std::move(onDone)});
+    m_tween.start(*object.stage(), TweenOptions{0, 1, durationMs, easing, place, std::move(onDone)});
 }
 
 } // namespace stage

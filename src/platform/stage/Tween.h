@@ -22,7 +22,7 @@ enum class Easing {
 // The eased progress for t in 0..1 (t outside is clamped).
 double eased(Easing easing, double t);
 
-struct TweenSpec {
+struct TweenOptions {
     double from = 0;
     double to = 1;
     double durationMs = 0;
@@ -47,7 +47,7 @@ public:
     Tween& operator=(const Tween&) = delete;
 
     // Starts (or restarts) the tween now; a duration of 0 or less steps to `to` and is done at once.
-    void start(Stage& stage, TweenSpec spec);
+    void start(Stage& stage, TweenOptions options);
     // Ends the tween where it stands, without onDone.
     void stop();
     // Jumps to the end: steps to `to` and calls onDone, if it was running.
@@ -55,13 +55,13 @@ public:
     bool isRunning() const { return m_running; }
     // The value of the latest step (from, before the first frame).
     double value() const { return m_value; }
-    double target() const { return m_spec.to; }
+    double target() const { return m_options.to; }
 
 private:
     void stepAt(std::int64_t nowMs);
     void complete();
 
-    TweenSpec m_spec;
+    TweenOptions m_options;
     std::int64_t m_startMs = 0;
     double m_value = 0;
     bool m_running = false;
