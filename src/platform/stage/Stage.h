@@ -61,7 +61,8 @@ private:
 // kDragThreshold it may still become a click. Beyond that it is a drag, owned by the nearest object on the
 // target's path that claims drags (a scroll view, a list): the target is cancelled, the owner follows the
 // pointer, and the release gives no click. A target that claims drags itself (a scroll bar, a video's seek
-// bar) or follows the pointer through startDrag() keeps its press as before.
+// bar) or follows the pointer through startDrag() is not cancelled: it keeps hearing the moves, and the
+// release as one outside it, so a drag is never a click either.
 class Stage {
 public:
     Stage(platform::Platform& platform, const LayoutLibrary& layouts, const ClipRegistry& registry,
