@@ -158,7 +158,8 @@ int QtSound::positionMs() const {
     if (phase == PlaybackPhase::Loading && m_playRequested) {
         return m_waitFromMs;
     }
-    if (phase == PlaybackPhase::Playing && m_playback.isRunning()) {
+    // Also right after the sound switch halted the output, before stop() has run.
+    if (phase == PlaybackPhase::Playing && m_sampleRate > 0) {
         return std::min(loadedMs(), framesToMs(m_baseFrame + m_playback.heardFrames()));
     }
     return m_state.positionMs();

@@ -325,7 +325,11 @@ TEST_F(SoundEngineTest, StopAllSoundStopsEverySoundPlayingOrWaiting) {
     waiting.play(0);
     ASSERT_EQ(waiting.phase(), PlaybackPhase::Loading);
 
+    const int firstBefore = first.positionMs();
     control.stopAllSound();
+    EXPECT_GE(first.positionMs(), firstBefore);
+    EXPECT_LT(first.positionMs(), firstBefore + 200);
+    EXPECT_GT(second.positionMs(), 200);
     for (auto* sound : {&first, &second, &waiting}) {
         EXPECT_EQ(sound->phase(), PlaybackPhase::Paused);
         EXPECT_EQ(sound->peakLeft(), 0);
