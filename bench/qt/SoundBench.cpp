@@ -16,6 +16,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
+#include <QTimer>
 
 #include <httplib.h>
 
@@ -111,6 +112,35 @@ double firstSampleMs(qtplatform::QtSoundFactory& factory, const std::string& url
     return ms;
 }
 
+// The longest the event thread went without running a 1 ms timer while one sound downloaded and decoded
+// the whole file: what decoding holds the thread up in one go.
+double longestStallMs(qtplatform::QtSoundFactory& factory, const std::string& url, int& loadedMs) {
+    auto sound = factory.createQtSound();
+    QTimer ticker;
+    ticker.setTimerType(Qt::PreciseTimer);
+    ticker.setInterval(1);
+    QElapsedTimer sinceTick;
+    double longest = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longest = std::max(longest, static_cast<double>(sinceTick.nsecsElapsed()) / 1e6);
+        sinceTick.restart();
+    });
+    QElapsedTimer timer;
+    timer.start();
+    sinceTick.start();
+    ticker.start();
+    sound->load(url, 5000);
+    while (sound->bytesLoaded() == 0 || sound->bytesLoaded() != sound->bytesTotal() ||
+           sound->loadedMs() < 59000) {
+        if (timer.elapsed() > 10000) {
+            break;
+        }
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 1);
+    }
+    loadedMs = sound->loadedMs();
+    return longest;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -174,6 +204,14 @@ int main(int argc, char** argv) {
                 "the process %.1f ms (goal <= 100 ms)\n",
                 onDevice ? "audio device (QAudioSink)" : "null output", warm.size(), median(warm),
                 *std::max_element(warm.begin(), warm.end()), cold);
+    int loadedMs = 0;
+    std::vector<double> stalls;
+    for (int i = 0; i < runs; ++i) {
+        stalls.push_back(longestStallMs(factory, url, loadedMs));
+    }
+    std::printf("longest wait of a 1 ms timer while the whole file downloads and decodes (%d ms of audio): "
+                "median of %d %.1f ms, worst %.1f ms\n",
+                loadedMs, runs, median(stalls), *std::max_element(stalls.begin(), stalls.end()));
     server.stop();
     serving.join();
     return 0;
