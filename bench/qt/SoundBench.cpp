@@ -114,7 +114,8 @@ double firstSampleMs(qtplatform::QtSoundFactory& factory, const std::string& url
 
 // The longest the event thread went without running a 1 ms timer while one sound downloaded and decoded
 // the whole file: what decoding holds the thread up in one go.
-double longestStallMs(qtplatform::QtSoundFactory& factory, const std::string& url, int& loadedMs) {
+double longestStallMs(qtplatform::QtSoundFactory& factory, const std::string& url, int lengthMs,
+                      int& loadedMs) {
     auto sound = factory.createQtSound();
     QTimer ticker;
     ticker.setTimerType(Qt::PreciseTimer);
@@ -130,8 +131,7 @@ double longestStallMs(qtplatform::QtSoundFactory& factory, const std::string& ur
     sinceTick.start();
     ticker.start();
     sound->load(url, 5000);
-    while (sound->bytesLoaded() == 0 || sound->bytesLoaded() != sound->bytesTotal() ||
-           sound->loadedMs() < 59000) {
+    while (sound->loadedMs() < lengthMs) {
         if (timer.elapsed() > 10000) {
             break;
         }
@@ -207,7 +207,7 @@ int main(int argc, char** argv) {
     int loadedMs = 0;
     std::vector<double> stalls;
     for (int i = 0; i < runs; ++i) {
-        stalls.push_back(longestStallMs(factory, url, loadedMs));
+        stalls.push_back(longestStallMs(factory, url, static_cast<int>(audioSeconds * 1000), loadedMs));
     }
     std::printf("longest wait of a 1 ms timer while the whole file downloads and decodes (%d ms of audio): "
                 "median of %d %.1f ms, worst %.1f ms\n",
