@@ -141,7 +141,15 @@ std::int64_t PcmPlayback::heardFrames() const {
     if (!m_running) {
         return m_lastHeard;
     }
-    const std::int64_t heard = m_sink ? m_handedFrames - deviceBufferedFrames() : m_nullHeardFrames;
+    std::int64_t heard = m_nullHeardFrames;
+    if (m_sink) {
+        // What the server has taken from the stream, and, finer, what the sink reports as played (the
+        // server's own latency taken off); the latter only once it has timing to go on.
+        heard = m_handedFrames - deviceBufferedFrames();
+        if (const qint64 playedUs = m_sink->processedUSecs(); playedUs > 0) {
+            heard = std::min<std::int64_t>(heard, playedUs * m_sampleRate / 1000000);
+        }
+    }
     m_lastHeard = std::max(m_lastHeard, heard);
     return m_lastHeard;
 }
