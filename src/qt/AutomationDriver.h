@@ -22,6 +22,8 @@ namespace qtplatform {
 // region's rectangles in design units); a scroll view's tells its scrollOffset and maxScrollOffset, a row
 // list's its rowCount, a text list's its firstVisibleRow.
 //
+// "sounds" reports every live sound of the platform's sound factory.
+//
 // "webview" reports the rich web view on top and "webback" presses its back key.
 //
 // Every answer has "ok", and "error" when it is false. Commands that take time (drag) answer later; each
@@ -48,6 +50,11 @@ public:
     // The rich web view on top: {"open", "url", "canGoBack"}.
     QJsonObject webView() const;
     QJsonObject describe(const stage::DisplayObject& object, bool withChildren) const;
+    // Every live sound: {"url", "state", "positionMs", "loadedMs", "bytesLoaded", "bytesTotal", "volume",
+    // "pan", "peakLeft", "peakRight"}.
+    QJsonObject sounds() const;
+    // "loading", "playing", "stopped" (paused or idle), "ended", "failed".
+    static QString soundStateName(platform::PlaybackPhase phase);
 
     static QJsonObject failure(const QString& error);
 
