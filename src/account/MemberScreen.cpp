@@ -33,14 +33,14 @@ MemberScreen::MemberScreen() {
 
 std::vector<stage::ControlRequirement> MemberScreen::requiredControls() {
     return {
-        {"art_id", ControlKind::Text, {1, 11}},      {"artist_name_txt", ControlKind::Text, {1, 11}},
-        {"sub_id_txt", ControlKind::Text, {1, 11}},  {"info_pic", ControlKind::Picture, {1, 2}},
+        {"art_id", ControlKind::Value, {1, 11}},     {"artist_name_txt", ControlKind::Value, {1, 11}},
+        {"sub_id_txt", ControlKind::Value, {1, 11}}, {"info_pic", ControlKind::Picture, {1, 2}},
         {"log_btn", ControlKind::Button, {2, 2}},    {"sign", ControlKind::Button, {2, 2}},
         {"exx2", ControlKind::Button, {2, 2}},       {"f_btn", ControlKind::Button, {2, 2}},
         {"t_btn", ControlKind::Button, {2, 2}},      {"y_btn", ControlKind::Button, {2, 2}},
         {"i_btn", ControlKind::Button, {2, 2}},      {"status_txt", ControlKind::Text, {3, 3}},
         {"email", ControlKind::Input, {3, 3}},       {"password_txt", ControlKind::Input, {3, 3}},
-        {"lon", ControlKind::Text, {3, 3}},          {"lat", ControlKind::Text, {3, 3}},
+        {"lon", ControlKind::Value, {3, 3}},         {"lat", ControlKind::Value, {3, 3}},
         {"submit_btn", ControlKind::Button, {3, 3}}, {"sin_btn", ControlKind::Button, {3, 3}},
         {"exx", ControlKind::Button, {3, 3}},        {"forgot", ControlKind::Button, {3, 3}},
         {"info_pic3", ControlKind::Picture, {3, 3}}, {"status_txt", ControlKind::Text, {5, 5}},
@@ -48,9 +48,9 @@ std::vector<stage::ControlRequirement> MemberScreen::requiredControls() {
         {"pass_txt", ControlKind::Input, {5, 8}},    {"pass2_txt", ControlKind::Input, {5, 8}},
         {"uname_txt", ControlKind::Input, {5, 8}},   {"sent2", ControlKind::Text, {5, 8}},
         {"sent_age", ControlKind::Text, {5, 8}},     {"gen_age", ControlKind::Text, {5, 8}},
-        {"state2", ControlKind::Text, {5, 9}},       {"unam2", ControlKind::Text, {5, 9}},
+        {"state2", ControlKind::Value, {5, 9}},      {"unam2", ControlKind::Value, {5, 9}},
         {"submit_btn", ControlKind::Button, {5, 5}}, {"bacc", ControlKind::Button, {5, 5}},
-        {"bakbtn", ControlKind::Button, {9, 9}},     {"test", ControlKind::Text, {11, 11}},
+        {"bakbtn", ControlKind::Button, {9, 9}},     {"test", ControlKind::Value, {11, 11}},
     };
 }
 

@@ -13,10 +13,10 @@ VideoBanner::VideoBanner() : m_advert(*this, rows::videoBanner()) {
 std::vector<stage::ControlRequirement> VideoBanner::requiredControls() {
     using stage::ControlKind;
     return {
-        {"art_id", ControlKind::Text, {1, 1}},
-        {"lat", ControlKind::Text, {1, 1}},
-        {"lon", ControlKind::Text, {1, 1}},
-        {"adtext", ControlKind::Text, {1, 1}},
+        {"art_id", ControlKind::Value, {1, 1}},
+        {"lat", ControlKind::Value, {1, 1}},
+        {"lon", ControlKind::Value, {1, 1}},
+        {"adtext", ControlKind::Value, {1, 1}},
     };
 }
 

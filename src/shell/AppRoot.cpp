@@ -18,12 +18,12 @@ AppRoot::AppRoot() : m_exit(*this) {
 
 std::vector<stage::ControlRequirement> AppRoot::requiredControls() {
     std::vector<stage::ControlRequirement> needs = {
-        {"art_id", ControlKind::Text, {1, 3}},     {"art_nam", ControlKind::Text, {1, 3}},
-        {"art_alb", ControlKind::Text, {1, 3}},    {"myBG", ControlKind::Clip, {1, 3}},
-        {"coltex_txt", ControlKind::Text, {1, 1}}, {"comp", ControlKind::Text, {1, 1}},
-        {"thelink", ControlKind::Text, {1, 1}},    {"ext", ControlKind::Clip, {2, 2}},
-        {"lat", ControlKind::Text, {3, 3}},        {"lon", ControlKind::Text, {3, 3}},
-        {"text1", ControlKind::Text, {3, 3}},      {"adtext8", ControlKind::Text, {3, 3}},
+        {"art_id", ControlKind::Value, {1, 3}},     {"art_nam", ControlKind::Value, {1, 3}},
+        {"art_alb", ControlKind::Value, {1, 3}},    {"myBG", ControlKind::Clip, {1, 3}},
+        {"coltex_txt", ControlKind::Value, {1, 1}}, {"comp", ControlKind::Text, {1, 1}},
+        {"thelink", ControlKind::Value, {1, 1}},    {"ext", ControlKind::Clip, {2, 2}},
+        {"lat", ControlKind::Value, {3, 3}},        {"lon", ControlKind::Value, {3, 3}},
+        {"text1", ControlKind::Text, {3, 3}},       {"adtext8", ControlKind::Value, {3, 3}},
     };
     for (auto& need : ExitSequence::requiredControls(3)) {
         needs.push_back(std::move(need));

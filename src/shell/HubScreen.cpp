@@ -39,18 +39,18 @@ HubScreen::HubScreen()
 std::vector<stage::ControlRequirement> HubScreen::requiredControls() {
     using stage::ControlKind;
     std::vector<stage::ControlRequirement> needs = {
-        {"art_id", ControlKind::Text, {1, 16}},      {"art_nam", ControlKind::Text, {1, 16}},
-        {"art_alb", ControlKind::Text, {1, 16}},     {"lat", ControlKind::Text, {1, 16}},
-        {"lon", ControlKind::Text, {1, 16}},         {"adtext", ControlKind::Text, {1, 1}},
+        {"art_id", ControlKind::Value, {1, 16}},     {"art_nam", ControlKind::Value, {1, 16}},
+        {"art_alb", ControlKind::Value, {1, 16}},    {"lat", ControlKind::Value, {1, 16}},
+        {"lon", ControlKind::Value, {1, 16}},        {"adtext", ControlKind::Value, {1, 1}},
         {"chang", ControlKind::Clip, {1, 1}},        {"merch_cov", ControlKind::Button, {1, 1}},
         {"bio", ControlKind::Text, {8, 8}},          {"bicc", ControlKind::Button, {8, 8}},
         {"back_rad", ControlKind::Button, {11, 11}}, {"bran_bio", ControlKind::Text, {12, 12}},
-        {"url_pg", ControlKind::Text, {12, 12}},     {"web", ControlKind::Button, {12, 12}},
+        {"url_pg", ControlKind::Value, {12, 12}},    {"web", ControlKind::Button, {12, 12}},
         {"back22", ControlKind::Button, {12, 12}},   {"myVideo_1", ControlKind::Video, {13, 13}},
         {"vid_bio", ControlKind::Text, {13, 13}},    {"thelink", ControlKind::Text, {13, 13}},
         {"long_txt", ControlKind::Text, {13, 13}},   {"vidbtn", ControlKind::Button, {13, 13}},
         {"adback", ControlKind::Button, {13, 13}},   {"bbg", ControlKind::Button, {14, 14}},
-        {"adtext8", ControlKind::Text, {14, 14}},    {"bbkkj", ControlKind::Button, {15, 15}},
+        {"adtext8", ControlKind::Value, {14, 14}},   {"bbkkj", ControlKind::Button, {15, 15}},
     };
     for (const char* name : {"vid", "liv", "photo", "bio2", "artist", "radio_btn", "order"}) {
         needs.push_back({name, ControlKind::Button, {1, 1}});

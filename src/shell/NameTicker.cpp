@@ -20,7 +20,7 @@ std::vector<stage::ControlRequirement> NameTicker::requiredControls() {
     using stage::ControlKind;
     return {
         {"art_alb", ControlKind::Text, {1, 1}},
-        {"art_nam", ControlKind::Text, {1, 1}},
+        {"art_nam", ControlKind::Value, {1, 1}},
         {"roll_txt", ControlKind::Text, {1, 1}},
     };
 }

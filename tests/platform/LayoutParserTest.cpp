@@ -71,6 +71,18 @@ TEST(LayoutParserTest, faultyLinesAreReportedWithFileAndLine) {
         {"clip c at=0,0", "needs class=ClassName"},
         {"rect - fill=red", "bad fill colour 'red'"},
         {"text 9lives", "is not a control name"},
+        // A key or flag the kind does not take is refused, naming clip and control.
+        {"text t at=0,0 colr=#ffffff", "clip Clip, text 't': unknown key 'colr' for kind text"},
+        {"input pw at=0,0 passwrd", "clip Clip, input 'pw': unknown flag 'passwrd' for kind input"},
+        {"rect - at=0,0 class=Panel", "clip Clip, rect '-': unknown key 'class' for kind shape"},
+        {"value v at=0,0", "clip Clip, value 'v': unknown key 'at' for kind value"},
+        {"value v hidden", "clip Clip, value 'v': unknown flag 'hidden' for kind value"},
+        {"image - at=0,0 size=4,4", "image needs image=PATH"},
+        // Numbers are finite.
+        {"text t at=nan,0", "at needs X,Y"},
+        {"rect - at=0,0 size=inf,4", "size needs W,H"},
+        {"rect - opacity=nan", "opacity is between 0 and 1"},
+        {"rect - radius=-inf", "radius needs a number"},
     };
     for (const auto& c : cases) {
         auto result = stage::parseLayout("clip Clip frames=4\n" + c.line + "\n", "Clip.layout");

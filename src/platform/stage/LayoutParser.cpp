@@ -237,13 +237,13 @@ bool checkAllowed(const Token& t, const ControlKindRow& row, const std::string& 
         if (isCommonFlag(t.value, row.drawn) || allows(row.flags, t.value)) {
             return true;
         }
-        reader.fail(subject + ": unknown flag '" + t.value + "' for a " + std::string(row.name));
+        reader.fail(subject + ": unknown flag '" + t.value + "' for kind " + std::string(row.name));
         return false;
     }
     if (isCommonKey(t.key, row.drawn) || allows(row.keys, t.key)) {
         return true;
     }
-    reader.fail(subject + ": unknown key '" + t.key + "' for a " + std::string(row.name));
+    reader.fail(subject + ": unknown key '" + t.key + "' for kind " + std::string(row.name));
     return false;
 }
 
