@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -30,7 +31,10 @@ public:
 
     stage::Stage& stage() { return *m_stage; }
     const stage::LayoutLibrary& layouts() const { return m_layouts; }
-    // Shows the outermost clip; returns false when it cannot be built.
+    // What is wrong with the layouts or with their contract with the clip classes; empty when nothing is.
+    std::vector<std::string> layoutProblems() const;
+    // Shows the outermost clip; returns false, and shows nothing, when a layout has a problem (each is
+    // written to the debug log) or the outermost clip cannot be built.
     bool launch();
 
 private:
