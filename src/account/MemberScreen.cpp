@@ -20,15 +20,21 @@ constexpr const char* kProcessing = "Processing...";
 
 MemberScreen::MemberScreen() {
     onFrame(1, [this] { frameStartCheck(); });
-    onFrame(2, [this] { frameWelcome(); });
+    onFrame("welcome", [this] { frameWelcome(); });
     onFrame("login", [this] { frameLogin(); });
     onFrame("sign_up", [this] { frameSignUp(); });
-    onFrame(6, [this] { frameReturn("GlobalUserstate2", "sent2"); });
-    onFrame(7, [this] { frameReturn("GlobalAge", "sent_age"); });
-    onFrame(8, [this] { frameReturn("Global_GEN", "gen_age"); });
+    onFrame("state_picked", [this] { frameReturn("GlobalUserstate2", "sent2"); });
+    onFrame("age_picked", [this] { frameReturn("GlobalAge", "sent_age"); });
+    onFrame("gender_picked", [this] { frameReturn("Global_GEN", "gen_age"); });
     onFrame("reg", [this] { frameRegistered(); });
-    onFrame(11, [this] { framePushSetUp(); });
+    onFrame("push", [this] { framePushSetUp(); });
     setOnKey([this](int code) { onEnterKey(code); });
+}
+
+std::vector<std::string> MemberScreen::requiredLabels() {
+    // The picked labels are where the sign-up drawers hand their choice back.
+    return {"check",      "welcome",       "login", "sign_up", "state_picked",
+            "age_picked", "gender_picked", "reg",   "push"};
 }
 
 std::vector<stage::ControlRequirement> MemberScreen::requiredControls() {
@@ -71,7 +77,7 @@ void MemberScreen::frameStartCheck() {
     requestInfoPicture("info_pic");
     const identity::MemberCredential credential = store().credential();
     if (!credential.isMember()) {
-        gotoAndStop(2);
+        gotoAndStop("welcome");
         return;
     }
     auto self = weakSelf(this);
@@ -85,10 +91,10 @@ void MemberScreen::frameStartCheck() {
                           return;
                       }
                       if (reply.is("return_msg", "no_good")) {
-                          screen->gotoAndStop(2); // the stored credential stays for the next start
+                          screen->gotoAndStop("welcome"); // the stored credential stays for the next start
                       } else if (reply.is("return_msg", "all_good")) {
                           screen->setText("sub_id_txt", reply.get("memid"));
-                          screen->gotoAndStop(11);
+                          screen->gotoAndStop("push");
                       }
                   });
 }
@@ -153,7 +159,7 @@ void MemberScreen::frameLogin() {
     requestInfoPicture("info_pic3");
     onClick("submit_btn", [this] { submitLogin(); });
     onClick("sin_btn", [this] { gotoAndStop("sign_up"); });
-    onClick("exx", [this] { gotoAndStop(1); });
+    onClick("exx", [this] { gotoAndStop("check"); });
     onClick("forgot", [this] {
         platform().browser.open(net::urls::forgottenPasswordPage(client().hosts(), textOf("art_id")), false);
     });
@@ -196,7 +202,7 @@ void MemberScreen::submitLogin() {
                           screen->store().storeCredential(
                               identity::MemberCredential::compose(email, password, artistId));
                           screen->setText("sub_id_txt", reply.get("memid"));
-                          screen->gotoAndStop(11);
+                          screen->gotoAndStop("push");
                       }
                   });
     setText("status_txt", kProcessing);
@@ -205,7 +211,7 @@ void MemberScreen::submitLogin() {
 void MemberScreen::frameSignUp() {
     stop();
     onClick("submit_btn", [this] { submitSignUp(); });
-    onClick("bacc", [this] { gotoAndStop(1); });
+    onClick("bacc", [this] { gotoAndStop("check"); });
 }
 
 void MemberScreen::submitSignUp() {

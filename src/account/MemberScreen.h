@@ -26,6 +26,7 @@ class MemberScreen : public stage::Clip {
 public:
     MemberScreen();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels();
 
 private:
     void frameStartCheck();

@@ -27,7 +27,7 @@ void PickerList::wireButtons() {
 void PickerList::choose(const std::string& value) {
     m_list.setText(m_displayField, value);
     m_list.provided<identity::SharedValues>()->set(m_sharedValue, value);
-    m_list.parentGotoAndStop(10);
+    m_list.parentGotoAndStop("picked");
 }
 
 } // namespace account

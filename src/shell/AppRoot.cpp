@@ -16,6 +16,10 @@ AppRoot::AppRoot() : m_exit(*this) {
     onFrame("exit", [this] { frameExit(); });
 }
 
+std::vector<std::string> AppRoot::requiredLabels() {
+    return {"start", "exit"};
+}
+
 std::vector<stage::ControlRequirement> AppRoot::requiredControls() {
     std::vector<stage::ControlRequirement> needs = {
         {"art_id", ControlKind::Value, {1, 3}},     {"art_nam", ControlKind::Value, {1, 3}},

@@ -22,7 +22,7 @@ constexpr int kSectionFrames[] = {3, 4, 5, 6, 7, 9, 10};
 HubScreen::HubScreen()
     : m_menuAdvert(*this, ads::rows::hubMenu()), m_photosAdvert(*this, ads::rows::hubPhotosExit()),
       m_videoAdvert(*this, ads::VideoAdvertHost::Hub), m_position(*this) {
-    onFrame(1, [this] { frameMenu(); });
+    onFrame("menu", [this] { frameMenu(); });
     onFrame(2, [this] { frameHostPosition(); });
     for (int frame : kSectionFrames) {
         onFrame(frame, [this] { frameSection(); });
@@ -33,7 +33,13 @@ HubScreen::HubScreen()
     onFrame(13, [this] { frameVideoAdvert(); });
     onFrame(14, [this] { framePhotos(); });
     onFrame(15, [this] { frameLive(); });
-    onFrame(16, [this] { gotoAndStop(1); });
+    onFrame(16, [this] { gotoAndStop("menu"); });
+}
+
+std::vector<std::string> HubScreen::requiredLabels() {
+    // list, music and music_back are where the menu's list drawer moves the hub.
+    return {"menu",       "vid",   "Live", "list",   "music",  "bio",    "appinfo",
+            "music_back", "radio", "app",  "newvid", "photos", "newLive"};
 }
 
 std::vector<stage::ControlRequirement> HubScreen::requiredControls() {
@@ -88,7 +94,7 @@ void HubScreen::frameMenu() {
 
     onClick("vid", [this] { leaveMenuTo("vid"); });
     onClick("liv", [this] { leaveMenuTo("Live"); });
-    onClick("photo", [this] { leaveMenuTo(14); });
+    onClick("photo", [this] { leaveMenuTo("photos"); });
     onClick("bio2", [this] { leaveMenuTo("bio"); });
     onClick("artist", [this] { leaveMenuTo("app"); });
     onClick("radio_btn", [this] {
@@ -131,11 +137,6 @@ void HubScreen::leaveMenuTo(std::string_view label) {
     gotoAndStop(label);
 }
 
-void HubScreen::leaveMenuTo(int frame) {
-    m_menuAdvert.remove();
-    gotoAndStop(frame);
-}
-
 void HubScreen::frameHostPosition() {
     stop();
     ads::HostPosition::ask(*this);
@@ -143,7 +144,7 @@ void HubScreen::frameHostPosition() {
 
 void HubScreen::frameSection() {
     stop();
-    onClick("sec_back", [this] { gotoAndStop(1); });
+    onClick("sec_back", [this] { gotoAndStop("menu"); });
     // Until the video and live sections have their own screens, their ways on (the video advert, the member
     // live page) are one tap away.
     if (currentLabel() == "vid") {
@@ -155,7 +156,7 @@ void HubScreen::frameSection() {
 
 void HubScreen::frameBio() {
     stop();
-    onClick("bicc", [this] { gotoAndStop(1); });
+    onClick("bicc", [this] { gotoAndStop("menu"); });
     auto* client = provided<net::ServiceClient>();
     if (!client) {
         return;
@@ -176,13 +177,13 @@ void HubScreen::frameRadio() {
     stop();
     onClick("back_rad", [this] {
         platform().sound.stopAllSound();
-        gotoAndStop(1);
+        gotoAndStop("menu");
     });
 }
 
 void HubScreen::frameBrand() {
     stop();
-    onClick("back22", [this] { gotoAndStop(1); });
+    onClick("back22", [this] { gotoAndStop("menu"); });
     auto* client = provided<net::ServiceClient>();
     if (!client) {
         return;
@@ -225,7 +226,7 @@ void HubScreen::framePhotos() {
     }
     onClick("bbg", [this] {
         m_photosAdvert.remove();
-        gotoAndStop(1);
+        gotoAndStop("menu");
     });
     if (!client) {
         return;
@@ -246,7 +247,7 @@ void HubScreen::frameLive() {
                                                            textOf("art_nam"), textOf("art_id")),
                                 false);
     }
-    onClick("bbkkj", [this] { gotoAndStop(1); });
+    onClick("bbkkj", [this] { gotoAndStop("menu"); });
 }
 
 } // namespace shell

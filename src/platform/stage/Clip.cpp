@@ -185,6 +185,7 @@ void Clip::advanceWhilePlaying() {
 
 void Clip::enterFrame(int frame) {
     auto keepAlive = shared_from_this();
+    runLeaveHooks();
     m_started = true;
     m_frame = frame;
     ++m_showingSerial;
@@ -448,6 +449,19 @@ void Clip::onFrame(std::string label, std::function<void()> setUp) {
     m_labelSetUps[std::move(label)].push_back(std::move(setUp));
 }
 
+void Clip::onLeave(std::function<void()> f) {
+    m_leaveHooks.push_back(std::move(f));
+}
+
+void Clip::runLeaveHooks() {
+    // A hook may register another for the showing that follows: only those registered before run now.
+    auto hooks = std::move(m_leaveHooks);
+    m_leaveHooks.clear();
+    for (auto& hook : hooks) {
+        hook();
+    }
+}
+
 void Clip::attachedToStage() {
     if (m_playing && stage()) {
         stage()->clipPlaying(this, true);
@@ -461,6 +475,7 @@ void Clip::detachedFromStage() {
     for (auto& child : m_children) {
         child->markOffStage();
     }
+    runLeaveHooks();
     leftStage();
 }
 

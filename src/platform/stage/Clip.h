@@ -126,10 +126,14 @@ public:
 
     void log(std::string_view line) const;
 
-protected:
-    // Registers a frame's set-up, by number or by label.
+    // Frame entry and leave hooks, for the clip and the components it owns. onFrame registers a set-up that
+    // runs each time the frame (by number or label) is shown, in the order registered. onLeave runs f once,
+    // when the showing current now ends: the clip moves to another frame or leaves the stage.
     void onFrame(int frame, std::function<void()> setUp);
     void onFrame(std::string label, std::function<void()> setUp);
+    void onLeave(std::function<void()> f);
+
+protected:
     // Runs when the clip leaves the stage (its parent's frame moved on, or it was removed).
     virtual void leftStage() {}
 
@@ -143,6 +147,7 @@ private:
     void syncChildrenWithLayout();
     void startNewChildren();
     void runSetUps(int frame);
+    void runLeaveHooks();
     bool resolve(std::string_view label, int& frame, const char* move);
     bool checkFrame(int frame, const char* move);
     void setPlaying(bool playing);
@@ -167,6 +172,7 @@ private:
     std::map<const DisplayObject*, ChildEntry> m_childEntries;
     std::map<int, std::vector<std::function<void()>>> m_frameSetUps;
     std::map<std::string, std::vector<std::function<void()>>> m_labelSetUps;
+    std::vector<std::function<void()>> m_leaveHooks;
     std::map<std::type_index, std::shared_ptr<void>> m_provided;
 };
 
