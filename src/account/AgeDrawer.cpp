@@ -2,7 +2,8 @@
 
 namespace account {
 
-AgeDrawer::AgeDrawer() : m_drawer(*this, {"age_btn", "GlobalAge", nullptr, nullptr, "age_picked", true}) {}
+AgeDrawer::AgeDrawer()
+    : m_drawer(*this, {"age_btn", identity::keys::GlobalAge, std::nullopt, nullptr, "age_picked", true}) {}
 
 std::vector<std::string> AgeDrawer::requiredLabels() {
     return PickerDrawer::labels();

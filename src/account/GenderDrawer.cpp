@@ -3,7 +3,8 @@
 namespace account {
 
 GenderDrawer::GenderDrawer()
-    : m_drawer(*this, {"gen_btn", "Global_GEN", nullptr, nullptr, "gender_picked", true}) {}
+    : m_drawer(*this, {"gen_btn", identity::keys::Global_GEN, std::nullopt, nullptr, "gender_picked", true}) {
+}
 
 std::vector<std::string> GenderDrawer::requiredLabels() {
     return PickerDrawer::labels();

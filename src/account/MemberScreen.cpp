@@ -23,9 +23,9 @@ MemberScreen::MemberScreen() {
     onFrame("welcome", [this] { frameWelcome(); });
     onFrame("login", [this] { frameLogin(); });
     onFrame("sign_up", [this] { frameSignUp(); });
-    onFrame("state_picked", [this] { frameReturn("GlobalUserstate2", "sent2"); });
-    onFrame("age_picked", [this] { frameReturn("GlobalAge", "sent_age"); });
-    onFrame("gender_picked", [this] { frameReturn("Global_GEN", "gen_age"); });
+    onFrame("state_picked", [this] { frameReturn(identity::keys::GlobalUserstate2, "sent2"); });
+    onFrame("age_picked", [this] { frameReturn(identity::keys::GlobalAge, "sent_age"); });
+    onFrame("gender_picked", [this] { frameReturn(identity::keys::Global_GEN, "gen_age"); });
     onFrame("reg", [this] { frameRegistered(); });
     onFrame("push", [this] { framePushSetUp(); });
     setOnKey([this](int code) { onEnterKey(code); });
@@ -72,8 +72,8 @@ identity::LocalStore& MemberScreen::store() {
 
 void MemberScreen::frameStartCheck() {
     stop();
-    setText("art_id", values().get("GlobalUsername3"));
-    setText("artist_name_txt", values().get("GlobalUsername2"));
+    setText("art_id", values().get(identity::keys::GlobalUsername3));
+    setText("artist_name_txt", values().get(identity::keys::GlobalUsername2));
     requestInfoPicture("info_pic");
     const identity::MemberCredential credential = store().credential();
     if (!credential.isMember()) {
@@ -259,7 +259,7 @@ void MemberScreen::submitSignUp() {
     setText("status_txt", kProcessing);
 }
 
-void MemberScreen::frameReturn(const char* sharedValue, const char* field) {
+void MemberScreen::frameReturn(identity::SharedKey sharedValue, const char* field) {
     setText(field, values().get(sharedValue));
     gotoAndStop("sign_up");
 }

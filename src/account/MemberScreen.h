@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/MemberAlertPage.h"
+#include "identity/SharedKeys.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 
@@ -33,7 +34,7 @@ private:
     void frameWelcome();
     void frameLogin();
     void frameSignUp();
-    void frameReturn(const char* sharedValue, const char* field);
+    void frameReturn(identity::SharedKey sharedValue, const char* field);
     void frameRegistered();
     void framePushSetUp();
 

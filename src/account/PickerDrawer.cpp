@@ -43,7 +43,7 @@ void PickerDrawer::frameHandBack() {
         value = m_drawer.textOf(m_shape.ownField);
     }
     if (m_shape.handedValue) {
-        values->set(m_shape.handedValue, value);
+        values->set(*m_shape.handedValue, value);
     }
     if (m_shape.playsOnAfterHanding) {
         m_drawer.play();

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "identity/SharedKeys.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +17,8 @@ class PickerDrawer {
 public:
     struct Shape {
         const char* openButton;
-        const char* pickedValue;  // the shared value the list wrote
-        const char* handedValue;  // the shared value the member screen reads, or null to hand pickedValue
+        identity::SharedKey pickedValue;                // the shared value the list wrote
+        std::optional<identity::SharedKey> handedValue; // the one the member screen reads, if not pickedValue
         const char* ownField;     // the drawer's own text that shows the choice, or null
         const char* returnLabel;  // of the member screen
         bool playsOnAfterHanding; // comes to rest closed on frame 1

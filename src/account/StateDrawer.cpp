@@ -3,7 +3,8 @@
 namespace account {
 
 StateDrawer::StateDrawer()
-    : m_drawer(*this, {"stbtn", "GlobalUserstate", "GlobalUserstate2", "sent2", "state_picked", false}) {}
+    : m_drawer(*this, {"stbtn", identity::keys::GlobalUserstate, identity::keys::GlobalUserstate2, "sent2",
+                       "state_picked", false}) {}
 
 std::vector<std::string> StateDrawer::requiredLabels() {
     return PickerDrawer::labels();

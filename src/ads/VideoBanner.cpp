@@ -23,7 +23,7 @@ std::vector<stage::ControlRequirement> VideoBanner::requiredControls() {
 void VideoBanner::frame1() {
     stop();
     if (auto* shared = provided<identity::SharedValues>()) {
-        setText("art_id", shared->get("GlobalUsername3_A"));
+        setText("art_id", shared->get(identity::keys::GlobalUsername3_A));
     } else {
         log("VideoBanner: no shared values to read the artist id from");
     }

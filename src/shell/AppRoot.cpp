@@ -49,10 +49,10 @@ void AppRoot::frameLaunch() {
                  });
     // The screens held here read the identity from the shared values: they must be there first.
     auto* values = provided<identity::SharedValues>();
-    values->set("GlobalUsername", textOf("art_alb"));
-    values->set("GlobalUsername2", textOf("art_nam"));
-    values->set("GlobalUsername3", textOf("art_id"));
-    values->set("GlobalUsername_3", textOf("art_id"));
+    values->set(identity::keys::GlobalUsername, textOf("art_alb"));
+    values->set(identity::keys::GlobalUsername2, textOf("art_nam"));
+    values->set(identity::keys::GlobalUsername3, textOf("art_id"));
+    values->set(identity::keys::GlobalUsername_3, textOf("art_id"));
     client->send(
         net::ServiceRequest(net::Host::Company, "/company_copyright.php").field("post_code", "newyear"),
         [self](const net::ReplyVariables& reply) {

@@ -85,7 +85,7 @@ void HubScreen::frameMenu() {
     stop();
     identity::SharedValues* values = shared();
     if (values) {
-        setText("art_id", values->get("GlobalUsername_3"));
+        setText("art_id", values->get(identity::keys::GlobalUsername_3));
     }
     m_store = provided<identity::LocalStore>();
 
@@ -123,12 +123,12 @@ void HubScreen::frameMenu() {
     });
 
     if (values) {
-        setText("art_alb", values->get("GlobalUsername"));
-        setText("art_nam", values->get("GlobalUsername2"));
-        setText("art_id", values->get("GlobalUsername3"));
-        values->set("GlobalUsername_A", textOf("art_alb"));
-        values->set("GlobalUsername2_A", textOf("art_nam"));
-        values->set("GlobalUsername3_A", textOf("art_id"));
+        setText("art_alb", values->get(identity::keys::GlobalUsername));
+        setText("art_nam", values->get(identity::keys::GlobalUsername2));
+        setText("art_id", values->get(identity::keys::GlobalUsername3));
+        values->set(identity::keys::GlobalUsername_A, textOf("art_alb"));
+        values->set(identity::keys::GlobalUsername2_A, textOf("art_nam"));
+        values->set(identity::keys::GlobalUsername3_A, textOf("art_id"));
     }
 }
 

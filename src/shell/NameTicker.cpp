@@ -10,9 +10,9 @@ NameTicker::NameTicker() {
         if (!values) {
             return;
         }
-        setText("art_alb", values->get("GlobalUsername"));
-        setText("art_nam", values->get("GlobalUsername2"));
-        setText("roll_txt", values->get("GlobalUsername2"));
+        setText("art_alb", values->get(identity::keys::GlobalUsername));
+        setText("art_nam", values->get(identity::keys::GlobalUsername2));
+        setText("roll_txt", values->get(identity::keys::GlobalUsername2));
     });
 }
 
