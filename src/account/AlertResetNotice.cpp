@@ -9,11 +9,10 @@ AlertResetNotice::AlertResetNotice() {
         stop();
         provided<net::ServiceClient>()->send(net::ServiceRequest(net::Host::Network, "/alert_notif_reset.php")
                                                  .field("parse_var", "alert_check"),
-                                             [self = weakSelf(this)](const net::ReplyVariables& reply) {
-                                                 auto notice = self.lock();
-                                                 if (notice && notice->currentLabel() == "check" &&
+                                             whileAlive(), [this](const net::ReplyVariables& reply) {
+                                                 if (currentLabel() == "check" &&
                                                      reply.is("thememid", "not ready")) {
-                                                     notice->gotoAndPlay("rising");
+                                                     gotoAndPlay("rising");
                                                  }
                                              });
     });

@@ -80,41 +80,32 @@ void MemberScreen::frameStartCheck() {
         gotoAndStop("welcome");
         return;
     }
-    auto self = weakSelf(this);
-    const stage::Showing showing = currentShowing();
     client().send(net::ServiceRequest(net::Host::Network, "/art_login_back.php")
                       .field("login", "ready_login")
                       .field("passemail_artid", credential.text()),
-                  [self, showing](const net::ReplyVariables& reply) {
-                      auto screen = self.lock();
-                      if (!screen || !showing.isCurrent()) {
-                          return;
-                      }
+                  whileShowing(), [this](const net::ReplyVariables& reply) {
                       if (reply.is("return_msg", "no_good")) {
-                          screen->gotoAndStop("welcome"); // the stored credential stays for the next start
+                          gotoAndStop("welcome"); // the stored credential stays for the next start
                       } else if (reply.is("return_msg", "all_good")) {
-                          screen->setText("sub_id_txt", reply.get("memid"));
-                          screen->gotoAndStop("push");
+                          setText("sub_id_txt", reply.get("memid"));
+                          gotoAndStop("push");
                       }
                   });
 }
 
 void MemberScreen::requestInfoPicture(const char* holder) {
-    auto self = weakSelf(this);
     std::string holderName = holder;
     client().send(net::ServiceRequest(net::Host::AppServices, "/info_for_app.php")
                       .field("parse_var", "giving_info")
                       .field("thecode", textOf("art_id")),
-                  [self, holderName](const net::ReplyVariables& reply) {
-                      auto screen = self.lock();
-                      if (!screen || !reply.is("ads_flash2", "ready")) {
+                  whileAlive(), [this, holderName](const net::ReplyVariables& reply) {
+                      if (!reply.is("ads_flash2", "ready")) {
                           return;
                       }
                       // The holder lives only on the frames that show this picture: once the fan has moved
                       // on, there is nothing to put it in.
-                      if (auto* picture = dynamic_cast<stage::PictureHolder*>(screen->child(holderName))) {
-                          picture->load(
-                              net::urls::relativeFile(screen->client().hosts(), reply.get("image")));
+                      if (auto* picture = dynamic_cast<stage::PictureHolder*>(child(holderName))) {
+                          picture->load(net::urls::relativeFile(client().hosts(), reply.get("image")));
                       }
                   });
 }
@@ -132,23 +123,20 @@ void MemberScreen::frameWelcome() {
 }
 
 void MemberScreen::requestSocialLinks() {
-    auto self = weakSelf(this);
     client().send(net::ServiceRequest(net::Host::AppServices, "/social_links.php")
                       .field("parse_var", "s_media")
                       .field("artid", textOf("art_id")),
-                  [self](const net::ReplyVariables& reply) {
-                      auto screen = self.lock();
-                      if (!screen || !reply.is("ads_flash", "ready")) {
+                  whileAlive(), [this](const net::ReplyVariables& reply) {
+                      if (!reply.is("ads_flash", "ready")) {
                           return;
                       }
                       const std::pair<const char*, const char*> links[] = {
                           {"f_btn", "fa"}, {"t_btn", "tw"}, {"y_btn", "yo"}, {"i_btn", "ins"}};
                       for (const auto& [button, key] : links) {
-                          if (auto* control = screen->child(button)) {
+                          if (auto* control = child(button)) {
                               std::string address = reply.get(key);
-                              stage::Clip* owner = screen.get();
                               control->setOnClick(
-                                  [owner, address] { owner->platform().browser.open(address, false); });
+                                  [this, address] { platform().browser.open(address, false); });
                           }
                       }
                   });
@@ -188,21 +176,20 @@ void MemberScreen::submitLogin() {
                       .field("art_id", artistId)
                       .field("lon", textOf("lon"))
                       .field("lat", textOf("lat")),
-                  [self = weakSelf(this), email, password, artistId](const net::ReplyVariables& reply) {
-                      auto screen = self.lock();
+                  whileAlive(), [this, email, password, artistId](const net::ReplyVariables& reply) {
                       // A fan who has left the form has moved on: a late answer neither logs in nor moves.
-                      if (!screen || screen->currentLabel() != "login") {
+                      if (currentLabel() != "login") {
                           return;
                       }
-                      screen->setText("status_txt", "");
+                      setText("status_txt", "");
                       if (reply.is("return_msg", "no_good")) {
-                          screen->setText("status_txt", "No email match in our records, please try again");
+                          setText("status_txt", "No email match in our records, please try again");
                       } else if (reply.is("return_msg", "all_good")) {
                           // The credential is the one the host accepted, not what the fields hold by now.
-                          screen->store().storeCredential(
+                          store().storeCredential(
                               identity::MemberCredential::compose(email, password, artistId));
-                          screen->setText("sub_id_txt", reply.get("memid"));
-                          screen->gotoAndStop("push");
+                          setText("sub_id_txt", reply.get("memid"));
+                          gotoAndStop("push");
                       }
                   });
     setText("status_txt", kProcessing);
@@ -244,16 +231,16 @@ void MemberScreen::submitSignUp() {
                       .field("gender", textOf("gen_age"))
                       .field("artistname", textOf("artist_name_txt"))
                       .field("app_type", "Artist"),
-                  [self = weakSelf(this)](const net::ReplyVariables& reply) {
-                      auto screen = self.lock();
-                      if (!screen || screen->currentLabel() != "sign_up") {
+                  whileAlive(), [this](const net::ReplyVariables& reply) {
+                      // The form's own frame, which the pickers hand back to, is still the one on screen.
+                      if (currentLabel() != "sign_up") {
                           return;
                       }
-                      screen->setText("status_txt", "");
+                      setText("status_txt", "");
                       if (reply.is("return_msg", "Not Ready")) {
-                          screen->setText("status_txt", "Sorry there a problem with your email");
+                          setText("status_txt", "Sorry there a problem with your email");
                       } else if (reply.is("return_msg", "Ready")) {
-                          screen->gotoAndStop("reg");
+                          gotoAndStop("reg");
                       }
                   });
     setText("status_txt", kProcessing);

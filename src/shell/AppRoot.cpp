@@ -38,13 +38,12 @@ std::vector<stage::ControlRequirement> AppRoot::requiredControls() {
 void AppRoot::frameLaunch() {
     stop();
     auto* client = provided<net::ServiceClient>();
-    auto self = weakSelf(this);
     client->send(net::ServiceRequest(net::Host::AppServices, "/my_app_color.php")
                      .field("parse_var", "color")
                      .field("other", textOf("art_id")),
-                 [self](const net::ReplyVariables& reply) {
-                     if (auto root = self.lock(); root && reply.is("ads_flash2", "ready")) {
-                         root->onTheme(reply.get("appc"));
+                 whileAlive(), [this](const net::ReplyVariables& reply) {
+                     if (reply.is("ads_flash2", "ready")) {
+                         onTheme(reply.get("appc"));
                      }
                  });
     // The screens held here read the identity from the shared values: they must be there first.
@@ -55,9 +54,9 @@ void AppRoot::frameLaunch() {
     values->set(identity::keys::GlobalUsername_3, textOf("art_id"));
     client->send(
         net::ServiceRequest(net::Host::Company, "/company_copyright.php").field("post_code", "newyear"),
-        [self](const net::ReplyVariables& reply) {
-            if (auto root = self.lock(); root && reply.is("ads_flash", "ready")) {
-                root->onCompanyNotice(reply.get("cW"), reply.get("thesite"));
+        whileAlive(), [this](const net::ReplyVariables& reply) {
+            if (reply.is("ads_flash", "ready")) {
+                onCompanyNotice(reply.get("cW"), reply.get("thesite"));
             }
         });
 }
@@ -73,31 +72,19 @@ void AppRoot::onTheme(const std::string& theme) {
 void AppRoot::onCompanyNotice(const std::string& notice, const std::string& site) {
     setText("comp", notice);
     setText("thelink", site);
-    auto self = weakSelf(this);
-    onClick("comp", [self] {
-        if (auto root = self.lock()) {
-            root->platform().browser.open(root->textOf("thelink"), false);
-        }
-    });
+    onClick("comp", [this] { platform().browser.open(textOf("thelink"), false); });
 }
 
 void AppRoot::frameStart() {
     stop();
     platform().analytics.start(config::kAnalyticsPropertyId);
     if (Clip* drawer = clip("ext")) {
-        auto self = weakSelf(this);
-        drawer->setOnClick([self] {
-            if (auto root = self.lock()) {
-                root->platform().analytics.trackPageView("/background");
-            }
-        });
+        // Bubbles up from the drawer's controls: the stage keeps this clip, their ancestor, alive meanwhile.
+        drawer->setOnClick([this] { platform().analytics.trackPageView("/background"); });
     }
     auto* values = provided<identity::SharedValues>();
-    provided<net::ServiceClient>()->send(SubscriberInfo::request(textOf("art_id")),
-                                         [values, self = weakSelf(this)](const net::ReplyVariables& reply) {
-                                             if (!self.lock()) {
-                                                 return;
-                                             }
+    provided<net::ServiceClient>()->send(SubscriberInfo::request(textOf("art_id")), whileAlive(),
+                                         [values](const net::ReplyVariables& reply) {
                                              if (auto info = SubscriberInfo::fromReply(reply)) {
                                                  info->storeIn(*values);
                                              }

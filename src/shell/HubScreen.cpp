@@ -161,14 +161,12 @@ void HubScreen::frameBio() {
     if (!client) {
         return;
     }
-    auto self = weakSelf(this);
     client->send(net::ServiceRequest(net::Host::AppServices, "/get_bio_parse.php")
                      .field("parse_var", "thebio")
                      .field("other", textOf("art_id")),
-                 [self](const net::ReplyVariables& reply) {
-                     auto hub = self.lock();
-                     if (hub && reply.is("app_info", "ready")) {
-                         hub->setText("bio", reply.get("bio"));
+                 whileAlive(), [this](const net::ReplyVariables& reply) {
+                     if (reply.is("app_info", "ready")) {
+                         setText("bio", reply.get("bio"));
                      }
                  });
 }
@@ -188,27 +186,17 @@ void HubScreen::frameBrand() {
     if (!client) {
         return;
     }
-    auto self = weakSelf(this);
     client->send(net::ServiceRequest(net::Host::AppServices, "/artist_rep_code.php")
                      .field("parse_var", "getbio")
                      .field("other_id", textOf("art_id")),
-                 [self](const net::ReplyVariables& reply) {
-                     auto hub = self.lock();
-                     if (!hub) {
-                         return;
-                     }
+                 whileAlive(), [this](const net::ReplyVariables& reply) {
                      if (!reply.is("ads_flash", "ready")) {
-                         hub->setText("bran_bio", kProblemText);
+                         setText("bran_bio", kProblemText);
                          return;
                      }
-                     hub->setText("bran_bio", reply.get("bran"));
-                     hub->setText("url_pg", reply.get("theurl"));
-                     std::weak_ptr<HubScreen> weak = hub;
-                     hub->onClick("web", [weak] {
-                         if (auto again = weak.lock()) {
-                             again->platform().browser.open(again->textOf("url_pg"), false);
-                         }
-                     });
+                     setText("bran_bio", reply.get("bran"));
+                     setText("url_pg", reply.get("theurl"));
+                     onClick("web", [this] { platform().browser.open(textOf("url_pg"), false); });
                  });
 }
 
