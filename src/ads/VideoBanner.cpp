@@ -13,10 +13,9 @@ VideoBanner::VideoBanner() : m_advert(*this, rows::videoBanner()) {
 std::vector<stage::ControlRequirement> VideoBanner::requiredControls() {
     using stage::ControlKind;
     return {
-        {"art_id", ControlKind::Value, {1, 1}},
-        {"lat", ControlKind::Value, {1, 1}},
-        {"lon", ControlKind::Value, {1, 1}},
-        {"adtext", ControlKind::Value, {1, 1}},
+        {"art_id", ControlKind::Value, {1, 1}},   {"lat", ControlKind::Value, {1, 1}},
+        {"lon", ControlKind::Value, {1, 1}},      {"adtext", ControlKind::Value, {1, 1}},
+        {"advert", ControlKind::Picture, {1, 1}},
     };
 }
 

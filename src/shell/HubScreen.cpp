@@ -56,7 +56,8 @@ std::vector<stage::ControlRequirement> HubScreen::requiredControls() {
         {"vid_bio", ControlKind::Text, {13, 13}},    {"thelink", ControlKind::Text, {13, 13}},
         {"long_txt", ControlKind::Text, {13, 13}},   {"vidbtn", ControlKind::Button, {13, 13}},
         {"adback", ControlKind::Button, {13, 13}},   {"bbg", ControlKind::Button, {14, 14}},
-        {"adtext8", ControlKind::Value, {14, 14}},   {"bbkkj", ControlKind::Button, {15, 15}},
+        {"adtext8", ControlKind::Value, {14, 14}},   {"exit_advert", ControlKind::Picture, {14, 14}},
+        {"advert", ControlKind::Picture, {1, 1}},    {"bbkkj", ControlKind::Button, {15, 15}},
     };
     for (const char* name : {"vid", "liv", "photo", "bio2", "artist", "radio_btn", "order"}) {
         needs.push_back({name, ControlKind::Button, {1, 1}});
