@@ -21,7 +21,9 @@ constexpr int kSectionFrames[] = {3, 4, 5, 6, 7, 9, 10};
 
 HubScreen::HubScreen()
     : m_menuAdvert(*this, ads::rows::hubMenu()), m_photosAdvert(*this, ads::rows::hubPhotosExit()),
-      m_videoAdvert(*this, ads::VideoAdvertHost::Hub), m_position(*this) {
+      m_videoAdvert(
+          *this, {.endLabel = "", .backLabel = "menu", .noAdvertLabel = "menu", .openVideoPageAtEnd = true}),
+      m_position(*this) {
     onFrame("menu", [this] { frameMenu(); });
     onFrame(2, [this] { frameHostPosition(); });
     for (int frame : kSectionFrames) {
