@@ -10,6 +10,7 @@
 namespace stage {
 
 // What each kind is (its layout words, keys, factory, painter) is one row of the table in ControlKinds.h.
+// Value stays last: the count below, and the tables sized by it, follow it.
 enum class ControlKind { Text, Input, Button, Picture, Clip, Shape, List, ScrollBar, Video, Value };
 inline constexpr std::size_t kControlKindCount = static_cast<std::size_t>(ControlKind::Value) + 1;
 
