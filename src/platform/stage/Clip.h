@@ -109,7 +109,7 @@ public:
         return static_cast<T*>(findProvided(std::type_index(typeid(T))));
     }
 
-    // A handle that does not keep the clip alive; lock() it in a callback and drop the call if it is gone.
+    // A handle that does not keep the clip alive. To guard a callback, use whileAlive() or whileShowing().
     template <class Self> std::weak_ptr<Self> weakSelf(Self* self) {
         return std::static_pointer_cast<Self>(self->shared_from_this());
     }
