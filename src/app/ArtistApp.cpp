@@ -25,8 +25,9 @@ stage::LayoutLibrary builtInLayouts() {
     return library;
 }
 
-ArtistApp::ArtistApp(platform::Platform& platform, net::HostBaseUrls hosts, stage::StageOptions options)
-    : m_platform(platform), m_layouts(builtInLayouts()) {
+ArtistApp::ArtistApp(platform::Platform& platform, net::HostBaseUrls hosts, stage::StageOptions options,
+                     stage::LayoutLibrary layouts)
+    : m_platform(platform), m_layouts(std::move(layouts)) {
     registerArtistAppClips(m_registry);
     m_stage = std::make_unique<stage::Stage>(m_platform, m_layouts, m_registry, options);
     m_stage->provide(std::make_shared<net::ServiceClient>(platform.http, platform.log, std::move(hosts)));

@@ -26,7 +26,9 @@ void registerArtistAppClips(stage::ClipRegistry& registry);
 // through it. The real app and whole-app tests build it the same way.
 class ArtistApp {
 public:
-    ArtistApp(platform::Platform& platform, net::HostBaseUrls hosts, stage::StageOptions options = {});
+    // The layouts are the shipped ones unless a caller (a test) gives others.
+    ArtistApp(platform::Platform& platform, net::HostBaseUrls hosts, stage::StageOptions options = {},
+              stage::LayoutLibrary layouts = builtInLayouts());
     ~ArtistApp();
 
     stage::Stage& stage() { return *m_stage; }

@@ -22,9 +22,16 @@ public:
     LineReader(const std::string& source, int line, std::vector<std::string>& errors)
         : m_source(source), m_line(line), m_errors(errors) {}
 
+    // From here on, messages of this line name what it places ("clip Hub, text 'lat'").
+    void setSubject(std::string subject) { m_subject = std::move(subject); }
+
     void fail(const std::string& message) {
         std::ostringstream out;
-        out << m_source << " line " << m_line << ": " << message;
+        out << m_source << " line " << m_line << ": ";
+        if (!m_subject.empty()) {
+            out << m_subject << ": ";
+        }
+        out << message;
         m_errors.push_back(out.str());
         m_failed = true;
     }
@@ -104,6 +111,7 @@ private:
     const std::string& m_source;
     int m_line;
     std::vector<std::string>& m_errors;
+    std::string m_subject;
     bool m_failed = false;
 };
 
@@ -232,18 +240,18 @@ bool allows(const std::vector<std::string_view>& list, const std::string& word) 
 
 // A key or flag the kind does not take is a mistake in the layout (a misspelling, or a word meant for
 // another kind), never something to carry along unread.
-bool checkAllowed(const Token& t, const ControlKindRow& row, const std::string& subject, LineReader& reader) {
+bool checkAllowed(const Token& t, const ControlKindRow& row, LineReader& reader) {
     if (t.key.empty()) {
         if (isCommonFlag(t.value, row.drawn) || allows(row.flags, t.value)) {
             return true;
         }
-        reader.fail(subject + ": unknown flag '" + t.value + "' for kind " + std::string(row.name));
+        reader.fail("unknown flag '" + t.value + "' for kind " + std::string(row.name));
         return false;
     }
     if (isCommonKey(t.key, row.drawn) || allows(row.keys, t.key)) {
         return true;
     }
-    reader.fail(subject + ": unknown key '" + t.key + "' for kind " + std::string(row.name));
+    reader.fail("unknown key '" + t.key + "' for kind " + std::string(row.name));
     return false;
 }
 
@@ -411,16 +419,16 @@ LayoutParseResult parseLayout(std::string_view text, const std::string& sourceNa
         if (!word->impliedFlag.empty()) {
             control.properties[std::string(word->impliedFlag)] = "";
         }
-        const std::string subject = "clip " + clip.className + ", " + head + " '" + tokens[1].value + "'";
+        reader.setSubject("clip " + clip.className + ", " + head + " '" + tokens[1].value + "'");
         bool hasRequiredKey = word->requiredKey.empty();
         for (size_t i = 2; i < tokens.size(); ++i) {
-            if (checkAllowed(tokens[i], *row, subject, reader)) {
+            if (checkAllowed(tokens[i], *row, reader)) {
                 applyControlToken(tokens[i], control, clip.frameCount, reader);
             }
             hasRequiredKey = hasRequiredKey || tokens[i].key == word->requiredKey;
         }
         if (!hasRequiredKey) {
-            reader.fail(subject + ": " + head + " needs " + std::string(word->requiredKey) + "=" +
+            reader.fail(head + " needs " + std::string(word->requiredKey) + "=" +
                         std::string(word->requiredValue));
         }
         if (control.kind == ControlKind::Clip && control.name.empty()) {
