@@ -94,8 +94,9 @@ const AdPlacementConfig& AdPlacement::config() const {
 void AdPlacement::begin(std::function<void()> onShown) {
     State& state = *m_state;
     stage::Clip& screen = state.screen;
-    remove();
+    // A reply to an earlier begin() must not show its advert; the slot itself stays for this one.
     const std::uint64_t generation = ++state.generation;
+    state.showingAdvert = false;
     auto* client = screen.provided<net::ServiceClient>();
     if (!client) {
         screen.log(screen.className() + ": no service client for its advert");
@@ -106,6 +107,7 @@ void AdPlacement::begin(std::function<void()> onShown) {
         return; // the lookup has logged that the frame has no such slot
     }
     slot->clear();
+    slot->setOnClick({});
     state.area = std::static_pointer_cast<stage::PictureHolder>(slot->shared_from_this());
     std::weak_ptr<State> weakState = m_state;
     client->send(

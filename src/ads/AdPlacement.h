@@ -66,7 +66,7 @@ struct AdPlacementConfig {
 // impression is reported, and from then on every tap sends the click report and then opens the advertiser's
 // page. A reply for a showing that has gone shows nothing and reports nothing. The slot leaves with its
 // frame, or by remove() (the leave hook, for a screen that takes the advert away while staying on the
-// frame); removing what is gone does nothing.
+// frame; the slot stays away until the frame is shown again); removing what is gone does nothing.
 class AdPlacement {
 public:
     AdPlacement(stage::Clip& screen, AdPlacementConfig config);

@@ -221,6 +221,20 @@ TEST_F(AdPlacementTest, replyAfterTheFanLeftOrAfterRemoveShowsNothing) {
     EXPECT_EQ(screen->shownCalls, 0);
 }
 
+TEST_F(AdPlacementTest, beginningAgainOnTheSameFrameKeepsTheSlotAndShowsOnlyTheNewestReply) {
+    auto* screen = startWith(ads::rows::hubMenu());
+    screen->advert.begin();
+    const auto pending = fake.http.pending();
+    ASSERT_EQ(pending.size(), 2u);
+    ASSERT_NE(screen->advert.area(), nullptr) << "the slot is still there";
+    ASSERT_TRUE(fake.http.respond(pending[0].id, "ads_flash=OLD&thelink=x"));
+    EXPECT_FALSE(screen->advert.isShowingAdvert()) << "the earlier request was superseded";
+    ASSERT_TRUE(fake.http.respond(pending[1].id, "ads_flash=NEW&thelink=x"));
+    EXPECT_TRUE(screen->advert.isShowingAdvert());
+    EXPECT_EQ(screen->advert.advertName(), "NEW");
+    EXPECT_EQ(fake.pictures.requested(), std::vector<std::string>{"http://ads.test/app_ads/NEW"});
+}
+
 TEST_F(AdPlacementTest, clickReportAfterALogoutCarriesZero) {
     auto* screen = startWith(ads::rows::hubMenu());
     fake.http.respondTo("/app_ads_list.php", "ads_flash=AD&thelink=x");
