@@ -5,12 +5,17 @@
 namespace account {
 
 PickerDrawer::PickerDrawer(stage::Clip& drawer, Shape shape)
-    : m_drawer(drawer), m_shape(shape), m_panel(drawer, "panel") {}
+    : m_drawer(drawer), m_shape(shape), m_panel(drawer, "panel") {
+    m_drawer.onFrame("closed", [this] { frameClosed(); });
+    m_drawer.onFrame("opening", [this] { m_panel.openUntil("open"); });
+    m_drawer.onFrame("open", [this] { frameOpen(); });
+    m_drawer.onFrame("picked", [this] { frameHandBack(); });
+}
 
 std::vector<stage::ControlRequirement> PickerDrawer::requirements(const char* openButton,
                                                                   const char* content) {
     return {{openButton, stage::ControlKind::Button, {1, 1}},
-            {"panel", stage::ControlKind::Shape, {2, kOpenFrame}},
+            {"panel", stage::ControlKind::Shape, {2, 9}},
             {"lcos", stage::ControlKind::Button, {9, 9}},
             {content, stage::ControlKind::Clip, {9, 9}}};
 }
@@ -23,7 +28,7 @@ void PickerDrawer::frameClosed() {
         if (stage::Clip* screen = m_drawer.parent()) {
             screen->bringToFront(&m_drawer);
         }
-        m_drawer.gotoAndPlay(2);
+        m_drawer.gotoAndPlay("opening");
     });
 }
 
@@ -31,7 +36,7 @@ void PickerDrawer::frameOpen() {
     m_drawer.stop();
     m_panel.settle();
     // Closing plays no animation.
-    m_drawer.onClick("lcos", [this] { m_drawer.gotoAndStop(1); });
+    m_drawer.onClick("lcos", [this] { m_drawer.gotoAndStop("closed"); });
 }
 
 void PickerDrawer::frameHandBack() {
@@ -43,12 +48,12 @@ void PickerDrawer::frameHandBack() {
         value = m_drawer.textOf(m_shape.ownField);
     }
     if (m_shape.handedValue) {
-        values->set(m_shape.handedValue, value);
+        values->set(*m_shape.handedValue, value);
     }
     if (m_shape.playsOnAfterHanding) {
         m_drawer.play();
     }
-    m_drawer.parentGotoAndStop(m_shape.returnFrame);
+    m_drawer.parentGotoAndStop(m_shape.returnLabel);
 }
 
 } // namespace account

@@ -3,17 +3,21 @@
 namespace shell {
 
 ExitDrawer::ExitDrawer() : m_panel(*this, "panel") {
-    onFrame(1, [this] { frameClosed(); });
+    onFrame("closed", [this] { frameClosed(); });
     onFrame(kClosedAgainFrame, [this] { frameClosed(); });
-    onFrame(2, [this] { m_panel.open(kOpenFrame - 2); });
-    onFrame(kOpenFrame + 1, [this] { m_panel.close(kClosedAgainFrame - kOpenFrame - 1); });
-    onFrame(kOpenFrame, [this] {
+    onFrame("opening", [this] { m_panel.openUntil("open"); });
+    onFrame("closing", [this] { m_panel.closeUntil(kClosedAgainFrame); });
+    onFrame("open", [this] {
         stop();
         m_panel.settle();
-        onClick("ext", [this] { gotoAndPlay(10); });
-        onClick("ebtn", [this] { gotoAndStop(18); });
+        onClick("ext", [this] { gotoAndPlay("closing"); });
+        onClick("ebtn", [this] { gotoAndStop("leave"); });
     });
-    onFrame(18, [this] { parentGotoAndStop("exit"); });
+    onFrame("leave", [this] { parentGotoAndStop("exit"); });
+}
+
+std::vector<std::string> ExitDrawer::requiredLabels() {
+    return {"closed", "opening", "open", "closing", "leave"};
 }
 
 std::vector<stage::ControlRequirement> ExitDrawer::requiredControls() {
@@ -22,14 +26,14 @@ std::vector<stage::ControlRequirement> ExitDrawer::requiredControls() {
         {"panel", stage::ControlKind::Shape, {2, kClosedAgainFrame - 1}},
         {"ext", stage::ControlKind::Button, {9, 9}},
         {"ebtn", stage::ControlKind::Button, {9, 9}},
-        {"lnbtn", stage::ControlKind::Button, {17, 17}},
+        {"lnbtn", stage::ControlKind::Button, {kClosedAgainFrame, kClosedAgainFrame}},
     };
 }
 
 void ExitDrawer::frameClosed() {
     stop();
     m_panel.stop();
-    onClick("lnbtn", [this] { gotoAndPlay(2); });
+    onClick("lnbtn", [this] { gotoAndPlay("opening"); });
 }
 
 } // namespace shell

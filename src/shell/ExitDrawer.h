@@ -4,6 +4,7 @@
 #include "platform/stage/ClipRegistry.h"
 #include "platform/stage/PanelMotion.h"
 
+#include <string>
 #include <vector>
 
 namespace shell {
@@ -15,9 +16,9 @@ class ExitDrawer : public stage::Clip {
 public:
     ExitDrawer();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels();
 
 private:
-    static constexpr int kOpenFrame = 9;
     static constexpr int kClosedAgainFrame = 17;
 
     void frameClosed();

@@ -3,19 +3,23 @@
 namespace shell {
 
 ListDrawer::ListDrawer() : m_panel(*this, "panel") {
-    onFrame(1, [this] {
+    onFrame("closed", [this] {
         stop();
         m_panel.stop();
-        onClick("chag_btn", [this] { gotoAndPlay(2); });
+        onClick("chag_btn", [this] { gotoAndPlay("opening"); });
     });
-    onFrame(2, [this] { m_panel.open(kOpenFrame - 2); });
-    onFrame(kOpenFrame, [this] {
+    onFrame("opening", [this] { m_panel.openUntil("open"); });
+    onFrame("open", [this] {
         stop();
         m_panel.settle();
         onClick("my_list", [this] { parentGotoAndStop("list"); });
         onClick("art_list", [this] { parentGotoAndStop("music"); });
         onClick("closs", [this] { parentGotoAndStop("music_back"); });
     });
+}
+
+std::vector<std::string> ListDrawer::requiredLabels() {
+    return {"closed", "opening", "open"};
 }
 
 std::vector<stage::ControlRequirement> ListDrawer::requiredControls() {

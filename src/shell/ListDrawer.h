@@ -4,6 +4,7 @@
 #include "platform/stage/ClipRegistry.h"
 #include "platform/stage/PanelMotion.h"
 
+#include <string>
 #include <vector>
 
 namespace shell {
@@ -17,6 +18,7 @@ public:
 
     ListDrawer();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels();
 
 private:
     stage::PanelMotion m_panel;

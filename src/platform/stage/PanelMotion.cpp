@@ -22,6 +22,16 @@ void PanelMotion::open(int frames) {
     move(true, frames);
 }
 
+void PanelMotion::openUntil(std::string_view label) {
+    const auto frame = m_drawer.layout() ? m_drawer.layout()->frameOfLabel(std::string(label)) : std::nullopt;
+    if (!frame) {
+        m_drawer.log(m_drawer.className() + ": no label \"" + std::string(label) +
+                     "\" to open the panel until");
+        return;
+    }
+    open(*frame - m_drawer.currentFrame());
+}
+
 void PanelMotion::close(int frames) {
     move(false, frames);
 }

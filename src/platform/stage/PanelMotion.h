@@ -4,6 +4,7 @@
 #include "platform/stage/Tween.h"
 
 #include <string>
+#include <string_view>
 
 namespace stage {
 
@@ -19,8 +20,12 @@ public:
 
     // From closed to placed, over that many frames of the drawer's timeline.
     void open(int frames);
+    // From closed to placed, over the frames from the one shown now to the one of that label.
+    void openUntil(std::string_view label);
     // From placed to closed.
     void close(int frames);
+    // From placed to closed, over the frames from the one shown now to that one.
+    void closeUntil(int frame) { close(frame - m_drawer.currentFrame()); }
     // Ends a motion under way at its end.
     void settle() { m_motion.finish(); }
     void stop() { m_motion.stop(); }

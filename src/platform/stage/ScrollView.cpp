@@ -1,5 +1,6 @@
 #include "platform/stage/ScrollView.h"
 
+#include "platform/stage/RowList.h"
 #include "platform/stage/Stage.h"
 
 #include <algorithm>
@@ -190,11 +191,14 @@ std::shared_ptr<Clip> createToolkitClip(const std::string& className) {
     if (className == "ScrollView") {
         return std::make_shared<ScrollView>();
     }
+    if (className == "RowList") {
+        return std::make_shared<RowList>();
+    }
     return nullptr;
 }
 
 bool isToolkitClip(const std::string& className) {
-    return className == "ScrollView";
+    return className == "ScrollView" || className == "RowList";
 }
 
 bool ScrollView::wheelScrolled(double delta) {

@@ -308,6 +308,8 @@ bool drawsSomething(const DisplayObject& object) {
     case ControlKind::ScrollBar:
     case ControlKind::Video:
         return true;
+    case ControlKind::Value:
+        return false; // a value is never drawn
     }
     return true;
 }
