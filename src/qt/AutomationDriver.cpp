@@ -329,6 +329,10 @@ QJsonObject AutomationDriver::type(const std::string& path, const QString& text)
     if (!edit) {
         return failure("no line edit over " + QString::fromStdString(path));
     }
+    if (!edit->isVisible()) {
+        // A fan cannot reach a field that something drawn over it hides whole.
+        return failure(QString::fromStdString(path) + " is covered");
+    }
     edit->setFocus(Qt::OtherFocusReason);
     // What is typed replaces what the field held, as after select-all.
     edit->selectAll();

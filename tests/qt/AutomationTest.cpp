@@ -437,6 +437,9 @@ TEST_F(StackingTest, aLineEditIsCutWhereTheStageDrawsOverItAndTheTapThereReaches
     EXPECT_EQ(lidTaps, 1);
     EXPECT_FALSE(edit->hasFocus());
 
+    root->child("lid")->setPosition(40, 90); // over the whole field now
+    EXPECT_EQ(driver->type("Form/email", "x")["error"].toString().toStdString(), "Form/email is covered")
+        << "a field hidden whole takes no typing";
     root->child("lid")->setVisible(false);
     widget->syncInputs();
     EXPECT_TRUE(edit->mask().isEmpty()) << "nothing over it: no mask";
