@@ -146,9 +146,8 @@ QJsonObject AutomationDriver::describe(const stage::DisplayObject& object, bool 
         break;
     case stage::ControlKind::Video: {
         const platform::VideoPlayer& player = static_cast<const stage::VideoSurface&>(object).player();
-        static const char* const kStates[] = {"idle", "loading", "playing", "paused", "ended", "failed"};
         node["source"] = QString::fromStdString(player.source());
-        node["state"] = QString::fromLatin1(kStates[static_cast<int>(player.state())]);
+        node["state"] = QString::fromLatin1(platform::phaseName(player.state()));
         node["positionMs"] = player.positionMs();
         node["durationMs"] = player.durationMs();
         node["hasFrame"] = player.currentFrame() != nullptr;
