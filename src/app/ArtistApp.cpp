@@ -7,14 +7,6 @@
 
 namespace app {
 
-std::map<std::string, std::string> buildSettings() {
-    return {
-        {"ARTIST_ID", config::kArtistId},
-        {"ARTIST_NAME", config::kArtistName},
-        {"ALBUM_NAME", config::kAlbumName},
-    };
-}
-
 stage::LayoutLibrary builtInLayouts() {
     stage::LayoutLibrary library;
     const auto settings = buildSettings();

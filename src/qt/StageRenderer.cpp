@@ -120,9 +120,13 @@ void StageRenderer::paintObject(QPainter& painter, const stage::DisplayObject& o
         if (!area.isEmpty()) {
             paintArt(painter, area, clip.art());
         }
+        // A mounted app body draws its texts in its own styles.
+        const stage::LayoutLibrary* outer = m_layouts;
+        m_layouts = &clip.layouts();
         for (const auto& child : clip.children()) {
             paintObject(painter, *child, position);
         }
+        m_layouts = outer;
         break;
     }
     case stage::ControlKind::Shape:

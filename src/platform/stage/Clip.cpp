@@ -324,7 +324,7 @@ std::shared_ptr<DisplayObject> Clip::createFromLayout(const PlacedControl& place
         break;
     }
     case ControlKind::Clip: {
-        auto clip = stage() ? stage()->createClip(placed.className) : nullptr;
+        auto clip = stage() ? stage()->createClip(placed.className, m_body) : nullptr;
         if (!clip) {
             return nullptr;
         }
@@ -453,6 +453,26 @@ void Clip::bringToFront(const DisplayObject* child) {
     changed();
 }
 
+Clip* Clip::mount(const std::shared_ptr<const AppBody>& body, double x, double y, ChildLifetime lifetime) {
+    if (!stage()) {
+        return nullptr;
+    }
+    std::shared_ptr<Clip> root = stage()->createBodyRoot(body);
+    if (!root) {
+        return nullptr;
+    }
+    root->setPosition(x, y);
+    addChild(root, lifetime);
+    return root.get();
+}
+
+const LayoutLibrary& Clip::layouts() const {
+    if (!stage()) {
+        std::abort(); // clips are made by a stage; one without is a programming error
+    }
+    return stage()->layoutsOf(m_body);
+}
+
 std::shared_ptr<PictureHolder> Clip::placePicture(const std::string& name, double x, double y, double width,
                                                   double height, const std::string& url) {
     auto holder = std::make_shared<PictureHolder>();
@@ -496,7 +516,8 @@ platform::Platform& Clip::platform() const {
 }
 
 void* Clip::findProvided(std::type_index type) const {
-    for (const Clip* c = this; c; c = c->parent()) {
+    // The walk ends at the root of this clip's body: a body never sees what the clips holding it provide.
+    for (const Clip* c = this; c && c->m_body == m_body; c = c->parent()) {
         if (auto it = c->m_provided.find(type); it != c->m_provided.end()) {
             return it->second.get();
         }

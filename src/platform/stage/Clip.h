@@ -17,6 +17,9 @@
 
 namespace stage {
 
+class AppBody;
+class LayoutLibrary;
+
 // How long a child that the logic adds itself stays.
 enum class ChildLifetime {
     Showing, // removed when the clip leaves the frame that added it
@@ -37,6 +40,10 @@ public:
 
     const std::string& className() const { return m_className; }
     const ClipLayout* layout() const { return m_layout; }
+    // The app body whose layouts and classes this clip comes from; nullptr for the stage's first body.
+    const AppBody* body() const { return m_body; }
+    // The layouts (and text styles) of this clip's body.
+    const LayoutLibrary& layouts() const;
 
     // Timeline
     int currentFrame() const { return m_frame; }
@@ -85,6 +92,12 @@ public:
     // Removing a child that is already gone does nothing.
     void removeChild(const DisplayObject* child);
     void bringToFront(const DisplayObject* child);
+    // Mounts another app body: its root clip is made from the body's own classes and layouts, placed at
+    // (x, y) of this clip for as long as `lifetime` says, and shows its first frame. The body's clips find
+    // the body's services, never those of this clip or its ancestors (AppBody). Gives the root, or nullptr
+    // (logged) when the body cannot make it. Each mount is a new root with fresh services.
+    Clip* mount(const std::shared_ptr<const AppBody>& body, double x, double y,
+                ChildLifetime lifetime = ChildLifetime::Showing);
     // Adds a picture holder at (x, y) of this clip for the current showing and starts loading url into it.
     std::shared_ptr<PictureHolder> placePicture(const std::string& name, double x, double y, double width,
                                                 double height, const std::string& url);
@@ -154,6 +167,7 @@ private:
 
     std::string m_className;
     const ClipLayout* m_layout = nullptr;
+    const AppBody* m_body = nullptr;
     int m_frame = 0;
     bool m_playing = false;
     bool m_started = false;

@@ -53,19 +53,36 @@ Stage::~Stage() {
     m_frameTicks.clear();
 }
 
-std::shared_ptr<Clip> Stage::createClip(const std::string& className) {
-    const ClipLayout* layout = m_layouts.find(className);
-    std::shared_ptr<Clip> clip = m_registry.create(className);
+std::shared_ptr<Clip> Stage::createClip(const std::string& className, const AppBody* body) {
+    const ClipLayout* layout = layoutsOf(body).find(className);
+    std::shared_ptr<Clip> clip = body ? body->clips().create(className) : m_registry.create(className);
     if (!clip && layout) {
         clip = std::make_shared<Clip>();
     }
     if (!clip) {
-        log("stage", "no clip class or layout named " + className);
+        log("stage", "no clip class or layout named " + className + (body ? " in the " + body->name() : ""));
         return nullptr;
     }
     clip->m_stage = this;
+    clip->m_body = body;
     clip->bindLayout(className, layout);
     return clip;
+}
+
+std::shared_ptr<Clip> Stage::createBodyRoot(const std::shared_ptr<const AppBody>& body) {
+    if (!body) {
+        return nullptr;
+    }
+    if (std::find(m_bodies.begin(), m_bodies.end(), body) == m_bodies.end()) {
+        m_bodies.push_back(body);
+    }
+    std::shared_ptr<Clip> root = createClip(body->rootClass(), body.get());
+    if (!root) {
+        log("stage", "the " + body->name() + " has no root clip " + body->rootClass() + "; nothing mounted");
+        return nullptr;
+    }
+    body->setUpServices(*root);
+    return root;
 }
 
 Clip* Stage::setRoot(const std::string& className) {

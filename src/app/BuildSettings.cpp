@@ -1,0 +1,16 @@
+#include "app/BuildSettings.h"
+
+#include "AppConfig.h"
+
+namespace app {
+
+std::map<std::string, std::string> buildSettings() {
+    return {
+        {"ARTIST_ID", config::kArtistId},
+        {"ARTIST_NAME", config::kArtistName},
+        {"ALBUM_NAME", config::kAlbumName},
+        {"ALBUM_MODULE_ADDRESS", config::kAlbumModuleAddress},
+    };
+}
+
+} // namespace app
