@@ -1,5 +1,7 @@
 #include "qt/AutomationDriver.h"
 
+#include "platform/stage/VideoSurface.h"
+
 #include <QApplication>
 #include <QJsonArray>
 #include <QKeyEvent>
@@ -145,7 +147,15 @@ QJsonObject AutomationDriver::describe(const stage::DisplayObject& object, bool 
         node["loaded"] = static_cast<const stage::PictureHolder&>(object).isLoaded();
         break;
     case stage::ControlKind::Video: {
-        const platform::VideoPlayer& player = static_cast<const stage::VideoSurface&>(object).player();
+        const auto& video = static_cast<const stage::VideoSurface&>(object);
+        const platform::VideoPlayer& player = video.player();
+        if (withChildren) {
+            QJsonArray children;
+            for (const auto& child : video.children()) {
+                children.append(describe(*child, true));
+            }
+            node["children"] = children;
+        }
         node["source"] = QString::fromStdString(player.source());
         node["state"] = QString::fromLatin1(platform::phaseName(player.state()));
         node["positionMs"] = player.positionMs();

@@ -151,9 +151,18 @@ void StageRenderer::paintObject(QPainter& painter, const stage::DisplayObject& o
     case stage::ControlKind::ScrollBar:
         paintScrollBar(painter, static_cast<const stage::ScrollBar&>(object), area);
         break;
-    case stage::ControlKind::Video:
-        VideoSurfacePainter::paint(painter, static_cast<const stage::VideoSurface&>(object), area);
+    case stage::ControlKind::Video: {
+        const auto& video = static_cast<const stage::VideoSurface&>(object);
+        VideoSurfacePainter::paint(painter, video, area);
+        // The control bar over the picture, kept inside the video's area.
+        painter.save();
+        painter.setClipRect(area, Qt::IntersectClip);
+        for (const auto& child : video.children()) {
+            paintObject(painter, *child, position);
+        }
+        painter.restore();
         break;
+    }
     }
     painter.restore();
 }

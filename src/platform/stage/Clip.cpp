@@ -1,6 +1,7 @@
 #include "platform/stage/Clip.h"
 
 #include "platform/stage/Stage.h"
+#include "platform/stage/VideoSurface.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +16,12 @@ bool Showing::isCurrent() const {
 }
 
 Clip::Clip() : DisplayObject(ControlKind::Clip) {}
+
+Clip::Clip(ControlKind kind) : DisplayObject(kind) {}
+
+VideoSurface* Clip::video(std::string_view name) {
+    return find<VideoSurface>(name);
+}
 
 Clip::~Clip() {
     // Children kept alive elsewhere (by a callback under way) must not point back at a clip that is gone.
@@ -268,6 +275,10 @@ void Clip::syncChildrenWithLayout() {
         m_children.insert(position, object);
         object->attach(this, stage());
         created.emplace_back(&placed, object);
+        if (object->kind() == ControlKind::Video && layouts().find(VideoSurface::kControlBarClass)) {
+            static_cast<VideoSurface*>(object.get())
+                ->attachControlBar(stage()->createClip(VideoSurface::kControlBarClass, m_body));
+        }
     }
     // Masks and scroll-bar targets name siblings, which now all exist.
     for (auto& [placed, object] : created) {

@@ -19,6 +19,7 @@ namespace stage {
 
 class AppBody;
 class LayoutLibrary;
+class VideoSurface;
 
 // How long a child that the logic adds itself stays.
 enum class ChildLifetime {
@@ -81,7 +82,7 @@ public:
     Button* button(std::string_view name) { return find<Button>(name); }
     PictureHolder* picture(std::string_view name) { return find<PictureHolder>(name); }
     Clip* clip(std::string_view name) { return find<Clip>(name); }
-    VideoSurface* video(std::string_view name) { return find<VideoSurface>(name); }
+    VideoSurface* video(std::string_view name);
 
     // Conveniences over find(): a missing control makes them do nothing (or read empty).
     void setText(std::string_view name, const std::string& value);
@@ -132,6 +133,8 @@ public:
     void log(std::string_view line) const;
 
 protected:
+    // For controls that hold children as a clip does (a video and its control bar).
+    explicit Clip(ControlKind kind);
     // Registers a frame's set-up, by number or by label.
     void onFrame(int frame, std::function<void()> setUp);
     void onFrame(std::string label, std::function<void()> setUp);
@@ -194,6 +197,8 @@ template <class T> ControlKind Clip::kindOf() {
         return ControlKind::ScrollBar;
     } else if constexpr (std::is_same_v<T, Shape>) {
         return ControlKind::Shape;
+    } else if constexpr (std::is_same_v<T, VideoSurface>) {
+        return ControlKind::Video;
     } else if constexpr (std::is_base_of_v<Clip, T>) {
         return ControlKind::Clip;
     } else {
@@ -202,3 +207,6 @@ template <class T> ControlKind Clip::kindOf() {
 }
 
 } // namespace stage
+
+// Clips look videos up by name (video()): whoever holds a clip may use what it finds.
+#include "platform/stage/VideoSurface.h"

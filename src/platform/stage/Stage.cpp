@@ -111,12 +111,14 @@ DisplayObject* Stage::hitTestIn(DisplayObject* object, Point point) const {
     if (auto mask = object->mask(); mask && !mask->globalBounds().contains(point)) {
         return nullptr;
     }
-    if (object->kind() == ControlKind::Clip) {
+    // A video holds its control bar as a clip holds its children, and takes the taps on its picture.
+    const bool video = object->kind() == ControlKind::Video;
+    if (object->kind() == ControlKind::Clip || video) {
         auto* clip = static_cast<Clip*>(object);
         const auto& children = clip->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
             DisplayObject* child = it->get();
-            if (child->kind() == ControlKind::Clip) {
+            if (child->kind() == ControlKind::Clip || child->kind() == ControlKind::Video) {
                 if (DisplayObject* hit = hitTestIn(child, point)) {
                     return hit;
                 }
@@ -130,7 +132,7 @@ DisplayObject* Stage::hitTestIn(DisplayObject* object, Point point) const {
             }
             return child->isPointerTarget() ? child : clip;
         }
-        return nullptr;
+        return video && object->globalBounds().contains(point) ? object : nullptr;
     }
     return object->globalBounds().contains(point) ? object : nullptr;
 }
