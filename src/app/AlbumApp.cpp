@@ -8,12 +8,7 @@
 namespace app {
 
 stage::LayoutLibrary albumLayoutLibrary() {
-    stage::LayoutLibrary library;
-    const auto settings = buildSettings();
-    for (const auto& layout : albumLayouts()) {
-        library.add(layout.text, layout.fileName, settings);
-    }
-    return library;
+    return layoutsWithBuildSettings(albumLayouts());
 }
 
 std::shared_ptr<const stage::AppBody> albumAppBody() {

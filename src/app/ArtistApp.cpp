@@ -8,12 +8,7 @@
 namespace app {
 
 stage::LayoutLibrary builtInLayouts() {
-    stage::LayoutLibrary library;
-    const auto settings = buildSettings();
-    for (const auto& layout : embeddedLayouts()) {
-        library.add(layout.text, layout.fileName, settings);
-    }
-    return library;
+    return layoutsWithBuildSettings(embeddedLayouts());
 }
 
 ArtistApp::ArtistApp(platform::Platform& platform, net::HostBaseUrls hosts, stage::StageOptions options)

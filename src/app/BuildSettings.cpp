@@ -13,4 +13,13 @@ std::map<std::string, std::string> buildSettings() {
     };
 }
 
+stage::LayoutLibrary layoutsWithBuildSettings(const std::vector<EmbeddedLayout>& files) {
+    stage::LayoutLibrary library;
+    const auto settings = buildSettings();
+    for (const auto& layout : files) {
+        library.add(layout.text, layout.fileName, settings);
+    }
+    return library;
+}
+
 } // namespace app

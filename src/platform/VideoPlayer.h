@@ -55,10 +55,12 @@ public:
     virtual void stop() = 0;
 
     virtual const std::string& source() const = 0;
-    virtual VideoState state() const = 0;
-    virtual int positionMs() const = 0;
-    virtual int durationMs() const = 0;
-    virtual double bufferProgress() const = 0;
+    // Where the player stands: its phase, position, length and buffering, kept by the shared state machine.
+    virtual const PlaybackState& playback() const = 0;
+    VideoState state() const { return playback().phase(); }
+    int positionMs() const { return playback().positionMs(); }
+    int durationMs() const { return playback().lengthMs(); }
+    double bufferProgress() const { return playback().bufferedFraction(); }
     virtual bool isMuted() const = 0;
     // The picture to draw now; nullptr when there is none yet (or any more).
     virtual std::shared_ptr<const Picture> currentFrame() const = 0;

@@ -28,10 +28,7 @@ public:
     void stop() override;
 
     const std::string& source() const override { return m_source; }
-    platform::VideoState state() const override { return m_playback.phase(); }
-    int positionMs() const override { return m_playback.positionMs(); }
-    int durationMs() const override { return m_playback.lengthMs(); }
-    double bufferProgress() const override { return m_playback.bufferedFraction(); }
+    const platform::PlaybackState& playback() const override { return m_playback; }
     bool isMuted() const override { return m_muted; }
     std::shared_ptr<const platform::Picture> currentFrame() const override { return m_frame; }
 
