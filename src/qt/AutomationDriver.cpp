@@ -80,6 +80,8 @@ void AutomationDriver::run(const QJsonObject& command, Answer answer) {
         QJsonObject out = success();
         out["pageviews"] = toArray(m_platform.analytics.pageViews());
         answer(out);
+    } else if (cmd == "sounds") {
+        answer(sounds());
     } else if (cmd == "webview") {
         answer(webView());
     } else if (cmd == "webback") {
@@ -96,6 +98,44 @@ void AutomationDriver::run(const QJsonObject& command, Answer answer) {
     } else {
         answer(failure(cmd.isEmpty() ? "no cmd given" : "unknown cmd: " + cmd));
     }
+}
+
+QString AutomationDriver::soundStateName(platform::PlaybackPhase phase) {
+    switch (phase) {
+    case platform::PlaybackPhase::Loading:
+        return "loading";
+    case platform::PlaybackPhase::Playing:
+        return "playing";
+    case platform::PlaybackPhase::Ended:
+        return "ended";
+    case platform::PlaybackPhase::Failed:
+        return "failed";
+    case platform::PlaybackPhase::Idle:
+    case platform::PlaybackPhase::Paused:
+        break;
+    }
+    return "stopped";
+}
+
+QJsonObject AutomationDriver::sounds() const {
+    QJsonArray list;
+    for (const QtSound* sound : m_platform.sounds.liveSounds()) {
+        list.append(QJsonObject{
+            {"url", QString::fromStdString(sound->url())},
+            {"state", soundStateName(sound->phase())},
+            {"positionMs", sound->positionMs()},
+            {"loadedMs", sound->loadedMs()},
+            {"bytesLoaded", static_cast<qint64>(sound->bytesLoaded())},
+            {"bytesTotal", static_cast<qint64>(sound->bytesTotal())},
+            {"volume", sound->volume()},
+            {"pan", sound->pan()},
+            {"peakLeft", sound->peakLeft()},
+            {"peakRight", sound->peakRight()},
+        });
+    }
+    QJsonObject out = success();
+    out["sounds"] = list;
+    return out;
 }
 
 QJsonObject AutomationDriver::describe(const stage::DisplayObject& object, bool withChildren) const {

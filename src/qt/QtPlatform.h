@@ -14,6 +14,7 @@
 #include "qt/QtPushService.h"
 #include "qt/QtRichWebViews.h"
 #include "qt/QtSoundControl.h"
+#include "qt/QtSoundFactory.h"
 #include "qt/QtSystemBrowser.h"
 #include "qt/QtVideoPlayer.h"
 
@@ -68,6 +69,7 @@ public:
     QtPushService push;
     QtSoundControl sound;
     QtVideoPlayerFactory video{sound};
+    QtSoundFactory sounds{http.manager(), sound};
     QtRichWebViews richWebViews;
     QtModuleLoader modules;
     std::unique_ptr<ProtectedStore> protectedStore;
