@@ -121,6 +121,19 @@ TEST_F(VideoSurfaceTest, controlBarPausesSeeksAndMutes) {
     EXPECT_FALSE(player->isMuted());
 }
 
+TEST_F(VideoSurfaceTest, whatTheLogicDoesThroughTheSurfaceShowsOnTheBarAtOnce) {
+    surface->setSource("http://ads.test/v.mp4");
+    player->finishLoading(10000);
+    surface->player().pause();
+    EXPECT_TRUE(shown("play_btn"));
+    surface->player().setMuted(true);
+    EXPECT_TRUE(shown("unmute_btn"));
+    surface->player().seek(5000);
+    EXPECT_DOUBLE_EQ(part("seek_played").width(), part("seek_track").width() * 0.5);
+    surface->player().play();
+    EXPECT_TRUE(shown("pause_btn"));
+}
+
 TEST_F(VideoSurfaceTest, theBufferingIndicatorShowsOnlyWhileTheVideoLoads) {
     stage::Clip* buffering = surface->controlBar()->clip("buffering");
     ASSERT_NE(buffering, nullptr);

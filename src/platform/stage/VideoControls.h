@@ -24,9 +24,10 @@ class DisplayObject;
 //   buffering      clip    a waiting indicator, shown and playing only while the video loads
 //
 // The bar follows what the player reports (its events) and the bar's own taps; the owner calls refresh()
-// after it changes the player itself. The bar is laid out for the width of its layout's bar_bg: fitWidth()
-// stretches the background and the track to another width and keeps what lies right of the track at the
-// right edge.
+// after it changes the player itself (VideoSurface does so for every call made through its player()).
+//
+// The bar is laid out for the width of its layout's bar_bg: fitWidth() stretches the background and the
+// track to another width and keeps what lies right of the track at the right edge.
 class VideoControls {
 public:
     VideoControls(Clip& bar, platform::VideoPlayer& player);

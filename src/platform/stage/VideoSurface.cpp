@@ -6,8 +6,52 @@
 
 namespace stage {
 
+// Passes every call on to the surface's player; after those that change it, brings the bar in line, since a
+// player reports nothing inside the logic's own calls.
+class VideoSurface::ObservedPlayer : public platform::VideoPlayer {
+public:
+    explicit ObservedPlayer(VideoSurface& surface) : m_surface(surface) {}
+
+    void setEvents(platform::VideoEvents events) override { player().setEvents(std::move(events)); }
+    void setSource(const std::string& url) override {
+        changing([&] { player().setSource(url); });
+    }
+    void play() override {
+        changing([&] { player().play(); });
+    }
+    void pause() override {
+        changing([&] { player().pause(); });
+    }
+    void seek(int positionMs) override {
+        changing([&] { player().seek(positionMs); });
+    }
+    void setMuted(bool muted) override {
+        changing([&] { player().setMuted(muted); });
+    }
+    void stop() override {
+        changing([&] { player().stop(); });
+    }
+
+    const std::string& source() const override { return m_surface.m_player->source(); }
+    const platform::PlaybackState& playback() const override { return m_surface.m_player->playback(); }
+    bool isMuted() const override { return m_surface.m_player->isMuted(); }
+    std::shared_ptr<const platform::Picture> currentFrame() const override {
+        return m_surface.m_player->currentFrame();
+    }
+
+private:
+    platform::VideoPlayer& player() { return *m_surface.m_player; }
+    template <class Call> void changing(Call call) {
+        call();
+        m_surface.playerChanged();
+    }
+
+    VideoSurface& m_surface;
+};
+
 VideoSurface::VideoSurface(std::unique_ptr<platform::VideoPlayer> player)
-    : Clip(ControlKind::Video), m_player(std::move(player)) {
+    : Clip(ControlKind::Video), m_player(std::move(player)),
+      m_observed(std::make_unique<ObservedPlayer>(*this)) {
     // The player dies with the surface, so its events never outlive `this`.
     platform::VideoEvents events;
     events.onState = [this](platform::VideoState) { playerChanged(); };
@@ -31,8 +75,7 @@ VideoSurface::~VideoSurface() {
 }
 
 void VideoSurface::setSource(const std::string& url) {
-    m_player->setSource(url);
-    playerChanged();
+    m_observed->setSource(url);
 }
 
 void VideoSurface::setSkinBackground(std::uint32_t rgb, double alpha) {

@@ -24,7 +24,8 @@ public:
     explicit VideoSurface(std::unique_ptr<platform::VideoPlayer> player);
     ~VideoSurface() override;
 
-    platform::VideoPlayer& player() { return *m_player; }
+    // The player, as the logic drives it: what the logic does through it shows on the control bar at once.
+    platform::VideoPlayer& player() { return *m_observed; }
     const platform::VideoPlayer& player() const { return *m_player; }
     void setSource(const std::string& url);
 
@@ -48,12 +49,14 @@ protected:
 
 private:
     friend class Clip;
+    class ObservedPlayer;
 
     // Called by the clip that placed the surface, once the surface is on the stage.
     void attachControlBar(std::shared_ptr<Clip> bar);
     void playerChanged();
 
     std::unique_ptr<platform::VideoPlayer> m_player;
+    std::unique_ptr<platform::VideoPlayer> m_observed; // an ObservedPlayer
     std::shared_ptr<Clip> m_bar;
     std::unique_ptr<VideoControls> m_controls;
     std::uint32_t m_skinColour = 0;
