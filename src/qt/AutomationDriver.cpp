@@ -1,5 +1,6 @@
 #include "qt/AutomationDriver.h"
 
+#include "platform/stage/ControlKinds.h"
 #include "platform/stage/VideoSurface.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 namespace qtplatform {
 
@@ -23,6 +25,16 @@ QJsonArray toArray(const std::vector<std::string>& lines) {
         out.append(QString::fromStdString(line));
     }
     return out;
+}
+
+QJsonValue toJson(const stage::AutomationValue& value) {
+    struct Convert {
+        QJsonValue operator()(bool b) const { return b; }
+        QJsonValue operator()(double d) const { return d; }
+        QJsonValue operator()(const std::string& text) const { return QString::fromStdString(text); }
+        QJsonValue operator()(const std::vector<std::string>& lines) const { return toArray(lines); }
+    };
+    return std::visit(Convert{}, value);
 }
 
 QJsonObject success() {
@@ -148,63 +160,17 @@ QJsonObject AutomationDriver::describe(const stage::DisplayObject& object, bool 
     };
     const stage::Rect bounds = object.globalBounds();
     node["bounds"] = QJsonArray{bounds.x, bounds.y, bounds.width, bounds.height};
-    switch (object.kind()) {
-    case stage::ControlKind::Text:
-        node["text"] = QString::fromStdString(static_cast<const stage::TextField&>(object).text());
-        break;
-    case stage::ControlKind::Input:
-        node["text"] = QString::fromStdString(static_cast<const stage::InputField&>(object).text());
-        break;
-    case stage::ControlKind::Button:
-        node["text"] = QString::fromStdString(static_cast<const stage::Button&>(object).label());
-        break;
-    case stage::ControlKind::Clip: {
-        const auto& clip = static_cast<const stage::Clip&>(object);
-        node["frame"] = clip.currentFrame();
-        node["label"] = QString::fromStdString(clip.currentLabel());
-        node["class"] = QString::fromStdString(clip.className());
-        if (withChildren) {
-            QJsonArray children;
-            for (const auto& child : clip.children()) {
-                children.append(describe(*child, true));
-            }
-            node["children"] = children;
-        }
-        break;
+    for (const auto& [key, value] : stage::describeControl(object)) {
+        node[QString::fromStdString(key)] = toJson(value);
     }
-    case stage::ControlKind::List: {
-        const auto& list = static_cast<const stage::ListControl&>(object);
-        QJsonArray items;
-        for (const auto& item : list.items()) {
-            items.append(QString::fromStdString(item.label));
+    // A video holds its control bar as a clip holds its children.
+    if (withChildren &&
+        (object.kind() == stage::ControlKind::Clip || object.kind() == stage::ControlKind::Video)) {
+        QJsonArray children;
+        for (const auto& child : static_cast<const stage::Clip&>(object).children()) {
+            children.append(describe(*child, true));
         }
-        node["items"] = items;
-        node["selected"] = list.selectedIndex();
-        break;
-    }
-    case stage::ControlKind::Picture:
-        node["url"] = QString::fromStdString(static_cast<const stage::PictureHolder&>(object).url());
-        node["loaded"] = static_cast<const stage::PictureHolder&>(object).isLoaded();
-        break;
-    case stage::ControlKind::Video: {
-        const auto& video = static_cast<const stage::VideoSurface&>(object);
-        const platform::VideoPlayer& player = video.player();
-        if (withChildren) {
-            QJsonArray children;
-            for (const auto& child : video.children()) {
-                children.append(describe(*child, true));
-            }
-            node["children"] = children;
-        }
-        node["source"] = QString::fromStdString(player.source());
-        node["state"] = QString::fromLatin1(platform::phaseName(player.state()));
-        node["positionMs"] = player.positionMs();
-        node["durationMs"] = player.durationMs();
-        node["hasFrame"] = player.currentFrame() != nullptr;
-        break;
-    }
-    default:
-        break;
+        node["children"] = children;
     }
     if (withChildren && !node.contains("children")) {
         node["children"] = QJsonArray{};

@@ -14,7 +14,7 @@ class ModuleRoot : public stage::Clip {
 public:
     ModuleRoot() {
         onFrame(1, [this] {
-            provided<identity::SharedValues>()->set("GlobalUsername3", "alb-7");
+            provided<identity::SharedValues>()->set(identity::keys::GlobalUsername3, "alb-7");
             gotoAndStop("menu");
         });
     }
@@ -27,17 +27,24 @@ public:
     ModuleTicker() {
         onFrame(1, [this] {
             auto* values = provided<identity::SharedValues>();
-            setText("shown", values ? values->get("GlobalUsername3") : "(no shared values)");
+            setText("shown", values ? values->get(identity::keys::GlobalUsername3) : "(no shared values)");
             setText("client", provided<net::ServiceClient>() ? "stage client" : "(no client)");
         });
     }
     static std::vector<stage::ControlRequirement> requiredControls() { return {}; }
 };
 
+// A clip that asks its layout for a text it does not get.
+class AskingClip : public stage::Clip {
+public:
+    static std::vector<stage::ControlRequirement> requiredControls() {
+        return {{"title", stage::ControlKind::Text, {1, 1}}};
+    }
+};
+
 constexpr const char* kModuleLayouts = R"(clip ModuleRoot frames=2
 label 2 menu
 clip NameTicker frames=2 at=0,0 class=NameTicker
-clip Spinner frames=2 at=0,100 class=Spinner
 )";
 constexpr const char* kTickerLayout = R"(clip NameTicker
 text shown at=0,0 size=200,20
@@ -61,7 +68,7 @@ protected:
     void SetUp() override {
         fake.modules.install("test-module", [] { return moduleBody(); });
         launch();
-        hostArtistId = shared().get("GlobalUsername3");
+        hostArtistId = shared().get(identity::keys::GlobalUsername3);
         ASSERT_FALSE(hostArtistId.empty()) << "the artist app wrote its identity";
     }
     stage::Clip* mountModule(const std::string& address = "test-module") {
@@ -81,7 +88,8 @@ TEST_F(AppBodyTest, aMountedBodyShowsItsRootAndReadsItsOwnSharedValues) {
 
     EXPECT_EQ(textAt("AppRoot/ModuleRoot/NameTicker/shown"), "alb-7");
     EXPECT_EQ(textAt("AppRoot/ModuleRoot/NameTicker/client"), "stage client") << "stage services are shared";
-    EXPECT_EQ(shared().get("GlobalUsername3"), hostArtistId) << "the host's values are untouched";
+    EXPECT_EQ(shared().get(identity::keys::GlobalUsername3), hostArtistId)
+        << "the host's values are untouched";
     EXPECT_NE(mounted->provided<identity::SharedValues>(), &shared());
 }
 
@@ -93,9 +101,15 @@ TEST_F(AppBodyTest, classNamesAreKeptApartPerBody) {
     EXPECT_EQ(&moduleTicker->layouts(), &fake.platform().modules.load("test-module")->layouts());
     EXPECT_EQ(&root().layouts(), &app->layouts());
 
-    // Spinner is a layout of the artist app only: the module cannot place it.
-    EXPECT_EQ(clipAt("AppRoot/ModuleRoot/Spinner"), nullptr);
-    EXPECT_TRUE(fake.log.contains("no clip class or layout named Spinner in the test module"));
+    // Spinner is a layout of the artist app only: a body whose layout places it is refused, and nothing
+    // of the host's is made for it.
+    stage::LayoutLibrary layouts;
+    layouts.add("clip Borrower\nclip Spinner at=0,0 class=Spinner\n", "Borrower.layout");
+    auto borrower = std::make_shared<stage::AppBody>("borrowing module", std::move(layouts),
+                                                     stage::ClipRegistry{}, "Borrower");
+    EXPECT_EQ(root().mount(borrower, 0, 0), nullptr);
+    EXPECT_TRUE(fake.log.contains("Spinner")) << fake.log.all();
+    EXPECT_TRUE(fake.log.contains("the borrowing module has layout problems; nothing mounted"));
 }
 
 TEST_F(AppBodyTest, aBodyWithoutSharedValuesDoesNotSeeTheHosts) {
@@ -113,14 +127,14 @@ TEST_F(AppBodyTest, aBodyWithoutSharedValuesDoesNotSeeTheHosts) {
 TEST_F(AppBodyTest, mountingAgainAfterLeavingStartsAfreshWithoutADuplicateBody) {
     stage::Clip* first = mountModule();
     ASSERT_NE(first, nullptr);
-    first->provided<identity::SharedValues>()->set("Global_SONG", "First song");
+    first->provided<identity::SharedValues>()->set(identity::keys::Global_SONG, "First song");
     std::weak_ptr<stage::DisplayObject> firstRoot = first->weak_from_this();
     root().removeChild(first);
     EXPECT_TRUE(firstRoot.expired()) << "a root that was left is gone";
 
     stage::Clip* second = mountModule();
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(second->provided<identity::SharedValues>()->get("Global_SONG"), "")
+    EXPECT_EQ(second->provided<identity::SharedValues>()->get(identity::keys::Global_SONG), "")
         << "shared values start empty at every mount";
     EXPECT_EQ(textAt("AppRoot/ModuleRoot/NameTicker/shown"), "alb-7");
     EXPECT_EQ(fake.modules.timesBuilt("test-module"), 1);
@@ -142,6 +156,18 @@ TEST_F(AppBodyTest, aModuleThatCannotBeLoadedIsLoggedAndMountsNothing) {
                                                    stage::ClipRegistry{}, "AlbumAppRoot");
     EXPECT_EQ(root().mount(noRoot, 0, 0), nullptr);
     EXPECT_TRUE(fake.log.contains("the empty module has no root clip AlbumAppRoot"));
+
+    // A body whose layout lacks a control its class asks for is refused whole, each problem logged.
+    stage::LayoutLibrary layouts;
+    layouts.add("clip Asking\n", "Asking.layout");
+    stage::ClipRegistry clips;
+    clips.add<AskingClip>("Asking");
+    auto disagreeing =
+        std::make_shared<stage::AppBody>("odd module", std::move(layouts), std::move(clips), "Asking");
+    EXPECT_EQ(root().mount(disagreeing, 0, 0), nullptr);
+    EXPECT_TRUE(fake.log.contains("the odd module has layout problems; nothing mounted")) << fake.log.all();
+    EXPECT_TRUE(fake.log.contains("'title'")) << fake.log.all();
+    EXPECT_EQ(root().children().size(), children);
 }
 
 } // namespace

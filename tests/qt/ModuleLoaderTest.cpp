@@ -48,7 +48,7 @@ TEST_F(ModuleLoaderTest, anInstalledModuleIsLoadedOnceAndItsBodyMountsOnARunning
     stage::Clip* host = start("Host");
     ASSERT_TRUE(host);
     auto hostValues = std::make_shared<identity::SharedValues>();
-    hostValues->set("GlobalUsername3", "host-artist");
+    hostValues->set(identity::keys::GlobalUsername3, "host-artist");
     host->provide(hostValues);
 
     qtplatform::QtModuleLoader loader(platform.log, ARTIST_TEST_MODULE_DIR);
@@ -64,8 +64,8 @@ TEST_F(ModuleLoaderTest, anInstalledModuleIsLoadedOnceAndItsBodyMountsOnARunning
     auto* values = mounted->provided<identity::SharedValues>();
     ASSERT_TRUE(values);
     EXPECT_NE(values, hostValues.get());
-    EXPECT_EQ(values->get("GlobalUsername3"), "module-artist");
-    EXPECT_EQ(hostValues->get("GlobalUsername3"), "host-artist");
+    EXPECT_EQ(values->get(identity::keys::GlobalUsername3), "module-artist");
+    EXPECT_EQ(hostValues->get(identity::keys::GlobalUsername3), "host-artist");
     auto* shown = dynamic_cast<stage::TextField*>(stageUnderTest->findByPath("Host/TestModuleRoot/shown"));
     ASSERT_TRUE(shown) << "the module's controls are the stage's types";
     EXPECT_EQ(shown->text(), "module-artist");

@@ -1,5 +1,7 @@
 #include "platform/stage/Stage.h"
 
+#include "platform/stage/LayoutCheck.h"
+
 #include <algorithm>
 
 namespace stage {
@@ -74,6 +76,15 @@ std::shared_ptr<Clip> Stage::createBodyRoot(const std::shared_ptr<const AppBody>
         return nullptr;
     }
     if (std::find(m_bodies.begin(), m_bodies.end(), body) == m_bodies.end()) {
+        // As the first body does at launch, a body whose layouts disagree with its code is refused whole.
+        const auto problems = checkLayouts(body->layouts(), body->clips());
+        for (const auto& problem : problems) {
+            log("stage", problem);
+        }
+        if (!problems.empty()) {
+            log("stage", "the " + body->name() + " has layout problems; nothing mounted");
+            return nullptr;
+        }
         m_bodies.push_back(body);
     }
     std::shared_ptr<Clip> root = createClip(body->rootClass(), body.get());

@@ -60,7 +60,8 @@ public:
     // class is one of the stage's first body (the layouts and registry it was made with).
     std::shared_ptr<Clip> createClip(const std::string& className, const AppBody* body = nullptr);
     // The root of another app body, not yet on the stage, its services set up (AppBody). The stage keeps the
-    // body from now until it goes itself. Gives nullptr (logged) when the body lacks its root class.
+    // body from now until it goes itself. Gives nullptr (logged) when the body lacks its root class, or when
+    // its layouts disagree with its classes (each problem logged, as the first body's are at launch).
     std::shared_ptr<Clip> createBodyRoot(const std::shared_ptr<const AppBody>& body);
     // The layouts of a body (the first body's without one).
     const LayoutLibrary& layoutsOf(const AppBody* body) const { return body ? body->layouts() : m_layouts; }

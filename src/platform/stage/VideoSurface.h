@@ -19,6 +19,7 @@ namespace stage {
 // releases it. It is a clip only to hold its bar: it has no frames and no layout of its own.
 class VideoSurface : public Clip {
 public:
+    static constexpr ControlKind kKind = ControlKind::Video;
     static constexpr const char* kControlBarClass = "VideoControlBar";
 
     explicit VideoSurface(std::unique_ptr<platform::VideoPlayer> player);

@@ -12,9 +12,9 @@ public:
         onFrame(1, [this] {
             auto* values = provided<identity::SharedValues>();
             if (values) {
-                values->set("GlobalUsername3", "module-artist");
+                values->set(identity::keys::GlobalUsername3, "module-artist");
             }
-            setText("shown", values ? values->get("GlobalUsername3") : "(no shared values)");
+            setText("shown", values ? values->get(identity::keys::GlobalUsername3) : "(no shared values)");
         });
     }
     static std::vector<stage::ControlRequirement> requiredControls() { return {}; }
