@@ -4,6 +4,7 @@
 #include "platform/AppLifecycle.h"
 #include "platform/Clock.h"
 #include "platform/DebugLog.h"
+#include "platform/EmbeddedWebView.h"
 #include "platform/HttpClient.h"
 #include "platform/KeyValueStore.h"
 #include "platform/ModuleLoader.h"
@@ -40,6 +41,7 @@ struct Platform {
     SoundControl& sound = soundUnavailable();
     SoundFactory& sounds = soundsUnavailable();
     ModuleLoader& modules = modulesUnavailable();
+    EmbeddedWebViews& embeddedWebViews = embeddedWebViewsUnavailable();
 };
 
 } // namespace platform

@@ -6,6 +6,7 @@
 #include "qt/QtAnalyticsTracker.h"
 #include "qt/QtClock.h"
 #include "qt/QtDebugLog.h"
+#include "qt/QtEmbeddedWebViews.h"
 #include "qt/QtHttpClient.h"
 #include "qt/QtLifecycle.h"
 #include "qt/QtModuleLoader.h"
@@ -71,6 +72,7 @@ public:
     QtVideoPlayerFactory video{sound};
     QtSoundFactory sounds{http.manager(), sound};
     QtRichWebViews richWebViews;
+    QtEmbeddedWebViews embeddedWebViews{richWebViews, browser};
     QtModuleLoader modules;
     std::unique_ptr<ProtectedStore> protectedStore;
     std::unique_ptr<PlainStore> plainStore;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/fake/FakeEmbeddedWebViews.h"
 #include "platform/fake/FakeHttp.h"
 #include "platform/fake/FakeModuleLoader.h"
 #include "platform/fake/FakePictureLoader.h"
@@ -21,12 +22,10 @@ namespace fake {
 class FakePlatform {
 public:
     FakePlatform()
-        : video(clock), modules(log), m_platform{clock,          http,       pictures,
-                                                 protectedStore, plainStore, position,
-                                                 browser,        analytics,  log,
-                                                 lifecycle,      push,       richWebViews,
-                                                 video,          sound,      platform::soundsUnavailable(),
-                                                 modules} {}
+        : video(clock), modules(log), embeddedWebViews(clock),
+          m_platform{clock,     http,    pictures, protectedStore, plainStore, position,
+                     browser,   analytics, log,    lifecycle,      push,       richWebViews,
+                     video,     sound,   platform::soundsUnavailable(), modules, embeddedWebViews} {}
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 
@@ -47,6 +46,7 @@ public:
     FakeVideoPlayerFactory video;
     RecordingSoundControl sound;
     FakeModuleLoader modules;
+    FakeEmbeddedWebViews embeddedWebViews;
 
 private:
     platform::Platform m_platform;

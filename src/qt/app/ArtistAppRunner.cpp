@@ -94,6 +94,9 @@ int runArtistApp(int argc, char** argv) {
     window.setWindowTitle(QString::fromUtf8(config::kArtistName));
     window.resize(window.sizeHint());
     platform.richWebViews.setWindow(&window);
+    platform.embeddedWebViews.setMapper([&window](const platform::DesignRect& viewport) {
+        return window.toWidget(stage::Rect{viewport.x, viewport.y, viewport.width, viewport.height}).toAlignedRect();
+    });
     if (parser.isSet(firstPaint)) {
         window.setOnFirstPaint([] {
             std::printf("first paint\n");
