@@ -14,6 +14,9 @@
 #include "shell/HubScreen.h"
 #include "shell/ListDrawer.h"
 #include "shell/NameTicker.h"
+#include "web/MerchPage.h"
+#include "web/ProgramPage.h"
+#include "web/StoreScreen.h"
 
 namespace app {
 
@@ -21,6 +24,9 @@ void registerArtistAppClips(stage::ClipRegistry& registry) {
     registry.add<shell::AppRoot>("AppRoot");
     registry.add<shell::ExitDrawer>("ExitDrawer");
     registry.add<account::MemberScreen>("MemberScreen");
+    registry.add<web::StoreScreen>("StoreScreen");
+    registry.add<web::MerchPage>("MerchPage");
+    registry.add<web::ProgramPage>("ProgramPage");
     registry.add<account::StateDrawer>("StateDrawer");
     registry.add<account::AgeDrawer>("AgeDrawer");
     registry.add<account::GenderDrawer>("GenderDrawer");

@@ -22,7 +22,9 @@ private:
 
 class UnavailableViews : public EmbeddedWebViews {
 public:
-    std::unique_ptr<EmbeddedWebView> create(const DesignRect&) override { return std::make_unique<UnavailableView>(); }
+    std::unique_ptr<EmbeddedWebView> create(const DesignRect&) override {
+        return std::make_unique<UnavailableView>();
+    }
 };
 
 } // namespace

@@ -7,7 +7,8 @@ namespace {
 
 class TrackedView : public platform::EmbeddedWebView {
 public:
-    TrackedView(std::unique_ptr<EngineEmbeddedView> view, std::weak_ptr<std::vector<EngineEmbeddedView*>> live)
+    TrackedView(std::unique_ptr<EngineEmbeddedView> view,
+                std::weak_ptr<std::vector<EngineEmbeddedView*>> live)
         : m_view(std::move(view)), m_live(std::move(live)) {
         if (auto list = m_live.lock()) {
             list->push_back(m_view.get());
@@ -70,7 +71,8 @@ private:
 
 std::unique_ptr<platform::EmbeddedWebView> QtEmbeddedWebViews::create(const platform::DesignRect& viewport) {
     RichWebSession* session = m_mapper ? m_engine.session() : nullptr;
-    std::unique_ptr<EngineEmbeddedView> view = session ? session->createEmbeddedView(viewport, m_mapper) : nullptr;
+    std::unique_ptr<EngineEmbeddedView> view =
+        session ? session->createEmbeddedView(viewport, m_mapper) : nullptr;
     if (!view) {
         m_engine.log().write("web", "no embedded web view here; the page opens in the system browser");
         return std::make_unique<BrowserView>(m_browser);

@@ -24,7 +24,8 @@ public:
     virtual void pressBackKey() = 0;
 };
 
-// An embedded view made by the web engine module: beyond the platform's view it tells automation what it shows.
+// An embedded view made by the web engine module: beyond the platform's view it tells automation what it
+// shows.
 class EngineEmbeddedView : public platform::EmbeddedWebView {
 public:
     // The page shown now, or the one asked for until the first one is committed; empty once disposed.
@@ -42,8 +43,8 @@ class RichWebSession {
 public:
     virtual ~RichWebSession() = default;
     virtual std::unique_ptr<EngineWebView> createView() = 0;
-    // A view over `viewport`, placed by `mapper` now and again whenever the window changes size. It shares the
-    // session's profile with the rich views.
+    // A view over `viewport`, placed by `mapper` now and again whenever the window changes size. It shares
+    // the session's profile with the rich views.
     virtual std::unique_ptr<EngineEmbeddedView> createEmbeddedView(const platform::DesignRect& viewport,
                                                                    ViewportMapper mapper) = 0;
 };

@@ -15,7 +15,7 @@ namespace shell {
 namespace {
 
 // The frames that stand for sections built elsewhere: each offers its way back to the menu.
-constexpr int kSectionFrames[] = {3, 4, 5, 6, 7, 9, 10};
+constexpr int kSectionFrames[] = {3, 4, 5, 7};
 
 } // namespace
 

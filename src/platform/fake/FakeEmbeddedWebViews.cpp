@@ -101,7 +101,7 @@ void FakeEmbeddedWebView::startLoad() {
         }
         if (m_unreachable.count(target)) {
             if (m_events.error) {
-                m_events.error("cannot reach " + target);
+                m_events.error("the host does not answer");
             }
         } else if (m_events.loadComplete) {
             m_events.loadComplete();
@@ -109,7 +109,8 @@ void FakeEmbeddedWebView::startLoad() {
     });
 }
 
-std::unique_ptr<platform::EmbeddedWebView> FakeEmbeddedWebViews::create(const platform::DesignRect& viewport) {
+std::unique_ptr<platform::EmbeddedWebView>
+FakeEmbeddedWebViews::create(const platform::DesignRect& viewport) {
     auto view = std::make_unique<TrackedView>(m_clock, unreachable, viewport, loadMs, m_live);
     m_live->push_back(view.get());
     ++m_created;

@@ -11,8 +11,8 @@
 namespace fake {
 
 // An embedded web view on the virtual clock. Every load (of a URL, a history move, a reload) first reports
-// the location about to change, then, `loadMs` later, completes, or fails when the URL is one of the factory's
-// unreachable pages. stop() cancels the load under way; a disposed view reports nothing more.
+// the location about to change, then, `loadMs` later, completes, or fails when the URL is one of the
+// factory's unreachable pages. stop() cancels the load under way; a disposed view reports nothing more.
 class FakeEmbeddedWebView : public platform::EmbeddedWebView {
 public:
     FakeEmbeddedWebView(VirtualClock& clock, const std::set<std::string>& unreachable,

@@ -22,10 +22,23 @@ namespace fake {
 class FakePlatform {
 public:
     FakePlatform()
-        : video(clock), modules(log), embeddedWebViews(clock),
-          m_platform{clock,     http,    pictures, protectedStore, plainStore, position,
-                     browser,   analytics, log,    lifecycle,      push,       richWebViews,
-                     video,     sound,   platform::soundsUnavailable(), modules, embeddedWebViews} {}
+        : video(clock), modules(log), embeddedWebViews(clock), m_platform{clock,
+                                                                          http,
+                                                                          pictures,
+                                                                          protectedStore,
+                                                                          plainStore,
+                                                                          position,
+                                                                          browser,
+                                                                          analytics,
+                                                                          log,
+                                                                          lifecycle,
+                                                                          push,
+                                                                          richWebViews,
+                                                                          video,
+                                                                          sound,
+                                                                          platform::soundsUnavailable(),
+                                                                          modules,
+                                                                          embeddedWebViews} {}
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 

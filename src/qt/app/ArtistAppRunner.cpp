@@ -95,7 +95,8 @@ int runArtistApp(int argc, char** argv) {
     window.resize(window.sizeHint());
     platform.richWebViews.setWindow(&window);
     platform.embeddedWebViews.setMapper([&window](const platform::DesignRect& viewport) {
-        return window.toWidget(stage::Rect{viewport.x, viewport.y, viewport.width, viewport.height}).toAlignedRect();
+        return window.toWidget(stage::Rect{viewport.x, viewport.y, viewport.width, viewport.height})
+            .toAlignedRect();
     });
     if (parser.isSet(firstPaint)) {
         window.setOnFirstPaint([] {

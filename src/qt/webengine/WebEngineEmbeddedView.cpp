@@ -31,7 +31,8 @@ WebEngineEmbeddedView::WebEngineEmbeddedView(QWebEngineProfile& profile, QWidget
     QObject::connect(page, &QWebEnginePage::loadStarted, m_context.get(), [this] {
         m_loading = true;
         m_stopped = false;
-        const std::string target = (m_view ? m_view->page()->requestedUrl() : QUrl()).toString().toStdString();
+        const std::string target =
+            (m_view ? m_view->page()->requestedUrl() : QUrl()).toString().toStdString();
         post([target](const platform::EmbeddedWebEvents& e) {
             if (e.locationChanging) {
                 e.locationChanging(target);
@@ -52,7 +53,8 @@ WebEngineEmbeddedView::WebEngineEmbeddedView(QWebEngineProfile& profile, QWidget
             });
             return;
         }
-        const std::string detail = "cannot load " + url().toStdString();
+        // The address carries the member credential: only its host is told.
+        const std::string detail = "cannot load a page of " + QUrl(url()).host().toStdString();
         post([detail](const platform::EmbeddedWebEvents& e) {
             if (e.error) {
                 e.error(detail);
