@@ -32,7 +32,7 @@ std::unique_ptr<EngineWebView> WebEngineSession::createView() {
 }
 
 std::unique_ptr<EngineEmbeddedView> WebEngineSession::createEmbeddedView(const platform::DesignRect& viewport,
-                                                                       ViewportMapper mapper) {
+                                                                         ViewportMapper mapper) {
     if (!m_window) {
         return nullptr;
     }
