@@ -9,6 +9,8 @@
 #include "account/StateDrawer.h"
 #include "account/StatePicker.h"
 #include "ads/VideoBanner.h"
+#include "content/AppCard.h"
+#include "content/ArtistInfoPanel.h"
 #include "shell/AppRoot.h"
 #include "shell/ExitDrawer.h"
 #include "shell/HubScreen.h"
@@ -25,6 +27,8 @@ void registerArtistAppClips(stage::ClipRegistry& registry) {
     registry.add<shell::ExitDrawer>("ExitDrawer");
     registry.add<account::MemberScreen>("MemberScreen");
     registry.add<web::StoreScreen>("StoreScreen");
+    registry.add<content::AppCard>("AppCard");
+    registry.add<content::ArtistInfoPanel>("ArtistInfoPanel");
     registry.add<web::MerchPage>("MerchPage");
     registry.add<web::ProgramPage>("ProgramPage");
     registry.add<account::StateDrawer>("StateDrawer");

@@ -306,7 +306,8 @@ TEST_F(HubScreenTest, liveFrameOpensTheLivePageAndFrameSixteenHandsStraightOver)
 
 TEST_F(HubScreenTest, sectionFramesLeadBackToTheMenu) {
     reachMenu();
-    for (int frame : {3, 4, 5, 6, 7, 9, 10}) {
+    // The store, merch and program frames carry screens with their own ways back.
+    for (int frame : {3, 4, 5, 7}) {
         hub().gotoAndStop(frame);
         tap(kHub + "/sec_back");
         EXPECT_EQ(hub().currentFrame(), 1) << frame;

@@ -26,8 +26,9 @@ protected:
         answerProduct(type);
     }
     void answerProduct(const std::string& type) {
-        answerNewest("/one_app_display.php",
-                     "app_info=ready&apna=Night+Drive&price=9.99&thetype=" + type + "&image=apps/p7.png");
+        // The detail and its card ask alike.
+        answerAll("/one_app_display.php",
+                  "app_info=ready&apna=Night+Drive&price=9.99&thetype=" + type + "&image=apps/p7.png");
     }
     std::string purchaseLink(const std::string& credential, const std::string& type) {
         return "http://network.test/out_login.php?mem=" + credential + "*Night%20Drive*" + type + "*music";
@@ -98,10 +99,12 @@ TEST_F(StoreScreenTest, closingThePageReturnsToTheDetailWhichAsksAgain) {
     EXPECT_EQ(viewport.height, 800 - 295);
     EXPECT_EQ(viewport.width, 480);
     EXPECT_EQ(viewport.x, 0);
+    const std::size_t asked = fake.http.countSentTo("/one_app_display.php");
     tap(kStore + "/bbc");
     EXPECT_EQ(view(), nullptr) << "the view is disposed of and let go";
     EXPECT_EQ(store().currentFrame(), 4);
-    EXPECT_EQ(fake.http.countSentTo("/one_app_display.php"), 2u);
+    EXPECT_EQ(fake.http.countSentTo("/one_app_display.php") - asked, 2u)
+        << "the detail and its card ask again";
     answerProduct("Mix");
     tap(kStore + "/dload");
     EXPECT_EQ(fake.embeddedWebViews.created(), 2) << "a second visit opens a new view";

@@ -24,6 +24,20 @@ protected:
         ASSERT_NE(clipAt(kHub), nullptr);
         fake.protectedStore.write("googleID", credential);
     }
+    std::optional<fake::SentRequest> newest(const std::string& path) {
+        std::optional<fake::SentRequest> found;
+        for (const auto& request : fake.http.pending()) {
+            if (request.path() == path) {
+                found = request;
+            }
+        }
+        return found;
+    }
+    // Answers every request to `path` still waiting.
+    void answerAll(const std::string& path, const std::string& body) {
+        while (fake.http.respondTo(path, body)) {
+        }
+    }
     // Answers the newest request to `path` (a test that launches again leaves older ones unanswered).
     void answerNewest(const std::string& path, const std::string& body) {
         std::optional<fake::SentRequest> newest;
