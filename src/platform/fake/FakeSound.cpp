@@ -132,6 +132,9 @@ void FakeSound::close() {
     m_queue.clear();
     if (m_downloading) {
         m_cancelled = true;
+        if (auto registry = m_registry.lock()) {
+            registry->cancelledUrls.push_back(m_url);
+        }
     }
     m_downloading = false;
     m_playRequested = false;

@@ -123,6 +123,7 @@ struct FakeSound::Registry {
     std::map<std::string, FakeSoundFile> files;
     std::vector<FakeSound*> live;
     std::vector<std::string> loadedUrls;
+    std::vector<std::string> cancelledUrls;
 };
 
 // Makes FakeSounds, keeps what each address serves, and lets the test reach the sounds alive.
@@ -143,6 +144,8 @@ public:
     FakeSound* latest() const { return m_registry->live.empty() ? nullptr : m_registry->live.back(); }
     // Every address a sound was given, oldest first.
     const std::vector<std::string>& loadedUrls() const { return m_registry->loadedUrls; }
+    // Every address whose download was cancelled before the file had fully arrived, oldest first.
+    const std::vector<std::string>& cancelledUrls() const { return m_registry->cancelledUrls; }
 
 private:
     platform::Clock& m_clock;
