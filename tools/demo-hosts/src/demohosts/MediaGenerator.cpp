@@ -155,9 +155,10 @@ std::vector<MediaGenerator::Job> MediaGenerator::plan() const {
     jobs.push_back({m_folders.ads / "app_ads" / "spot.mp4", videoAdvert(), {}});
     jobs.push_back({app / c.appVideo, {}, m_folders.ads / "app_ads" / "spot.mp4"});
 
+    // Covers fit the radio's 150 x 150 cover place; each has its own colour so the rotation shows.
+    const char* coverColours[] = {"0xff8040", "0x40a0ff", "0x60d060", "0xd060c0"};
     for (std::size_t i = 0; i < c.radioCovers.size(); ++i)
-        image(m_folders.radio / "songs" / c.radioCovers[i], i % 2 ? "0x40a0ff" : "0xff8040", "0x101010", 260,
-              260);
+        image(m_folders.radio / "songs" / c.radioCovers[i], coverColours[i % 4], "0x101010", 150, 150);
     for (const SampleAlbum& album : c.albums)
         for (const SampleSong& s : album.songs)
             jobs.push_back({m_folders.radio / "songs" / c.radioSongFile(s),
