@@ -108,6 +108,11 @@ void PlayerCore::startSong() {
             m_hooks.songEnded();
         }
     });
+    events.onTags = m_owner.whileAlive().wrap([this, current](const platform::SoundTags& tags) {
+        if (m_sound.get() == current && m_hooks.tagsRead) {
+            m_hooks.tagsRead(tags);
+        }
+    });
     events.onError = m_owner.whileAlive().wrap(
         [this](const std::string& error) { m_owner.log("player: " + m_songAddress + ": " + error); });
     m_sound->setEvents(std::move(events));
@@ -131,10 +136,14 @@ void PlayerCore::startSong() {
     refresh();
 }
 
-void PlayerCore::listen() {
+void PlayerCore::listenToList() {
     if (auto* list = m_owner.find<stage::ListControl>("list")) {
         list->setOnSelect([this](int index) { chooseRow(index); });
     }
+}
+
+void PlayerCore::listen() {
+    listenToList();
     if (stage::Clip* button = m_owner.clip("playBtn")) {
         button->setOnClick([this] { togglePlay(); });
     }

@@ -38,6 +38,8 @@ public:
         std::function<void(const SongEntry&)> rowChosen;
         // Every frame once a song has started, after the core's own refresh.
         std::function<void(platform::Sound*)> refresh;
+        // The playing song's tags have been read.
+        std::function<void(const platform::SoundTags&)> tagsRead;
     };
 
     PlayerCore(stage::Clip& owner, int pauseLookFrame);
@@ -75,6 +77,9 @@ public:
     // Start a song: a new sound for the song address, streamed with the start buffer, played from
     // pausePositionMs(); the pause look; the ghost knob hidden and the scrub range set; the refresh running.
     void startSong();
+    // Wires the list of the frame on show: a row the user chooses, other than the selected one, stops the
+    // sound, takes the row's title, resets the position and goes to rowChosen.
+    void listenToList();
     // Wires the list, `playBtn` and `trackScrubber` of the frame on show.
     void listen();
     void togglePlay();

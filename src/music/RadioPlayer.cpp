@@ -30,6 +30,7 @@ RadioPlayer::RadioPlayer() : m_player(*this, 2), m_volume(*this) {
                 restartThroughFrame2();
             },
         .refresh = [this](platform::Sound* sound) { refreshParts(sound); },
+        .tagsRead = {},
     });
 }
 
