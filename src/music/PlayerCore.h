@@ -71,6 +71,8 @@ public:
     std::int32_t pausePositionMs() const { return m_pausePositionMs; }
     void setPausePositionMs(std::int32_t ms) { m_pausePositionMs = ms; }
     bool isPlaying() const { return m_playing; }
+    // After the app-wide sound switch: the next play/pause resumes instead of pausing.
+    void clearPlaying() { m_playing = false; }
     bool isDragging() const { return m_dragging; }
     platform::Sound* sound() const { return m_sound.get(); }
 

@@ -147,6 +147,12 @@ void RadioPlayer::framePlaying() {
 }
 
 void RadioPlayer::restartThroughFrame2() {
+    // A second change of song before the first reached frame 3 must still build its own address and report.
+    if (currentLabel() == kRestart) {
+        frameRestart();
+        play();
+        return;
+    }
     gotoAndPlay(kRestart);
 }
 

@@ -112,6 +112,16 @@ TEST_F(RadioPlayerTest, nextAndPreviousWrapAndEverySongIsReported) {
     }
 }
 
+TEST_F(RadioPlayerTest, twoQuickNextsPlayAndReportTheSongTheyReach) {
+    playRadio(songs({"A", "B", "C"}));
+    tap(kRadio + "/nextBtn");
+    tap(kRadio + "/nextBtn");
+    passRestart();
+    EXPECT_EQ(reportedTitles(), (std::vector<std::string>{"A", "B", "C"}));
+    EXPECT_EQ(sound()->url(), "http://radio.test/songs/C_77.mp3");
+    EXPECT_EQ(radioText("status_txt"), "3. C - Nova Lark");
+}
+
 TEST_F(RadioPlayerTest, theEndOfASongGoesOnAlsoAfterAPauseAndResume) {
     fake.sounds.setFile("http://radio.test/songs/A_77.mp3", file(70'000, 100'000));
     playRadio(songs({"A", "B"}));
