@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
         std::set<int> meterFrames;
         while (std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds)) {
             meterFrames.insert(app.get(hub + "/RadioPlayer/eqBarLeft1").value("frame").toInt());
-            std::this_thread::sleep_for(500ms);
+            std::this_thread::sleep_for(370ms);
         }
         const double after = cpuSeconds(run.process().pid());
         const double wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();

@@ -43,11 +43,12 @@ std::vector<std::string> picture(const std::string& colorA, const std::string& c
             "1"};
 }
 
-// A short tune of four notes over the song's base frequency, with a slow swell, mono.
+// A short tune of four notes over the song's base frequency, pulsing twice a second so that level meters
+// have something to show, mono.
 std::vector<std::string> song(const SampleSong& s, const std::string& artist) {
     const std::string f = std::to_string(s.baseFrequencyHz);
     const std::string expr =
-        "0.3*sin(2*PI*" + f + "*pow(2,floor(mod(t*2,4))*3/12)*t)*(0.7+0.3*sin(2*PI*0.25*t))";
+        "0.8*sin(2*PI*" + f + "*pow(2,floor(mod(t*2,4))*3/12)*t)*(0.3+0.7*abs(sin(2*PI*t)))";
     return {"-f",
             "lavfi",
             "-i",
