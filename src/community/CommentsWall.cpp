@@ -8,8 +8,8 @@ namespace community {
 
 void fillStreamFields(stage::Clip& clip) {
     if (auto* values = clip.provided<identity::SharedValues>()) {
-        clip.setText("stream", values->get("Global_pid"));
-        clip.setText("stream_nm", values->get("Global_nam"));
+        clip.setText("stream", values->get(identity::keys::Global_pid));
+        clip.setText("stream_nm", values->get(identity::keys::Global_nam));
     }
 }
 

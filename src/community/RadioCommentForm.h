@@ -4,6 +4,7 @@
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 
+#include <string>
 #include <vector>
 
 namespace community {
@@ -13,6 +14,7 @@ class RadioCommentForm : public stage::Clip {
 public:
     RadioCommentForm();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels() { return {"writing", "thanks", "closed"}; }
 
 private:
     CommentPoster m_poster;

@@ -4,6 +4,7 @@
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 
+#include <string>
 #include <vector>
 
 namespace community {
@@ -13,6 +14,7 @@ class RadioCommentsList : public stage::Clip {
 public:
     RadioCommentsList();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels() { return {"collapsed"}; }
     const CommentsWall& wall() const { return m_wall; }
 
 private:

@@ -16,8 +16,8 @@ std::vector<stage::ControlRequirement> StreamCommentForm::requiredControls() {
         {"text1", ControlKind::Text, {2, 2}},     {"comm", ControlKind::Button, {3, 3}},
     };
     // The stream's id and name, filled on frame 1 from the stream screen's choice; only the name is sent.
-    needs.push_back({"stream", ControlKind::Text, {1, 1}});
-    needs.push_back({"stream_nm", ControlKind::Text, {1, 1}});
+    needs.push_back({"stream", ControlKind::Value, {1, 1}});
+    needs.push_back({"stream_nm", ControlKind::Value, {1, 1}});
     return needs;
 }
 

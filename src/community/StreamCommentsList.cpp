@@ -15,8 +15,8 @@ std::vector<stage::ControlRequirement> StreamCommentsList::requiredControls() {
         {"theopen", ControlKind::Button, {2, 2}},
     };
     // The stream's id and name, filled on frame 1 from the stream screen's choice; only the name is sent.
-    needs.push_back({"stream", ControlKind::Text, {1, 1}});
-    needs.push_back({"stream_nm", ControlKind::Text, {1, 1}});
+    needs.push_back({"stream", ControlKind::Value, {1, 1}});
+    needs.push_back({"stream_nm", ControlKind::Value, {1, 1}});
     return needs;
 }
 

@@ -20,11 +20,15 @@ RadioCoverRotator::RadioCoverRotator() : m_countdown(*this) {
 std::vector<stage::ControlRequirement> RadioCoverRotator::requiredControls() {
     using stage::ControlKind;
     return {
-        {"text1", ControlKind::Text, {1, 1}},
-        {"text2", ControlKind::Text, {2, 2}},
-        {"text3", ControlKind::Text, {3, 3}},
-        {"adtext8", ControlKind::Text, {1, 3}},
+        {"text1", ControlKind::Value, {1, 1}},
+        {"text2", ControlKind::Value, {2, 2}},
+        {"text3", ControlKind::Value, {3, 3}},
+        {"adtext8", ControlKind::Value, {1, 3}},
     };
+}
+
+std::vector<std::string> RadioCoverRotator::requiredLabels() {
+    return {kCoverA, kCoverB};
 }
 
 void RadioCoverRotator::countDown(int ticks, const char* text, std::function<void()> atZero) {

@@ -25,6 +25,7 @@ public:
 
     RadioCoverRotator();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels();
 
 private:
     void frameLeadIn();

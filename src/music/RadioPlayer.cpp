@@ -47,10 +47,10 @@ std::vector<stage::ControlRequirement> RadioPlayer::requiredControls() {
         {"trackScrubber", ControlKind::Clip, {1, 3}},
         {"volumeSlider", ControlKind::Clip, {1, 3}},
         {"art_nam", ControlKind::Text, {1, 3}},
-        {"songN", ControlKind::Text, {1, 3}},
-        {"songID", ControlKind::Text, {1, 3}},
-        {"id_artist", ControlKind::Text, {1, 3}},
-        {"streamID", ControlKind::Text, {1, 3}},
+        {"songN", ControlKind::Value, {1, 3}},
+        {"songID", ControlKind::Value, {1, 3}},
+        {"id_artist", ControlKind::Value, {1, 3}},
+        {"streamID", ControlKind::Value, {1, 3}},
         {"songInfoClip", ControlKind::Clip, {1, 3}},
     };
     for (const char* meter :
@@ -58,6 +58,10 @@ std::vector<stage::ControlRequirement> RadioPlayer::requiredControls() {
         needs.push_back({meter, ControlKind::Clip, {1, 3}});
     }
     return needs;
+}
+
+std::vector<std::string> RadioPlayer::requiredLabels() {
+    return {kRestart, kPlaying};
 }
 
 std::vector<stage::ControlRequirement> RadioPlayer::songInfoControls() {
@@ -75,7 +79,7 @@ void RadioPlayer::frameOpen() {
     stop();
     m_player.open();
     if (auto* values = provided<identity::SharedValues>()) {
-        setText("art_nam", values->get("GlobalUsername2_A"));
+        setText("art_nam", values->get(identity::keys::GlobalUsername2_A));
     }
     m_volume.setUp();
     auto* client = provided<net::ServiceClient>();

@@ -23,6 +23,7 @@ class RadioPlayer : public stage::Clip {
 public:
     RadioPlayer();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels();
     // What `songInfoClip` and the `scrollingText` inside it hold.
     static std::vector<stage::ControlRequirement> songInfoControls();
     static std::vector<stage::ControlRequirement> creditControls();

@@ -150,8 +150,8 @@ protected:
             net::HostBaseUrls{"http://apps.test", "http://company.test", "http://network.test",
                               "http://ads.test", "http://radio.test"}));
         values = std::make_shared<identity::SharedValues>();
-        values->set("Global_pid", "42");
-        values->set("Global_nam", "Moonlight Session");
+        values->set(identity::keys::Global_pid, "42");
+        values->set(identity::keys::Global_nam, "Moonlight Session");
         stageUnderTest->provide(values);
         clip = stageUnderTest->setRoot(className);
         ASSERT_NE(clip, nullptr);
