@@ -6,6 +6,7 @@
 #include "platform/fake/FakePositionSource.h"
 #include "platform/fake/FakePushService.h"
 #include "platform/fake/FakeRichWebViews.h"
+#include "platform/fake/FakeSound.h"
 #include "platform/fake/FakeVideoPlayer.h"
 #include "platform/fake/MemoryStore.h"
 #include "platform/fake/Recorders.h"
@@ -20,9 +21,12 @@ namespace fake {
 class FakePlatform {
 public:
     FakePlatform()
-        : video(clock), m_platform{clock,   http,      pictures, protectedStore, plainStore, position,
-                                   browser, analytics, log,      lifecycle,      push,       richWebViews,
-                                   video,   sound} {}
+        : video(clock),
+          sounds(clock), m_platform{clock,   http,      pictures, protectedStore, plainStore, position,
+                                    browser, analytics, log,      lifecycle,      push,       richWebViews,
+                                    video,   sound,     sounds} {
+        sound.tieTo(sounds);
+    }
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 
@@ -42,6 +46,7 @@ public:
     FakeRichWebViews richWebViews;
     FakeVideoPlayerFactory video;
     RecordingSoundControl sound;
+    FakeSoundFactory sounds;
 
 private:
     platform::Platform m_platform;
