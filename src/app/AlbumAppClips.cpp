@@ -4,6 +4,8 @@ namespace app {
 
 // The album app's clips register here as they are written, AlbumAppRoot first; until then the module
 // mounts nothing and says so in the debug log.
-void registerAlbumAppClips(stage::ClipRegistry&) {}
+void registerAlbumAppClips(stage::ClipRegistry& registry) {
+    registerAlbumPlayerClips(registry);
+}
 
 } // namespace app
