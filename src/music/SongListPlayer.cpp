@@ -50,18 +50,18 @@ std::vector<stage::ControlRequirement> SongListPlayer::requiredControls() {
         {"art_alb", ControlKind::Text, {1, 4}},
         {"art_nam", ControlKind::Text, {1, 4}},
         {"art_id", ControlKind::Value, {1, 4}},
-        {"playBtn", ControlKind::Clip, {4, 4}},
-        {"displayTime", ControlKind::Text, {4, 4}},
-        {"displayFullTime", ControlKind::Text, {4, 4}},
-        {"trackScrubber", ControlKind::Clip, {4, 4}},
-        {"panSlider", ControlKind::Clip, {4, 4}},
+        {"playBtn", ControlKind::Clip, {3, 4}},
+        {"displayTime", ControlKind::Text, {3, 4}},
+        {"displayFullTime", ControlKind::Text, {3, 4}},
+        {"trackScrubber", ControlKind::Clip, {3, 4}},
+        {"panSlider", ControlKind::Clip, {3, 4}},
         {"bio_txt", ControlKind::Text, {3, 4}},
         {"liks", ControlKind::Text, {3, 4}},
-        {"songInfoClip", ControlKind::Clip, {4, 4}},
+        {"songInfoClip", ControlKind::Clip, {3, 4}},
         {"back_btn", ControlKind::Button, {3, 4}},
     };
     for (const char* part : {"spkr1", "spkr2", "bars1", "bars2", "maskEQ1", "maskEQ2"}) {
-        needs.push_back({part, ControlKind::Shape, {4, 4}});
+        needs.push_back({part, ControlKind::Shape, {3, 4}});
     }
     return needs;
 }
