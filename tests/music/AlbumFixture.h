@@ -23,7 +23,7 @@ protected:
         std::string title;
         std::string artist = "Nova Lark";
         std::string path = "members/demo01/songs";
-        std::string bio;
+        std::string bio = "";
     };
 
     static net::HostBaseUrls hosts() {
