@@ -75,7 +75,7 @@ TEST_F(SongPanelsTest, TheSharePanelIsOfferedOnReadyOpensWithTheShareTextAndAsks
     const double startHeight = sheet->height();
     fake.clock.advance(170);
     EXPECT_GT(sheet->height(), startHeight) << "the panel opens in steps";
-    EXPECT_LT(sheet->height(), 76);
+    EXPECT_LT(sheet->height(), 60);
     fake.clock.advance(400);
     ASSERT_EQ(share().currentLabel(), "open");
     const auto texts = fake.http.sentTo("/get_slinks.php");
