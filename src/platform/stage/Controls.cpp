@@ -57,6 +57,8 @@ void Button::pointerUpAfterPress(Point, bool) {
 }
 
 void PictureHolder::load(const std::string& url) {
+    // A picture shows at its own size: the area it covered may be larger than the holder's.
+    changed();
     m_url = url;
     m_picture.reset();
     const std::uint64_t serial = ++m_loadSerial;
@@ -77,6 +79,7 @@ void PictureHolder::load(const std::string& url) {
 }
 
 void PictureHolder::setPicture(std::shared_ptr<const platform::Picture> picture) {
+    changed();
     m_url.clear();
     ++m_loadSerial;
     m_picture = std::move(picture);
@@ -84,6 +87,7 @@ void PictureHolder::setPicture(std::shared_ptr<const platform::Picture> picture)
 }
 
 void PictureHolder::clear() {
+    changed();
     m_url.clear();
     m_picture.reset();
     ++m_loadSerial;
