@@ -43,14 +43,23 @@ std::vector<Tour::Step> Tour::road() {
         {"06-hub", Action::WaitShown, hub, ""},
     };
     const std::vector<std::pair<std::string, std::string>> sections = {
-        {"vid", "07-video"},     {"liv", "08-live"},        {"photo", "09-photos"}, {"bio2", "10-biography"},
-        {"artist", "11-artist"}, {"radio_btn", "12-radio"}, {"order", "13-store"},
+        {"vid", "07-video"},      {"liv", "08-live"},      {"photo", "09-photos"},
+        {"bio2", "10-biography"}, {"artist", "11-artist"}, {"order", "13-store"},
     };
     for (const auto& [button, shot] : sections) {
         steps.push_back({"", Action::Press, hub + "/" + button, ""});
         steps.push_back({shot, Action::Pause, "", "500"});
         steps.push_back({"", Action::Goto, hub, "menu"});
     }
+    // The radio playing, its meters up, with the fan's comment on the wall after the next refresh.
+    const std::string radio = hub + "/RadioPlayer";
+    const std::string form = hub + "/RadioCommentForm";
+    steps.push_back({"", Action::Press, hub + "/radio_btn", ""});
+    steps.push_back({"", Action::WaitLabel, radio, "playing"});
+    steps.push_back({"", Action::Type, form + "/com", "Loving this one!"});
+    steps.push_back({"", Action::Press, form + "/sub", ""});
+    steps.push_back({"12-radio", Action::Pause, "", "4000"});
+    steps.push_back({"", Action::Press, hub + "/back_rad", ""});
     // The video advert, reached through the video section, playing with its countdown.
     steps.push_back({"", Action::Press, hub + "/vid", ""});
     steps.push_back({"", Action::Press, hub + "/vid_next", ""});
