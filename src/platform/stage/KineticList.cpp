@@ -77,7 +77,7 @@ void KineticList::setUp() {
     mask->setSize(w.width, w.height);
     m_window->addChild(mask, ChildLifetime::Clip);
     m_content->setMask(mask);
-    m_owner.addChild(m_window, ChildLifetime::Showing);
+    m_owner.addChild(m_window, ChildLifetime::Clip);
 }
 
 void KineticList::addRow(std::shared_ptr<Clip> row) {

@@ -50,8 +50,9 @@ public:
     KineticList(const KineticList&) = delete;
     KineticList& operator=(const KineticList&) = delete;
 
-    // Builds the window, its mask and an empty content on the owner's current showing; the parts go with
-    // the showing. Call it from the frame's set-up, before filling rows.
+    // Builds the window, its mask and an empty content in the owner, replacing those of an earlier set-up.
+    // They stay across the owner's later frames (a list stays under what its next frames show) until the
+    // next set-up or the owner goes. Call it from the frame's set-up, before filling rows.
     void setUp();
     // Adds the next row (k = rows so far) at (rowX, firstRowY + k × rowSpacing) of the content.
     void addRow(std::shared_ptr<Clip> row);
