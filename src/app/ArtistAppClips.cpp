@@ -13,6 +13,7 @@
 #include "community/RadioCommentsList.h"
 #include "community/StreamCommentForm.h"
 #include "community/StreamCommentsList.h"
+#include "music/AlbumChoiceList.h"
 #include "music/PlayerCore.h"
 #include "music/RadioCoverRotator.h"
 #include "music/RadioPlayer.h"
@@ -50,6 +51,7 @@ void registerArtistAppClips(stage::ClipRegistry& registry) {
     registry.add<shell::ListDrawer>("ListDrawer");
     registry.add<shell::NameTicker>("NameTicker");
     registry.add<ads::VideoBanner>("VideoBanner");
+    registry.add<music::AlbumChoiceList>("AlbumChoiceList");
     registry.add<music::RadioPlayer>("RadioPlayer");
     registry.add<music::RadioCoverRotator>("RadioCoverRotator");
     addPart(registry, "TrackScrubber", music::PlayerCore::scrubberControls());

@@ -251,6 +251,8 @@ void StageRenderer::paintText(QPainter& painter, const stage::TextField& text, c
     painter.setFont(fontFor(style));
     painter.setPen(colourOf(style.colour));
     const int flags = static_cast<int>(alignmentOf(style.align)) | Qt::AlignTop | Qt::TextWordWrap;
+    // A text stays inside its area, as a rich text does: the stage draws again only the areas that change.
+    painter.setClipRect(area, Qt::IntersectClip);
     painter.drawText(area, flags, QString::fromStdString(text.text()));
 }
 

@@ -368,6 +368,14 @@ rect - frames=2 at=0,20 size=10,20 fill=#00ff00
     EXPECT_TRUE(near(area, {300, 400, 10, 40}))
         << "the frame it left is drawn over: " << area.y << " " << area.height;
 
+    // A picture shows at its own size: clearing it draws again all it covered.
+    auto holder = root->placePicture("cover", 20, 300, 10, 10, "http://pics/cover.jpg");
+    fake.pictures.complete("http://pics/cover.jpg", 200, 100);
+    theStage().takeChangedArea(everything);
+    holder->clear();
+    area = theStage().takeChangedArea(everything);
+    EXPECT_TRUE(near(area, {20, 300, 200, 100})) << area.width << "x" << area.height;
+
     theStage().markChanged();
     theStage().takeChangedArea(everything);
     EXPECT_TRUE(everything);
