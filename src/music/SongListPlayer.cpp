@@ -48,7 +48,7 @@ std::vector<stage::ControlRequirement> SongListPlayer::requiredControls() {
     std::vector<stage::ControlRequirement> needs = {
         {"list", ControlKind::List, {1, 4}},
         {"art_alb", ControlKind::Text, {1, 4}},
-        {"art_nam", ControlKind::Text, {1, 4}},
+        {"art_nam", ControlKind::Value, {1, 4}},
         {"art_id", ControlKind::Value, {1, 4}},
         {"playBtn", ControlKind::Clip, {3, 4}},
         {"displayTime", ControlKind::Text, {3, 4}},
