@@ -69,6 +69,8 @@ void AlbumChoiceList::showRows(const std::vector<AlbumChoiceItem>& albums) {
         if (!row) {
             return; // logged by the stage
         }
+        // A name of its own per row, for automation paths.
+        row->setName("album_" + std::to_string(m_list.rowCount()));
         m_list.addRow(row);
         if (auto* text = row->text("date")) {
             text->setHtml(album.dateFan);

@@ -61,6 +61,8 @@ void KineticList::setUp() {
     const Rect& w = m_geometry.window;
     m_window = std::make_shared<Window>(*this);
     m_window->setName("kinetic");
+    // On the stage first: what is added to it then is on the stage too (and row clips start).
+    m_owner.addChild(m_window, ChildLifetime::Clip);
     // Behind the content, so that a press between rows still reaches the list.
     auto hitArea = std::make_shared<Shape>();
     hitArea->setName("window");
@@ -77,7 +79,6 @@ void KineticList::setUp() {
     mask->setSize(w.width, w.height);
     m_window->addChild(mask, ChildLifetime::Clip);
     m_content->setMask(mask);
-    m_owner.addChild(m_window, ChildLifetime::Clip);
 }
 
 void KineticList::addRow(std::shared_ptr<Clip> row) {
