@@ -154,6 +154,8 @@ void SongListPlayer::backToList() {
     m_player.stopSound();
     m_player.clearPlaying();
     platform().sound.stopAllSound();
+    // Back on the list nothing is selected, so the song just stopped can be chosen again.
+    m_player.selectRow(m_player.rowCount());
     gotoAndStop(kList);
 }
 

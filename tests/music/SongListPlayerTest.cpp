@@ -161,9 +161,12 @@ TEST_F(SongListPlayerTest, BackSilencesTheSongAndAtItsEndNothingMorePlays) {
         EXPECT_NE(s->phase(), PlaybackPhase::Playing) << s->url();
     }
     EXPECT_EQ(fake.sound.stopCount(), 1);
-    choose(2);
-    EXPECT_EQ(sound()->url(), "http://apps.test/members/other77/c/Low%20Tide.mp3");
+    // The song just stopped can be chosen again from the list, and starts from 0.
+    choose(1);
+    EXPECT_EQ(player().currentLabel(), "playing");
+    EXPECT_EQ(sound()->url(), "http://apps.test/members/other77/b/Night%20Drive.mp3");
     EXPECT_EQ(sound()->positionMs(), 0);
+    EXPECT_EQ(fake.http.countSentTo("/songplays.php"), 3u);
 }
 
 } // namespace
