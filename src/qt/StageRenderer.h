@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QTextDocument;
@@ -27,6 +28,9 @@ public:
         bool drawInputText = false;
         // The object under the pointer, for the Over state of buttons; may be null.
         const stage::DisplayObject* hovered = nullptr;
+        // The part of the stage being drawn again (design units), or nothing for all of it: objects outside
+        // it are skipped.
+        std::optional<stage::Rect> area;
     };
 
     StageRenderer();

@@ -22,6 +22,60 @@ Tour::Tour(AutomationDriver& driver, stage::Stage& stage, platform::DebugLog& lo
     m_timer.setSingleShot(true);
 }
 
+namespace {
+
+// The album app, opened from the hub's list drawer: its menu, the song list playing with a like taken and
+// the share panel open, the player panel in each of its views, and the photo strip dragged.
+void appendAlbumSteps(std::vector<Tour::Step>& steps, const std::string& hub) {
+    using Action = Tour::Action;
+    const std::string list = hub + "/album_list";
+    const std::string album = list + "/AlbumAppRoot";
+    const std::string songs = album + "/SongListPlayer";
+    const std::string panel = album + "/AlbumPlayerPanel";
+    const std::string strip = panel + "/AlbumPhotosScreen/strip";
+    const std::vector<Tour::Step> road = {
+        {"", Action::Press, hub + "/chang/chag_btn", ""},
+        {"", Action::WaitLabel, hub + "/chang", "open"},
+        {"", Action::Press, hub + "/chang/my_list", ""},
+        {"", Action::WaitShown, list + "/kinetic/content/album_0", ""},
+        {"", Action::Press, list + "/kinetic/content/album_0", ""},
+        {"", Action::WaitLabel, album, "menu"},
+        {"17-album-menu", Action::Pause, "", "1500"},
+        {"", Action::Press, album + "/play_txt", ""},
+        {"", Action::WaitLabel, album, "songs"},
+        {"", Action::Pause, "", "1000"},
+        {"", Action::Press, songs + "/list", ""},
+        {"", Action::WaitLabel, songs, "playing"},
+        {"18-song-list-playing", Action::Pause, "", "3000"},
+        {"", Action::WaitLabel, songs + "/likes", "offered"},
+        {"", Action::Press, songs + "/likes/like", ""},
+        {"", Action::WaitLabel, songs + "/likes", "liked"},
+        {"", Action::WaitLabel, songs + "/share", "offered"},
+        {"", Action::Press, songs + "/share/shar", ""},
+        {"", Action::WaitLabel, songs + "/share", "open"},
+        {"19-song-liked-and-shared", Action::Pause, "", "1000"},
+        {"", Action::Press, songs + "/share/ext", ""},
+        {"", Action::Press, album + "/backagain", ""},
+        {"", Action::WaitLabel, album, "menu"},
+        {"", Action::Press, album + "/music", ""},
+        {"", Action::WaitLabel, panel, "player"},
+        {"20-album-player", Action::Pause, "", "3000"},
+        {"", Action::Press, panel + "/bio", ""},
+        {"", Action::WaitLabel, panel, "notes"},
+        {"21-liner-notes", Action::Pause, "", "1000"},
+        {"", Action::Press, panel + "/photo", ""},
+        {"", Action::WaitShown, strip + "/content/photo1", ""},
+        {"", Action::Drag, strip, "0,-260,300"},
+        {"22-photo-strip-dragged", Action::Pause, "", "1500"},
+        {"", Action::Press, album + "/back", ""},
+        {"", Action::Press, list + "/cback", ""},
+        {"", Action::WaitLabel, hub, "menu"},
+    };
+    steps.insert(steps.end(), road.begin(), road.end());
+}
+
+} // namespace
+
 std::vector<Tour::Step> Tour::road() {
     const std::string member = "AppRoot/MemberScreen";
     const std::string hub = "AppRoot/HubScreen";
@@ -43,14 +97,24 @@ std::vector<Tour::Step> Tour::road() {
         {"06-hub", Action::WaitShown, hub, ""},
     };
     const std::vector<std::pair<std::string, std::string>> sections = {
-        {"vid", "07-video"},     {"liv", "08-live"},        {"photo", "09-photos"}, {"bio2", "10-biography"},
-        {"artist", "11-artist"}, {"radio_btn", "12-radio"}, {"order", "13-store"},
+        {"vid", "07-video"},      {"liv", "08-live"},      {"photo", "09-photos"},
+        {"bio2", "10-biography"}, {"artist", "11-artist"}, {"order", "13-store"},
     };
     for (const auto& [button, shot] : sections) {
         steps.push_back({"", Action::Press, hub + "/" + button, ""});
         steps.push_back({shot, Action::Pause, "", "500"});
         steps.push_back({"", Action::Goto, hub, "menu"});
     }
+    // The radio playing, its meters up, with the fan's comment on the wall after the next refresh.
+    const std::string radio = hub + "/RadioPlayer";
+    const std::string form = hub + "/RadioCommentForm";
+    steps.push_back({"", Action::Press, hub + "/radio_btn", ""});
+    steps.push_back({"", Action::WaitLabel, radio, "playing"});
+    steps.push_back({"", Action::Type, form + "/com", "Loving this one!"});
+    steps.push_back({"", Action::Press, form + "/sub", ""});
+    steps.push_back({"12-radio", Action::Pause, "", "4000"});
+    steps.push_back({"", Action::Press, hub + "/back_rad", ""});
+    appendAlbumSteps(steps, hub);
     // The video advert, reached through the video section, playing with its countdown.
     steps.push_back({"", Action::Press, hub + "/vid", ""});
     steps.push_back({"", Action::Press, hub + "/vid_next", ""});
@@ -95,6 +159,7 @@ bool Tour::conditionMet(const Step& step) const {
     case Action::Press:
     case Action::Type:
     case Action::Goto:
+    case Action::Drag:
         return m_stage.findByPath(step.path) != nullptr;
     case Action::Key:
         return true;
@@ -129,6 +194,20 @@ void Tour::poll() {
         }
         m_waitedMs += kPollMs;
         m_timer.start(kPollMs);
+        return;
+    }
+    if (step.action == Action::Drag) {
+        double dx = 0;
+        double dy = 0;
+        int ms = 0;
+        if (std::sscanf(step.value.c_str(), "%lf,%lf,%d", &dx, &dy, &ms) != 3) {
+            finishStep(false, "a drag needs DX,DY,MS, not " + step.value);
+            return;
+        }
+        // The drag answers once the finger has been lifted.
+        m_driver.drag(step.path, dx, dy, ms, [this](const QJsonObject& answer) {
+            finishStep(answer.value("ok").toBool(), answer.value("error").toString().toStdString());
+        });
         return;
     }
     QJsonObject answer{{"ok", true}};

@@ -306,12 +306,16 @@ TEST_F(HubScreenTest, liveFrameOpensTheLivePageAndFrameSixteenHandsStraightOver)
 
 TEST_F(HubScreenTest, sectionFramesLeadBackToTheMenu) {
     reachMenu();
-    // The store, merch and program frames carry screens with their own ways back.
-    for (int frame : {3, 4, 5, 7}) {
+    // The album list, store, merch and program frames carry screens with their own ways back.
+    for (int frame : {3, 4, 7}) {
         hub().gotoAndStop(frame);
         tap(kHub + "/sec_back");
         EXPECT_EQ(hub().currentFrame(), 1) << frame;
     }
+    // The album list has its own ways back.
+    hub().gotoAndStop("list");
+    tap(kHub + "/album_list/gob");
+    EXPECT_EQ(hub().currentFrame(), 1);
 }
 
 } // namespace

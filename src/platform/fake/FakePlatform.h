@@ -8,6 +8,7 @@
 #include "platform/fake/FakePositionSource.h"
 #include "platform/fake/FakePushService.h"
 #include "platform/fake/FakeRichWebViews.h"
+#include "platform/fake/FakeSound.h"
 #include "platform/fake/FakeVideoPlayer.h"
 #include "platform/fake/MemoryStore.h"
 #include "platform/fake/Recorders.h"
@@ -22,23 +23,12 @@ namespace fake {
 class FakePlatform {
 public:
     FakePlatform()
-        : video(clock), modules(log), embeddedWebViews(clock), m_platform{clock,
-                                                                          http,
-                                                                          pictures,
-                                                                          protectedStore,
-                                                                          plainStore,
-                                                                          position,
-                                                                          browser,
-                                                                          analytics,
-                                                                          log,
-                                                                          lifecycle,
-                                                                          push,
-                                                                          richWebViews,
-                                                                          video,
-                                                                          sound,
-                                                                          platform::soundsUnavailable(),
-                                                                          modules,
-                                                                          embeddedWebViews} {}
+        : video(clock), sounds(clock), modules(log), embeddedWebViews(clock),
+          m_platform{clock,     http,    pictures,        protectedStore, plainStore,   position, browser,
+                     analytics, log,     lifecycle,       push,           richWebViews, video,    sound,
+                     sounds,    modules, embeddedWebViews} {
+        sound.tieTo(sounds);
+    }
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 
@@ -58,6 +48,7 @@ public:
     FakeRichWebViews richWebViews;
     FakeVideoPlayerFactory video;
     RecordingSoundControl sound;
+    FakeSoundFactory sounds;
     FakeModuleLoader modules;
     FakeEmbeddedWebViews embeddedWebViews;
 

@@ -125,7 +125,7 @@ std::shared_ptr<DisplayObject> createShape(const PlacedControl&, Clip&) {
 std::shared_ptr<DisplayObject> createList(const PlacedControl& placed, Clip& owner) {
     // A list of row clips is a toolkit clip; the owner's frame sync configures it from the placement.
     if (!placed.property("row").empty()) {
-        return owner.stage() ? owner.stage()->createClip("RowList") : nullptr;
+        return owner.stage() ? owner.stage()->createClip("RowList", owner.body()) : nullptr;
     }
     auto list = std::make_shared<ListControl>();
     list->setRowHeight(std::atof(placed.property("row-height", "24").c_str()));

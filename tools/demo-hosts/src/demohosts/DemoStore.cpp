@@ -201,6 +201,13 @@ std::int64_t DemoStore::playCount(const std::string& kind, const std::string& so
     return row ? sqlInt((*row)[0]) : 0;
 }
 
+std::vector<PlayRecord> DemoStore::plays() {
+    std::vector<PlayRecord> out;
+    for (const auto& row : m_db.query("SELECT kind, artist_id, song FROM plays ORDER BY id"))
+        out.push_back({sqlText(row[0]), sqlText(row[1]), sqlText(row[2])});
+    return out;
+}
+
 std::int64_t DemoStore::addStreamView(const std::string& artistId, const std::string& stream) {
     m_db.execute("INSERT INTO stream_views (artist_id, stream, created_at) VALUES (?, ?, ?)",
                  {artistId, stream, nowSec()});

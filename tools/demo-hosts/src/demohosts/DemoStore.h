@@ -26,6 +26,12 @@ struct ScheduledStream {
     std::string info;
 };
 
+struct PlayRecord {
+    std::string kind; // "radio" or "album"
+    std::string artistId;
+    std::string song;
+};
+
 struct PageView {
     std::string tid;
     std::string cid;
@@ -69,6 +75,8 @@ public:
     std::int64_t likeCount(const std::string& artistId, const std::string& song);
     void addPlay(const std::string& kind, const std::string& artistId, const std::string& song);
     std::int64_t playCount(const std::string& kind, const std::string& song);
+    // Every play report received, oldest first.
+    std::vector<PlayRecord> plays();
     std::int64_t addStreamView(const std::string& artistId, const std::string& stream);
     void addPosition(const std::string& source, const std::string& lat, const std::string& lon);
     std::int64_t positionCount();

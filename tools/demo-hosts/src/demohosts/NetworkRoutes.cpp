@@ -403,6 +403,13 @@ void installNetworkRoutes(HostRouter& r, RouteContext& ctx) {
     r.post("/collect", [collect](const httplib::Request& req, httplib::Response& res) {
         collect(decodeForm(req.body), res);
     });
+    // For tests and the curious: the play reports received, one form-encoded line each.
+    r.get("/plays/list", [&](const httplib::Request&, httplib::Response& res) {
+        std::string out;
+        for (const PlayRecord& p : ctx.store.plays())
+            out += encodeForm({{"kind", p.kind}, {"artist_id", p.artistId}, {"song", p.song}}) + "\n";
+        res.set_content(out, "text/plain; charset=utf-8");
+    });
     r.get("/collect/list", [&](const httplib::Request&, httplib::Response& res) {
         std::string out;
         for (const PageView& v : ctx.store.pageViews())
