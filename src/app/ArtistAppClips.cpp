@@ -15,7 +15,9 @@
 #include "community/StreamCommentsList.h"
 #include "content/AppCard.h"
 #include "content/ArtistInfoPanel.h"
+#include "content/PhotoGalleryScreen.h"
 #include "music/AlbumChoiceList.h"
+#include "music/MusicCatalogueList.h"
 #include "music/PlayerCore.h"
 #include "music/RadioCoverRotator.h"
 #include "music/RadioPlayer.h"
@@ -46,7 +48,9 @@ void registerArtistAppClips(stage::ClipRegistry& registry) {
     registry.add<shell::ExitDrawer>("ExitDrawer");
     registry.add<account::MemberScreen>("MemberScreen");
     registry.add<web::StoreScreen>("StoreScreen");
+    registry.add<music::MusicCatalogueList>("MusicCatalogueList");
     registry.add<content::AppCard>("AppCard");
+    registry.add<content::PhotoGalleryScreen>("PhotoGalleryScreen");
     registry.add<content::ArtistInfoPanel>("ArtistInfoPanel");
     registry.add<web::MerchPage>("MerchPage");
     registry.add<web::ProgramPage>("ProgramPage");
