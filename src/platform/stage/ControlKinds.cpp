@@ -6,6 +6,7 @@
 #include "platform/stage/ScrollView.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/ValueField.h"
+#include "platform/stage/VideoSurface.h"
 
 #include <algorithm>
 #include <array>
@@ -74,9 +75,8 @@ void describeList(const DisplayObject& object, AutomationFields& out) {
 
 void describeVideo(const DisplayObject& object, AutomationFields& out) {
     const platform::VideoPlayer& player = as<VideoSurface>(object).player();
-    static const char* const kStates[] = {"idle", "loading", "playing", "paused", "ended", "failed"};
     out.emplace_back("source", player.source());
-    out.emplace_back("state", std::string(kStates[static_cast<int>(player.state())]));
+    out.emplace_back("state", std::string(platform::phaseName(player.state())));
     out.emplace_back("positionMs", static_cast<double>(player.positionMs()));
     out.emplace_back("durationMs", static_cast<double>(player.durationMs()));
     out.emplace_back("hasFrame", player.currentFrame() != nullptr);
@@ -114,7 +114,8 @@ std::shared_ptr<DisplayObject> createPicture(const PlacedControl& placed, Clip&)
 }
 
 std::shared_ptr<DisplayObject> createClip(const PlacedControl& placed, Clip& owner) {
-    return owner.stage() ? owner.stage()->createClip(placed.className) : nullptr;
+    // A clip placed by a body's layout is one of that body's classes.
+    return owner.stage() ? owner.stage()->createClip(placed.className, owner.body()) : nullptr;
 }
 
 std::shared_ptr<DisplayObject> createShape(const PlacedControl&, Clip&) {
@@ -124,7 +125,7 @@ std::shared_ptr<DisplayObject> createShape(const PlacedControl&, Clip&) {
 std::shared_ptr<DisplayObject> createList(const PlacedControl& placed, Clip& owner) {
     // A list of row clips is a toolkit clip; the owner's frame sync configures it from the placement.
     if (!placed.property("row").empty()) {
-        return owner.stage() ? owner.stage()->createClip("RowList") : nullptr;
+        return owner.stage() ? owner.stage()->createClip("RowList", owner.body()) : nullptr;
     }
     auto list = std::make_shared<ListControl>();
     list->setRowHeight(std::atof(placed.property("row-height", "24").c_str()));

@@ -87,7 +87,7 @@ RowList::Slot* RowList::makeSlot() {
     if (m_rowClass.empty() || m_rowClassMissing || !stage()) {
         return nullptr;
     }
-    auto row = stage()->createClip(m_rowClass);
+    auto row = stage()->createClip(m_rowClass, body());
     if (!row) {
         m_rowClassMissing = true; // createClip has logged it, once is enough
         return nullptr;

@@ -33,7 +33,7 @@ void ScrollView::build() {
     addChild(m_mask, ChildLifetime::Clip);
     m_content->setMask(m_mask);
     if (!m_contentClass.empty() && stage()) {
-        if (auto inner = stage()->createClip(m_contentClass)) {
+        if (auto inner = stage()->createClip(m_contentClass, body())) {
             m_content->addChild(inner, ChildLifetime::Clip);
         }
     }
