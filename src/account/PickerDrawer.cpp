@@ -4,7 +4,8 @@
 
 namespace account {
 
-PickerDrawer::PickerDrawer(stage::Clip& drawer, Shape shape) : m_drawer(drawer), m_shape(shape) {}
+PickerDrawer::PickerDrawer(stage::Clip& drawer, Shape shape)
+    : m_drawer(drawer), m_shape(shape), m_modal(drawer) {}
 
 std::vector<stage::ControlRequirement> PickerDrawer::requirements(const char* openButton,
                                                                   const char* content) {
@@ -15,6 +16,7 @@ std::vector<stage::ControlRequirement> PickerDrawer::requirements(const char* op
 
 void PickerDrawer::frameClosed() {
     m_drawer.stop();
+    m_modal.closed();
     m_drawer.onClick(m_shape.openButton, [this] {
         // The open list lies over the whole form, the other drawers included.
         if (stage::Clip* screen = m_drawer.parent()) {
@@ -27,11 +29,13 @@ void PickerDrawer::frameClosed() {
 void PickerDrawer::frameOpen() {
     m_drawer.stop();
     // Closing plays no animation.
+    m_modal.opened([this] { m_drawer.gotoAndStop(1); });
     m_drawer.onClick("lcos", [this] { m_drawer.gotoAndStop(1); });
 }
 
 void PickerDrawer::frameHandBack() {
     m_drawer.stop();
+    m_modal.closed();
     auto* values = m_drawer.provided<identity::SharedValues>();
     std::string value = values->get(m_shape.pickedValue);
     if (m_shape.ownField) {

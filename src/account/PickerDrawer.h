@@ -2,6 +2,7 @@
 
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
+#include "platform/stage/ModalDrawer.h"
 
 #include <string>
 #include <vector>
@@ -39,6 +40,7 @@ private:
 
     stage::Clip& m_drawer;
     Shape m_shape;
+    stage::ModalDrawer m_modal;
 };
 
 } // namespace account

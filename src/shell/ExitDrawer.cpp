@@ -7,10 +7,15 @@ ExitDrawer::ExitDrawer() {
     onFrame(17, [this] { frameClosed(); });
     onFrame(9, [this] {
         stop();
+        m_modal.opened([this] { gotoAndPlay(10); });
         onClick("ext", [this] { gotoAndPlay(10); });
         onClick("ebtn", [this] { gotoAndStop(18); });
     });
-    onFrame(18, [this] { parentGotoAndStop("exit"); });
+    onFrame(10, [this] { m_modal.closed(); });
+    onFrame(18, [this] {
+        m_modal.closed();
+        parentGotoAndStop("exit");
+    });
 }
 
 std::vector<stage::ControlRequirement> ExitDrawer::requiredControls() {
@@ -24,6 +29,7 @@ std::vector<stage::ControlRequirement> ExitDrawer::requiredControls() {
 
 void ExitDrawer::frameClosed() {
     stop();
+    m_modal.closed();
     onClick("lnbtn", [this] { gotoAndPlay(2); });
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
+#include "platform/stage/ModalDrawer.h"
 
 #include <vector>
 
@@ -15,6 +16,9 @@ public:
 
     ListDrawer();
     static std::vector<stage::ControlRequirement> requiredControls();
+
+private:
+    stage::ModalDrawer m_modal{*this};
 };
 
 } // namespace shell

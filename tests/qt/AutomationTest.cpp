@@ -210,6 +210,10 @@ TEST_F(AutomationTest, typeGoesThroughTheLineEditAndKeyReachesTheStage) {
     ask(*client, {{"cmd", "type"}, {"path", "Screen/password_txt"}, {"text", "old"}});
     ask(*client, {{"cmd", "type"}, {"path", "Screen/password_txt"}, {"text", "demo-pass"}});
     EXPECT_EQ(root->input("password_txt")->text(), "demo-pass");
+    // A character outside the Basic Multilingual Plane arrives whole, not as two lone halves.
+    EXPECT_EQ(ask(*client, {{"cmd", "type"}, {"path", "Screen/email"}, {"text", "пароль🎸"}})["text"],
+              "пароль🎸");
+    EXPECT_EQ(root->input("email")->text(), "пароль🎸");
     EXPECT_EQ(ask(*client, {{"cmd", "type"}, {"path", "Screen/msg"}, {"text", "x"}})["ok"], false);
 
     EXPECT_EQ(ask(*client, {{"cmd", "key"}, {"code", 13}})["ok"], true);

@@ -71,6 +71,9 @@ struct ClipLayout {
     std::string source; // file name, for messages
     int frameCount = 1;
     bool autoplay = false;
+    // The screen's way back (`back=name,name`): the first of these shown on the current frame is what
+    // Escape presses.
+    std::vector<std::string> backControls;
     std::map<std::string, int> labels;
     std::vector<PlacedControl> controls;
 

@@ -156,6 +156,24 @@ bool isIdentifier(const std::string& name) {
     return true;
 }
 
+std::vector<std::string> splitNames(const std::string& text) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = text.find(',', start);
+        const std::string name =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!name.empty()) {
+            names.push_back(name);
+        }
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return names;
+}
+
 bool parseFrames(const std::string& text, int frameCount, FrameRange& out) {
     if (text == "all") {
         out = {1, frameCount};
@@ -369,6 +387,8 @@ LayoutParseResult parseLayout(std::string_view text, const std::string& sourceNa
                     }
                 } else if (tokens[i].key.empty() && tokens[i].value == "autoplay") {
                     clip.autoplay = true;
+                } else if (tokens[i].key == "back") {
+                    clip.backControls = splitNames(tokens[i].value);
                 } else {
                     reader.fail("unknown clip attribute '" + tokens[i].value + "'");
                 }

@@ -13,14 +13,65 @@
 #include <QApplication>
 #include <QCommandLineParser>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace qtplatform {
 
+namespace {
+
+// The web engine refuses to start as root with its sandbox on, and then ends the whole process. Decided
+// before anything of Qt runs, since the engine reads the variable when it starts its helpers.
+bool turnOffWebSandboxForRoot() {
+    if (::geteuid() != 0) {
+        return false;
+    }
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    return true;
+}
+
+// The value of --data-dir, read before the QApplication exists (the folders libraries cache in must be set
+// before any of them starts); empty when not given.
+std::string dataDirArgument(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc) {
+            return argv[i + 1];
+        }
+        if (std::strncmp(argv[i], "--data-dir=", 11) == 0) {
+            return argv[i] + 11;
+        }
+    }
+    return {};
+}
+
+// Libraries keep caches, settings and data under the user's folders (the media framework's plugin registry,
+// font caches, the web engine's preferences): with a data folder named, those go under it too, so a run
+// writes nowhere else. The app's own default data folder is read from the same settings only when no folder
+// is named.
+void keepLibraryFilesUnder(const std::string& dataDir) {
+    if (dataDir.empty()) {
+        return;
+    }
+    std::error_code ignored;
+    const std::string absolute = std::filesystem::absolute(dataDir, ignored).string();
+    ::setenv("XDG_CACHE_HOME", (absolute + "/cache").c_str(), 1);
+    ::setenv("XDG_CONFIG_HOME", (absolute + "/config").c_str(), 1);
+    // The web engine keeps its profile's preferences under the user's data folder, wherever its storage is.
+    ::setenv("XDG_DATA_HOME", (absolute + "/data").c_str(), 1);
+}
+
+} // namespace
+
 int runArtistApp(int argc, char** argv) {
     QtVideoPlayerFactory::selectBackend();
+    const bool webSandboxOff = turnOffWebSandboxForRoot();
+    keepLibraryFilesUnder(dataDirArgument(argc, argv));
     // The web engine module, loaded later, needs contexts shared from the start.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
@@ -88,6 +139,9 @@ int runArtistApp(int argc, char** argv) {
     options.analyticsCollector = analyticsCollector;
     options.pushProvider = pushProvider;
     QtPlatform platform(options);
+    if (webSandboxOff) {
+        platform.log.write("web", "running as root: the web engine's sandbox is turned off");
+    }
 
     app::ArtistApp artist(platform.platform(), hosts);
     StageWidget window(artist.stage());
