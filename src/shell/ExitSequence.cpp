@@ -18,9 +18,10 @@ std::vector<stage::ControlRequirement> ExitSequence::requiredControls(int exitFr
     using stage::ControlKind;
     const stage::FrameRange frames{exitFrame, exitFrame};
     return {
-        {"art_nam", ControlKind::Text, frames}, {"lat", ControlKind::Text, frames},
-        {"lon", ControlKind::Text, frames},     {"text1", ControlKind::Text, frames},
-        {"adtext8", ControlKind::Text, frames}, {"close_btn", ControlKind::Button, frames},
+        {"art_nam", ControlKind::Text, frames},       {"lat", ControlKind::Text, frames},
+        {"lon", ControlKind::Text, frames},           {"text1", ControlKind::Text, frames},
+        {"adtext8", ControlKind::Text, frames},       {"close_btn", ControlKind::Button, frames},
+        {"countdown_cap", ControlKind::Text, frames}, {"countdown_unit", ControlKind::Text, frames},
     };
 }
 
@@ -41,6 +42,9 @@ void ExitSequence::begin() {
 }
 
 void ExitSequence::startCountdown() {
+    // The number says nothing by itself; without an advert nothing counts, and the captions stay empty.
+    m_root.setText("countdown_cap", "The app closes in");
+    m_root.setText("countdown_unit", "seconds");
     m_timer.start(
         [this](int tickCount) {
             const int left = std::max(0, kCountdownSeconds - tickCount);

@@ -289,6 +289,22 @@ void Clip::syncChildrenWithLayout() {
     }
 }
 
+Art Clip::artOf(const PlacedControl& placed) const {
+    Art art = placed.art;
+    const bool ownSkin = art.fill != 0 || art.stroke != 0 || !art.image.empty();
+    if (ownSkin || placed.style.empty() || !stage() || !stage()->layouts().hasStyle(placed.style)) {
+        return art;
+    }
+    const TextStyle& style = stage()->layouts().style(placed.style);
+    art.fill = style.fill;
+    art.stroke = style.stroke;
+    art.strokeWidth = style.strokeWidth;
+    if (art.radius == 0) {
+        art.radius = style.radius;
+    }
+    return art;
+}
+
 std::shared_ptr<DisplayObject> Clip::createFromLayout(const PlacedControl& placed) {
     std::shared_ptr<DisplayObject> object;
     switch (placed.kind) {
@@ -356,7 +372,7 @@ std::shared_ptr<DisplayObject> Clip::createFromLayout(const PlacedControl& place
     object->setName(placed.name);
     object->setPosition(placed.x, placed.y);
     object->setSize(placed.width, placed.height);
-    object->setArt(placed.art);
+    object->setArt(artOf(placed));
     object->setStyleName(placed.style);
     if (placed.hasFlag("hidden")) {
         object->setVisible(false);

@@ -143,6 +143,8 @@ private:
     void detachedFromStage() override;
     void attachedToStage() override;
     std::shared_ptr<DisplayObject> createFromLayout(const PlacedControl& placed);
+    // The placement's art, or its style's skin when it gives none of its own.
+    Art artOf(const PlacedControl& placed) const;
 
     template <class T> static ControlKind kindOf();
 

@@ -30,6 +30,12 @@ struct TextStyle {
     bool bold = false;
     bool italic = false;
     TextAlign align = TextAlign::Left;
+    // The skin of a control that uses the style and gives no fill, stroke or picture of its own: buttons and
+    // panels take their look from the styles file as texts do.
+    std::uint32_t fill = 0;
+    std::uint32_t stroke = 0;
+    double strokeWidth = 0;
+    double radius = 0;
 };
 
 // Drawing of a control's own area: shapes, button skins, text backgrounds. Colours are ARGB; 0 draws nothing.

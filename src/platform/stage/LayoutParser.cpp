@@ -256,6 +256,17 @@ TextStyle parseStyle(const std::vector<Token>& tokens, LineReader& reader) {
             }
         } else if (t.key == "family") {
             style.family = t.value;
+        } else if (t.key == "fill" || t.key == "stroke") {
+            if (!parseColour(t.value, t.key == "fill" ? style.fill : style.stroke)) {
+                reader.fail("bad " + t.key + " colour '" + t.value + "'");
+            }
+            if (t.key == "stroke" && style.strokeWidth == 0) {
+                style.strokeWidth = 1;
+            }
+        } else if (t.key == "stroke-width" || t.key == "radius") {
+            if (!parseNumber(t.value, t.key == "radius" ? style.radius : style.strokeWidth)) {
+                reader.fail(t.key + " needs a number");
+            }
         } else if (t.key == "align") {
             if (t.value == "left") {
                 style.align = TextAlign::Left;

@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
 
 #include <unistd.h>
 
@@ -76,7 +77,9 @@ int runArtistApp(int argc, char** argv) {
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName("artist-app");
-    QApplication::setApplicationDisplayName(QString::fromUtf8(config::kArtistName));
+    const QString title = QString::fromUtf8(config::kArtistName) + QStringLiteral(" fan app");
+    QApplication::setApplicationDisplayName(title);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app-icon.svg")));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(config::kArtistName));
@@ -145,8 +148,10 @@ int runArtistApp(int argc, char** argv) {
 
     app::ArtistApp artist(platform.platform(), hosts);
     StageWidget window(artist.stage());
-    window.setWindowTitle(QString::fromUtf8(config::kArtistName));
+    window.setWindowTitle(title);
     window.resize(window.sizeHint());
+    // Half the design size: below it texts and fields get too small to read and to hit.
+    window.setMinimumSize(window.sizeHint() / 2);
     platform.richWebViews.setWindow(&window);
     if (parser.isSet(firstPaint)) {
         window.setOnFirstPaint([] {
