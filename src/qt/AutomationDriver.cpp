@@ -219,6 +219,12 @@ const stage::DisplayObject* AutomationDriver::reachable(const std::string& path,
             return object;
         }
     }
+    const stage::DisplayObject* modal = stage.modalOwner();
+    if (!hit && modal) {
+        error =
+            QString::fromStdString(path) + " lies behind the open " + QString::fromStdString(modal->path());
+        return nullptr;
+    }
     error = QString::fromStdString(path) + " is covered" +
             (hit ? " by " + QString::fromStdString(hit->path()) : QString(" (nothing takes the tap there)"));
     return nullptr;
