@@ -3,19 +3,23 @@
 namespace shell {
 
 ExitDrawer::ExitDrawer() {
-    onFrame(1, [this] { frameClosed(); });
+    onFrame("closed", [this] { frameClosed(); });
     onFrame(17, [this] { frameClosed(); });
-    onFrame(9, [this] {
+    onFrame("open", [this] {
         stop();
-        m_modal.opened([this] { gotoAndPlay(10); });
-        onClick("ext", [this] { gotoAndPlay(10); });
-        onClick("ebtn", [this] { gotoAndStop(18); });
+        m_modal.opened([this] { gotoAndPlay("closing"); });
+        onClick("ext", [this] { gotoAndPlay("closing"); });
+        onClick("ebtn", [this] { gotoAndStop("leave"); });
     });
-    onFrame(10, [this] { m_modal.closed(); });
-    onFrame(18, [this] {
+    onFrame("closing", [this] { m_modal.closed(); });
+    onFrame("leave", [this] {
         m_modal.closed();
         parentGotoAndStop("exit");
     });
+}
+
+std::vector<std::string> ExitDrawer::requiredLabels() {
+    return {"closed", "opening", "open", "closing", "leave"};
 }
 
 std::vector<stage::ControlRequirement> ExitDrawer::requiredControls() {
@@ -30,7 +34,7 @@ std::vector<stage::ControlRequirement> ExitDrawer::requiredControls() {
 void ExitDrawer::frameClosed() {
     stop();
     m_modal.closed();
-    onClick("lnbtn", [this] { gotoAndPlay(2); });
+    onClick("lnbtn", [this] { gotoAndPlay("opening"); });
 }
 
 } // namespace shell

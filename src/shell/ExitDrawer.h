@@ -4,6 +4,7 @@
 #include "platform/stage/ClipRegistry.h"
 #include "platform/stage/ModalDrawer.h"
 
+#include <string>
 #include <vector>
 
 namespace shell {
@@ -14,6 +15,7 @@ class ExitDrawer : public stage::Clip {
 public:
     ExitDrawer();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels();
 
 private:
     void frameClosed();

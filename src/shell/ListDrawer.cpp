@@ -3,19 +3,23 @@
 namespace shell {
 
 ListDrawer::ListDrawer() {
-    onFrame(1, [this] {
+    onFrame("closed", [this] {
         stop();
         m_modal.closed();
-        onClick("chag_btn", [this] { gotoAndPlay(2); });
+        onClick("chag_btn", [this] { gotoAndPlay("opening"); });
     });
-    onFrame(kOpenFrame, [this] {
+    onFrame("open", [this] {
         stop();
         // Closing is going back to the closed drawer; the layout gives it no control of its own.
-        m_modal.opened([this] { gotoAndStop(1); });
+        m_modal.opened([this] { gotoAndStop("closed"); });
         onClick("my_list", [this] { parentGotoAndStop("list"); });
         onClick("art_list", [this] { parentGotoAndStop("music"); });
         onClick("closs", [this] { parentGotoAndStop("music_back"); });
     });
+}
+
+std::vector<std::string> ListDrawer::requiredLabels() {
+    return {"closed", "opening", "open"};
 }
 
 std::vector<stage::ControlRequirement> ListDrawer::requiredControls() {

@@ -4,6 +4,7 @@
 #include "platform/stage/ClipRegistry.h"
 #include "platform/stage/ModalDrawer.h"
 
+#include <string>
 #include <vector>
 
 namespace shell {
@@ -16,6 +17,7 @@ public:
 
     ListDrawer();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels();
 
 private:
     stage::ModalDrawer m_modal{*this};
