@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <memory>
@@ -51,11 +52,24 @@ std::string dataDirArgument(int argc, char** argv) {
     return {};
 }
 
-// Libraries keep caches, settings and data under the user's folders (the media framework's plugin registry,
-// font caches, the web engine's preferences): with a data folder named, those go under it too, so a run
-// writes nowhere else. The app's own default data folder is read from the same settings only when no folder
-// is named.
-void keepLibraryFilesUnder(const std::string& dataDir) {
+// The per-user app data folder, as Qt will name it (QStandardPaths::AppDataLocation of "artist-app"), worked
+// out before Qt starts.
+std::string defaultDataDirBeforeQt() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (dataHome && dataHome[0] == '/') {
+        return std::string(dataHome) + "/artist-app";
+    }
+    return home && home[0] ? std::string(home) + "/.local/share/artist-app" : std::string();
+}
+
+// Libraries keep caches and settings under the user's folders (the media framework's plugin registry, font
+// caches, the web engine's helpers): those go under the data folder too, so a run writes nowhere else. Only a
+// data folder that was named moves the user's data folder as well (the web engine keeps its profile's
+// preferences there): the default data folder is itself found through it, and the preferences then land
+// inside it anyway.
+void keepLibraryFilesUnder(const std::string& namedDataDir) {
+    const std::string dataDir = namedDataDir.empty() ? defaultDataDirBeforeQt() : namedDataDir;
     if (dataDir.empty()) {
         return;
     }
@@ -63,8 +77,9 @@ void keepLibraryFilesUnder(const std::string& dataDir) {
     const std::string absolute = std::filesystem::absolute(dataDir, ignored).string();
     ::setenv("XDG_CACHE_HOME", (absolute + "/cache").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (absolute + "/config").c_str(), 1);
-    // The web engine keeps its profile's preferences under the user's data folder, wherever its storage is.
-    ::setenv("XDG_DATA_HOME", (absolute + "/data").c_str(), 1);
+    if (!namedDataDir.empty()) {
+        ::setenv("XDG_DATA_HOME", (absolute + "/data").c_str(), 1);
+    }
 }
 
 } // namespace
