@@ -292,7 +292,10 @@ TEST_F(KeyboardAndModalTest, anOpenDrawerTakesEveryTapOutsideItAsAClose) {
     EXPECT_EQ(drawer().currentFrame(), 1);
     EXPECT_EQ(theStage().modalOwner(), nullptr);
 
-    ASSERT_TRUE(fake::tap(theStage(), "Screen/drawer/open"));
+    // Opened from the keyboard, the drawer takes the focus.
+    theStage().setFocus(root->clip("drawer")->button("open"));
+    theStage().keyDown(stage::Stage::kEnterKey);
+    EXPECT_EQ(focusedName(), "Screen/drawer/inside");
     ASSERT_TRUE(fake::tap(theStage(), "Screen/drawer/inside"));
     EXPECT_EQ(drawer().insideClicks, 1);
     EXPECT_EQ(drawer().currentFrame(), 2) << "a tap inside is the drawer's own";
@@ -302,8 +305,8 @@ TEST_F(KeyboardAndModalTest, anOpenDrawerTakesEveryTapOutsideItAsAClose) {
         theStage().keyDown(stage::Stage::kTabKey);
         walked.push_back(focusedName());
     }
-    EXPECT_EQ(walked, (std::vector<std::string>{"Screen/drawer/inside", "Screen/drawer/inside2",
-                                                "Screen/drawer/inside"}));
+    EXPECT_EQ(walked, (std::vector<std::string>{"Screen/drawer/inside2", "Screen/drawer/inside",
+                                                "Screen/drawer/inside2"}));
     theStage().keyDown(stage::Stage::kEscapeKey);
     EXPECT_EQ(drawer().currentFrame(), 1);
     EXPECT_EQ(clicks, std::vector<std::string>{});

@@ -133,6 +133,11 @@ void Stage::openModal(DisplayObject& owner, std::function<void()> onDismiss) {
         }
     }
     m_modals.push_back({owner.weak_from_this(), std::move(onDismiss)});
+    // A fan on the keyboard goes on inside the layer (the control that opened it may be gone by now); a fan
+    // who taps sees no ring appear.
+    if (m_focused.lock()) {
+        moveFocus(true);
+    }
     markChanged();
 }
 
