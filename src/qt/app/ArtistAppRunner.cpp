@@ -63,11 +63,11 @@ std::string defaultDataDirBeforeQt() {
     return home && home[0] ? std::string(home) + "/.local/share/artist-app" : std::string();
 }
 
-// Libraries keep caches and settings under the user's folders (the media framework's plugin registry, font
-// caches, the web engine's helpers): those go under the data folder too, so a run writes nowhere else. Only a
-// data folder that was named moves the user's data folder as well (the web engine keeps its profile's
-// preferences there): the default data folder is itself found through it, and the preferences then land
-// inside it anyway.
+// Libraries write caches under the user's cache folder (the media framework's plugin registry, font caches,
+// the web engine's helpers): those go under the data folder, so a run writes nowhere else. A data folder that
+// was named takes the user's config and data folders too (the web engine keeps its profile's preferences in
+// the data folder); the default one leaves them, since the desktop's settings are read from there and the
+// default data folder is itself found through the data folder, the engine's preferences landing inside it.
 void keepLibraryFilesUnder(const std::string& namedDataDir) {
     const std::string dataDir = namedDataDir.empty() ? defaultDataDirBeforeQt() : namedDataDir;
     if (dataDir.empty()) {
@@ -76,8 +76,8 @@ void keepLibraryFilesUnder(const std::string& namedDataDir) {
     std::error_code ignored;
     const std::string absolute = std::filesystem::absolute(dataDir, ignored).string();
     ::setenv("XDG_CACHE_HOME", (absolute + "/cache").c_str(), 1);
-    ::setenv("XDG_CONFIG_HOME", (absolute + "/config").c_str(), 1);
     if (!namedDataDir.empty()) {
+        ::setenv("XDG_CONFIG_HOME", (absolute + "/config").c_str(), 1);
         ::setenv("XDG_DATA_HOME", (absolute + "/data").c_str(), 1);
     }
 }
