@@ -9,8 +9,10 @@
 #include "account/StateDrawer.h"
 #include "account/StatePicker.h"
 #include "ads/VideoBanner.h"
+#include "community/NewsPanel.h"
 #include "community/RadioCommentForm.h"
 #include "community/RadioCommentsList.h"
+#include "community/SocialLinksDrawer.h"
 #include "community/StreamCommentForm.h"
 #include "community/StreamCommentsList.h"
 #include "content/AppCard.h"
@@ -52,6 +54,8 @@ void registerArtistAppClips(stage::ClipRegistry& registry) {
     registry.add<web::StoreScreen>("StoreScreen");
     registry.add<music::MusicCatalogueList>("MusicCatalogueList");
     registry.add<content::AppCard>("AppCard");
+    registry.add<community::SocialLinksDrawer>("SocialLinksDrawer");
+    registry.add<community::NewsPanel>("NewsPanel");
     registry.add<content::PhotoGalleryScreen>("PhotoGalleryScreen");
     registry.add<content::ArtistInfoPanel>("ArtistInfoPanel");
     registry.add<web::MerchPage>("MerchPage");
