@@ -64,7 +64,8 @@ std::vector<stage::ControlRequirement> HubScreen::requiredControls() {
         {"advert", ControlKind::Picture, {1, 1}},    {"bbkkj", ControlKind::Button, {15, 15}},
         {"album_list", ControlKind::Clip, {5, 5}},
     };
-    for (const char* name : {"vid", "liv", "photo", "bio2", "artist", "radio_btn", "order"}) {
+    for (const char* name :
+         {"vid", "liv", "photo", "bio2", "artist", "radio_btn", "order", "gallery_btn", "about_btn"}) {
         needs.push_back({name, ControlKind::Button, {1, 1}});
     }
     for (int frame : kSectionFrames) {
@@ -108,6 +109,8 @@ void HubScreen::frameMenu() {
         platform().analytics.trackPageView("/myBG");
     });
     onClick("order", [this] { leaveMenuTo("appinfo"); });
+    onClick("gallery_btn", [this] { leaveMenuTo("gallery"); });
+    onClick("about_btn", [this] { leaveMenuTo("about"); });
     auto* client = provided<net::ServiceClient>();
     const std::string merchLink =
         client ? identity::MemberLink::merchForm(client->hosts(), credential()) : "";

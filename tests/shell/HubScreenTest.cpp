@@ -73,8 +73,9 @@ TEST_F(HubScreenTest, menuAdvertCarriesTheTextsAsTheyStoodAndReportsItsImpressio
 TEST_F(HubScreenTest, everyMenuControlButMerchRemovesTheAdvertAndMoves) {
     reachMenu();
     const std::vector<std::pair<std::string, std::variant<int, std::string>>> controls = {
-        {"vid", "vid"},    {"liv", "Live"},        {"photo", 14},        {"bio2", "bio"},
-        {"artist", "app"}, {"radio_btn", "radio"}, {"order", "appinfo"},
+        {"vid", "vid"},         {"liv", "Live"},        {"photo", 14},        {"bio2", "bio"},
+        {"artist", "app"},      {"radio_btn", "radio"}, {"order", "appinfo"}, {"gallery_btn", "gallery"},
+        {"about_btn", "about"},
     };
     for (const auto& [control, destination] : controls) {
         for (bool advertArrived : {true, false}) {
