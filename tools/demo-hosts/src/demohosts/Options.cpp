@@ -55,6 +55,8 @@ std::string usage() {
            "  --artist-name NAME  sample artist name (build default)\n"
            "  --album-name NAME   sample album name (build default)\n"
            "  --stream-server S   live stream server in the app profile (default 127.0.0.1/live)\n"
+           "  --no-info-picture   the info picture endpoint has none: the app falls back to its second "
+           "picture\n"
            "  --fault RULE        inject a fault, repeatable: [SCOPE:]KIND, KIND one of delay=MS, drop,\n"
            "                      malformed, no-status, http500; SCOPE a host (app, company, network,\n"
            "                      ads, radio) or a path such as /app_ads_list.php\n"
@@ -69,6 +71,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             parsed.showHelp = true;
+            continue;
+        }
+        if (arg == "--no-info-picture") {
+            config.infoPicture = false;
             continue;
         }
         if (i + 1 >= args.size()) {

@@ -16,6 +16,8 @@ struct ServiceConfig {
     Identity identity;
     FaultPlan faults;
     std::string streamServer = "127.0.0.1/live";
+    // Off: the info picture endpoint says it has none, so the app shows the fallback picture.
+    bool infoPicture = true;
     std::string ffmpeg;
     unsigned generateParallel = 0; // 0: one per core, at most 8
 };

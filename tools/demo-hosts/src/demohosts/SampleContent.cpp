@@ -66,6 +66,9 @@ SampleContent makeSampleContent(const Identity& identity) {
          members + "/store/102_back.jpg", "0x9f2fbf"},
         {"103", second + " (Album)", "Album", "8.99", members + "/store/103_front.jpg",
          members + "/store/103_back.jpg", "0xbf6f2f"},
+        // A product the catalogue gives no type: it is bought in the browser, like every type but "Mix".
+        {"104", "Live at the Harbour (Bootleg)", "", "2.99", members + "/store/104_front.jpg",
+         members + "/store/104_back.jpg", "0x2f9f6f"},
     };
 
     const char* photoColors[] = {"0x1f3f5f", "0x5f1f3f", "0x3f5f1f", "0x5f5f1f", "0x1f5f5f"};
