@@ -112,14 +112,6 @@ void AutomationDriver::run(const QJsonObject& command, Answer answer) {
         answer(sounds());
     } else if (cmd == "webview") {
         answer(webView());
-    } else if (cmd == "webclick") {
-        EngineEmbeddedView* page = m_platform.embeddedWebViews.current();
-        if (!page || !page->isOpen()) {
-            answer(failure("no page is open in the page viewer"));
-            return;
-        }
-        page->clickElement(command.value("id").toString());
-        answer(success());
     } else if (cmd == "webback") {
         EngineWebView* view = m_platform.richWebViews.current();
         if (!view || !view->isOpen()) {

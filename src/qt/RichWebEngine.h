@@ -32,8 +32,6 @@ public:
     virtual QString url() const = 0;
     virtual bool loading() const = 0;
     virtual platform::DesignRect viewport() const = 0;
-    // Clicks the page's element of that id as a pointer would (a link is followed inside the view).
-    virtual void clickElement(const QString& id) = 0;
 };
 
 // Where a viewport in design units lies in the window now, in the window's own (device-independent) pixels.

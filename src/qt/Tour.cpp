@@ -32,7 +32,7 @@ namespace {
 void appendStoreSteps(std::vector<Tour::Step>& steps, const std::string& hub) {
     using Action = Tour::Action;
     const std::string store = hub + "/StoreScreen";
-    const std::string mix = store + "/catalogue/kinetic/content/product_1";
+    const std::string mix = store + "/catalogue/kinetic/content/product_0";
     const std::string gallery = hub + "/PhotoGalleryScreen";
     const std::string social = hub + "/SocialLinksDrawer";
     const std::string news = hub + "/NewsPanel";

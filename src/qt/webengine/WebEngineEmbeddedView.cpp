@@ -1,8 +1,6 @@
 #include "qt/webengine/WebEngineEmbeddedView.h"
 
 #include <QEvent>
-#include <QJsonArray>
-#include <QJsonDocument>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -135,16 +133,6 @@ QString WebEngineEmbeddedView::url() const {
     }
     const QUrl shown = m_view->url();
     return shown.isEmpty() ? m_requested : shown.toString();
-}
-
-void WebEngineEmbeddedView::clickElement(const QString& id) {
-    if (!m_view) {
-        return;
-    }
-    // The id goes in as a JSON string, so no page text can become script.
-    const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{id}).toJson(QJsonDocument::Compact));
-    m_view->page()->runJavaScript("(function(ids){var e=document.getElementById(ids[0]);if(e)e.click();})(" +
-                                  quoted + ")");
 }
 
 bool WebEngineEmbeddedView::windowEvent(QEvent* event) {

@@ -41,7 +41,6 @@ public:
     QString url() const override;
     bool loading() const override { return m_loading; }
     platform::DesignRect viewport() const override { return m_viewport; }
-    void clickElement(const QString& id) override;
 
     // Follows the window's size; never uses the event up.
     bool windowEvent(QEvent* event);

@@ -59,11 +59,12 @@ SampleContent makeSampleContent(const Identity& identity) {
     c.albums = {a1, a2};
 
     const std::string members = "members/" + identity.artistId;
+    // The "Mix" comes first: it opens inside the app, the others in the browser.
     c.products = {
-        {"101", first + " (Album)", "Album", "9.99", members + "/store/101_front.jpg",
-         members + "/store/101_back.jpg", "0x3f6fbf"},
         {"102", "Night Ferry Remix Pack", "Mix", "4.99", members + "/store/102_front.jpg",
          members + "/store/102_back.jpg", "0x9f2fbf"},
+        {"101", first + " (Album)", "Album", "9.99", members + "/store/101_front.jpg",
+         members + "/store/101_back.jpg", "0x3f6fbf"},
         {"103", second + " (Album)", "Album", "8.99", members + "/store/103_front.jpg",
          members + "/store/103_back.jpg", "0xbf6f2f"},
         // A product the catalogue gives no type: it is bought in the browser, like every type but "Mix".
