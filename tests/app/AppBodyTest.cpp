@@ -34,10 +34,17 @@ public:
     static std::vector<stage::ControlRequirement> requiredControls() { return {}; }
 };
 
+// A clip that asks its layout for a text it does not get.
+class AskingClip : public stage::Clip {
+public:
+    static std::vector<stage::ControlRequirement> requiredControls() {
+        return {{"title", stage::ControlKind::Text, {1, 1}}};
+    }
+};
+
 constexpr const char* kModuleLayouts = R"(clip ModuleRoot frames=2
 label 2 menu
 clip NameTicker frames=2 at=0,0 class=NameTicker
-clip Spinner frames=2 at=0,100 class=Spinner
 )";
 constexpr const char* kTickerLayout = R"(clip NameTicker
 text shown at=0,0 size=200,20
@@ -94,9 +101,15 @@ TEST_F(AppBodyTest, classNamesAreKeptApartPerBody) {
     EXPECT_EQ(&moduleTicker->layouts(), &fake.platform().modules.load("test-module")->layouts());
     EXPECT_EQ(&root().layouts(), &app->layouts());
 
-    // Spinner is a layout of the artist app only: the module cannot place it.
-    EXPECT_EQ(clipAt("AppRoot/ModuleRoot/Spinner"), nullptr);
-    EXPECT_TRUE(fake.log.contains("no clip class or layout named Spinner in the test module"));
+    // Spinner is a layout of the artist app only: a body whose layout places it is refused, and nothing
+    // of the host's is made for it.
+    stage::LayoutLibrary layouts;
+    layouts.add("clip Borrower\nclip Spinner at=0,0 class=Spinner\n", "Borrower.layout");
+    auto borrower = std::make_shared<stage::AppBody>("borrowing module", std::move(layouts),
+                                                     stage::ClipRegistry{}, "Borrower");
+    EXPECT_EQ(root().mount(borrower, 0, 0), nullptr);
+    EXPECT_TRUE(fake.log.contains("Spinner")) << fake.log.all();
+    EXPECT_TRUE(fake.log.contains("the borrowing module has layout problems; nothing mounted"));
 }
 
 TEST_F(AppBodyTest, aBodyWithoutSharedValuesDoesNotSeeTheHosts) {
@@ -143,6 +156,18 @@ TEST_F(AppBodyTest, aModuleThatCannotBeLoadedIsLoggedAndMountsNothing) {
                                                    stage::ClipRegistry{}, "AlbumAppRoot");
     EXPECT_EQ(root().mount(noRoot, 0, 0), nullptr);
     EXPECT_TRUE(fake.log.contains("the empty module has no root clip AlbumAppRoot"));
+
+    // A body whose layout lacks a control its class asks for is refused whole, each problem logged.
+    stage::LayoutLibrary layouts;
+    layouts.add("clip Asking\n", "Asking.layout");
+    stage::ClipRegistry clips;
+    clips.add<AskingClip>("Asking");
+    auto disagreeing =
+        std::make_shared<stage::AppBody>("odd module", std::move(layouts), std::move(clips), "Asking");
+    EXPECT_EQ(root().mount(disagreeing, 0, 0), nullptr);
+    EXPECT_TRUE(fake.log.contains("the odd module has layout problems; nothing mounted")) << fake.log.all();
+    EXPECT_TRUE(fake.log.contains("'title'")) << fake.log.all();
+    EXPECT_EQ(root().children().size(), children);
 }
 
 } // namespace
