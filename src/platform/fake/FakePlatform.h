@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/fake/FakeHttp.h"
+#include "platform/fake/FakeModuleLoader.h"
 #include "platform/fake/FakePictureLoader.h"
 #include "platform/fake/FakePositionSource.h"
 #include "platform/fake/FakePushService.h"
@@ -21,10 +22,10 @@ namespace fake {
 class FakePlatform {
 public:
     FakePlatform()
-        : video(clock),
-          sounds(clock), m_platform{clock,   http,      pictures, protectedStore, plainStore, position,
-                                    browser, analytics, log,      lifecycle,      push,       richWebViews,
-                                    video,   sound,     sounds} {
+        : video(clock), sounds(clock), modules(log),
+          m_platform{clock,     http,      pictures,  protectedStore, plainStore,   position, browser,
+                     analytics, log,       lifecycle, push,           richWebViews, video,    sound,
+                     sounds,    modules} {
         sound.tieTo(sounds);
     }
     FakePlatform(const FakePlatform&) = delete;
@@ -47,6 +48,7 @@ public:
     FakeVideoPlayerFactory video;
     RecordingSoundControl sound;
     FakeSoundFactory sounds;
+    FakeModuleLoader modules;
 
 private:
     platform::Platform m_platform;
