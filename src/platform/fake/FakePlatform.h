@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/fake/FakeHttp.h"
+#include "platform/fake/FakeLiveStream.h"
 #include "platform/fake/FakePictureLoader.h"
 #include "platform/fake/FakePositionSource.h"
 #include "platform/fake/FakePushService.h"
@@ -20,9 +21,13 @@ namespace fake {
 class FakePlatform {
 public:
     FakePlatform()
-        : video(clock), m_platform{clock,   http,      pictures, protectedStore, plainStore, position,
-                                   browser, analytics, log,      lifecycle,      push,       richWebViews,
-                                   video,   sound} {}
+        : video(clock),
+          liveStreams(clock), m_platform{clock,          http,       pictures,
+                                         protectedStore, plainStore, position,
+                                         browser,        analytics,  log,
+                                         lifecycle,      push,       richWebViews,
+                                         video,          sound,      platform::soundsUnavailable(),
+                                         liveStreams} {}
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 
@@ -42,6 +47,7 @@ public:
     FakeRichWebViews richWebViews;
     FakeVideoPlayerFactory video;
     RecordingSoundControl sound;
+    FakeLiveStreamClient liveStreams;
 
 private:
     platform::Platform m_platform;

@@ -221,6 +221,17 @@ void VideoSurface::setSkinBackground(std::uint32_t rgb, double alpha) {
     changed();
 }
 
+void VideoSurface::setScaling(Scaling scaling) {
+    m_scaling = scaling;
+    changed();
+}
+
+void VideoSurface::setControlBarShown(bool shown) {
+    m_controlBarShown = shown;
+    setPointerTarget(shown);
+    changed();
+}
+
 Rect VideoSurface::playPauseArea() const {
     return {0, height() - kBarHeight, std::min(kButtonWidth, width()), kBarHeight};
 }

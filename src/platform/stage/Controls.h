@@ -183,6 +183,15 @@ public:
     std::uint32_t skinColour() const { return m_skinColour; }
     double skinAlpha() const { return m_skinAlpha; }
 
+    // How the picture covers the surface: Fit keeps its proportions inside the area (letterboxed), Fill
+    // stretches it over the whole area.
+    enum class Scaling { Fit, Fill };
+    void setScaling(Scaling scaling);
+    Scaling scaling() const { return m_scaling; }
+    // A surface without its control bar (a live stream, say) shows only the picture and takes no taps.
+    void setControlBarShown(bool shown);
+    bool controlBarShown() const { return m_controlBarShown; }
+
     // The control bar's parts, in local coordinates.
     Rect playPauseArea() const;
     Rect muteArea() const;
@@ -203,6 +212,8 @@ private:
     std::unique_ptr<platform::VideoPlayer> m_player;
     std::uint32_t m_skinColour = 0;
     double m_skinAlpha = 1;
+    Scaling m_scaling = Scaling::Fit;
+    bool m_controlBarShown = true;
     bool m_scrubbing = false;
 };
 

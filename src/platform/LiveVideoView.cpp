@@ -1,0 +1,145 @@
+#include "platform/LiveVideoView.h"
+
+namespace platform {
+
+namespace {
+
+VideoState videoStateOf(PlaybackPhase phase) {
+    switch (phase) {
+    case PlaybackPhase::Loading:
+        return VideoState::Loading;
+    case PlaybackPhase::Playing:
+        return VideoState::Playing;
+    case PlaybackPhase::Paused:
+        return VideoState::Paused;
+    case PlaybackPhase::Ended:
+        return VideoState::Ended;
+    case PlaybackPhase::Failed:
+        return VideoState::Failed;
+    case PlaybackPhase::Idle:
+        break;
+    }
+    return VideoState::Idle;
+}
+
+const std::string& noSource() {
+    static const std::string empty;
+    return empty;
+}
+
+} // namespace
+
+void LivePictureFeed::setPhase(PlaybackPhase phase) {
+    if (m_detached || phase == m_phase) {
+        return;
+    }
+    m_phase = phase;
+    if (m_events.onState) {
+        m_events.onState(videoStateOf(phase));
+    }
+}
+
+void LivePictureFeed::deliver(std::shared_ptr<const Picture> picture) {
+    if (m_detached || !picture) {
+        return;
+    }
+    m_picture = std::move(picture);
+    ++m_received;
+    if (m_events.onFrame) {
+        m_events.onFrame();
+    }
+}
+
+void LivePictureFeed::detach() {
+    if (m_detached) {
+        return;
+    }
+    m_phase = PlaybackPhase::Idle;
+    if (m_events.onState) {
+        m_events.onState(VideoState::Idle);
+    }
+    m_detached = true;
+    m_picture.reset();
+    m_events = {};
+}
+
+LiveVideoView::~LiveVideoView() {
+    if (auto feed = attached()) {
+        feed->setViewEvents({});
+    }
+}
+
+std::shared_ptr<LivePictureFeed> LiveVideoView::attached() const {
+    auto feed = m_feed.lock();
+    return feed && !feed->isDetached() ? feed : nullptr;
+}
+
+void LiveVideoView::setEvents(VideoEvents events) {
+    if (auto feed = attached()) {
+        feed->setViewEvents(std::move(events));
+    }
+}
+
+void LiveVideoView::pause() {
+    if (auto feed = attached()) {
+        m_heldPicture = feed->picture();
+        m_heldSerial = feed->picturesReceived();
+        m_held = true;
+    }
+}
+
+void LiveVideoView::setMuted(bool muted) {
+    if (auto feed = attached()) {
+        feed->setMuted(muted);
+    }
+}
+
+void LiveVideoView::stop() {
+    if (auto feed = attached()) {
+        feed->setViewEvents({});
+    }
+    m_feed.reset();
+    m_heldPicture.reset();
+    m_held = false;
+}
+
+const std::string& LiveVideoView::source() const {
+    auto feed = m_feed.lock();
+    return feed ? feed->source() : noSource();
+}
+
+VideoState LiveVideoView::state() const {
+    auto feed = attached();
+    if (!feed) {
+        return VideoState::Idle;
+    }
+    const VideoState state = videoStateOf(feed->phase());
+    return m_held && state == VideoState::Playing ? VideoState::Paused : state;
+}
+
+bool LiveVideoView::isMuted() const {
+    auto feed = attached();
+    return feed && feed->isMuted();
+}
+
+std::shared_ptr<const Picture> LiveVideoView::peekFrame() const {
+    auto feed = attached();
+    if (!feed) {
+        return nullptr;
+    }
+    return m_held ? m_heldPicture : feed->picture();
+}
+
+std::shared_ptr<const Picture> LiveVideoView::currentFrame() const {
+    auto picture = peekFrame();
+    if (picture) {
+        const int serial = m_held ? m_heldSerial : m_feed.lock()->picturesReceived();
+        if (serial != m_lastDrawnSerial) {
+            m_lastDrawnSerial = serial;
+            ++m_drawn;
+        }
+    }
+    return picture;
+}
+
+} // namespace platform
