@@ -49,6 +49,8 @@ std::vector<stage::ControlRequirement> StreamInfoScreen::requiredControls() {
 
 void StreamInfoScreen::enter(int frame) {
     stop();
+    // The flyer belongs to the details and the offer; however this frame was reached, it goes.
+    removeFlyer();
     m_previousFrame = frame;
 }
 
@@ -102,6 +104,8 @@ void StreamInfoScreen::showDetails(const net::ReplyVariables& reply, bool cameBa
     setText("date_time", reply.get("datetime"));
     setText("all", reply.get("all"));
     if (reply.get("thefy") == "no") {
+        // Nothing will fill the holder, and it must not take the taps meant for flyno.
+        removeFlyer();
         if (stage::Button* flyno = button("flyno")) {
             flyno->setVisible(true);
         }
@@ -143,6 +147,7 @@ void StreamInfoScreen::frameOffer() {
 void StreamInfoScreen::frameAdvert() {
     stop();
     m_previousFrame = kAdvertFrame;
+    removeFlyer();
     m_advert.begin();
 }
 
