@@ -29,24 +29,50 @@ const std::string& noSource() {
 
 } // namespace
 
-void LivePictureFeed::setPhase(PlaybackPhase phase) {
-    if (m_detached || phase == m_phase) {
-        return;
-    }
-    m_phase = phase;
-    if (m_events.onState) {
-        m_events.onState(videoStateOf(phase));
+void LivePictureFeed::reportIf(bool changed) {
+    if (changed && m_events.onState) {
+        m_events.onState(videoStateOf(m_state.phase()));
     }
 }
 
+void LivePictureFeed::begin(std::string source) {
+    if (m_detached) {
+        return;
+    }
+    m_source = std::move(source);
+    m_picture.reset();
+    m_state.reset();
+    reportIf(m_state.load());
+}
+
 void LivePictureFeed::deliver(std::shared_ptr<const Picture> picture) {
-    if (m_detached || !picture) {
+    if (m_detached || !picture || !m_state.isActive()) {
         return;
     }
     m_picture = std::move(picture);
     ++m_received;
+    if (m_state.phase() == PlaybackPhase::Loading) {
+        reportIf(m_state.loaded(0));
+    }
     if (m_events.onFrame) {
         m_events.onFrame();
+    }
+}
+
+void LivePictureFeed::end() {
+    if (m_detached) {
+        return;
+    }
+    if (m_state.phase() == PlaybackPhase::Loading) {
+        reportIf(m_state.fail());
+    } else {
+        reportIf(m_state.end());
+    }
+}
+
+void LivePictureFeed::fail() {
+    if (!m_detached) {
+        reportIf(m_state.fail());
     }
 }
 
@@ -54,10 +80,7 @@ void LivePictureFeed::detach() {
     if (m_detached) {
         return;
     }
-    m_phase = PlaybackPhase::Idle;
-    if (m_events.onState) {
-        m_events.onState(VideoState::Idle);
-    }
+    reportIf(m_state.reset());
     m_detached = true;
     m_picture.reset();
     m_events = {};

@@ -12,15 +12,17 @@ namespace platform {
 // nothing.
 class LivePictureFeed {
 public:
-    // The stream's side.
-    void setSource(std::string source) { m_source = std::move(source); }
-    void setPhase(PlaybackPhase phase);
+    // The stream's side. The phase follows the shared PlaybackState: begin() loads, the first picture makes
+    // it play, end() ends it (a stream that ended before its first picture could not be played: Failed).
+    void begin(std::string source);
     void deliver(std::shared_ptr<const Picture> picture);
+    void end();
+    void fail();
     void detach();
 
     // The view's side.
     const std::string& source() const { return m_source; }
-    PlaybackPhase phase() const { return m_phase; }
+    PlaybackPhase phase() const { return m_state.phase(); }
     bool isDetached() const { return m_detached; }
     const std::shared_ptr<const Picture>& picture() const { return m_picture; }
     int picturesReceived() const { return m_received; }
@@ -29,8 +31,10 @@ public:
     void setViewEvents(VideoEvents events) { m_events = std::move(events); }
 
 private:
+    void reportIf(bool changed);
+
     std::string m_source;
-    PlaybackPhase m_phase = PlaybackPhase::Idle;
+    PlaybackState m_state;
     std::shared_ptr<const Picture> m_picture;
     int m_received = 0;
     bool m_muted = false;

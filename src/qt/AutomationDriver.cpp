@@ -1,5 +1,7 @@
 #include "qt/AutomationDriver.h"
 
+#include "platform/LiveVideoView.h"
+
 #include <QApplication>
 #include <QJsonArray>
 #include <QKeyEvent>
@@ -151,7 +153,14 @@ QJsonObject AutomationDriver::describe(const stage::DisplayObject& object, bool 
         node["state"] = QString::fromLatin1(kStates[static_cast<int>(player.state())]);
         node["positionMs"] = player.positionMs();
         node["durationMs"] = player.durationMs();
-        node["hasFrame"] = player.currentFrame() != nullptr;
+        if (const auto* live = dynamic_cast<const platform::LiveVideoView*>(&player)) {
+            // Asking a live view for its picture would count it as drawn.
+            node["live"] = true;
+            node["hasFrame"] = live->peekFrame() != nullptr;
+            node["framesDrawn"] = live->framesDrawn();
+        } else {
+            node["hasFrame"] = player.currentFrame() != nullptr;
+        }
         break;
     }
     default:

@@ -8,6 +8,7 @@
 #include "qt/QtDebugLog.h"
 #include "qt/QtHttpClient.h"
 #include "qt/QtLifecycle.h"
+#include "qt/QtLiveStreamClient.h"
 #include "qt/QtPictureLoader.h"
 #include "qt/QtPositionSource.h"
 #include "qt/QtPushService.h"
@@ -65,6 +66,7 @@ public:
     QtPushService push;
     QtSoundControl sound;
     QtVideoPlayerFactory video{sound};
+    QtLiveStreamClient liveStreams{sound};
     QtRichWebViews richWebViews;
     std::unique_ptr<ProtectedStore> protectedStore;
     std::unique_ptr<PlainStore> plainStore;

@@ -6,8 +6,6 @@
 
 namespace fake {
 
-using platform::PlaybackPhase;
-
 FakeLiveStream::FakeLiveStream(FakeLiveConnection& connection, platform::Clock& clock)
     : m_connection(&connection), m_clock(clock) {}
 
@@ -36,8 +34,7 @@ void FakeLiveStream::play(const std::string& name) {
     stopPictures();
     m_name = name;
     m_namesPlayed.push_back(name);
-    m_feed->setSource(m_connection->address() + " " + name);
-    m_feed->setPhase(PlaybackPhase::Loading);
+    m_feed->begin(m_connection->address() + " " + name);
     later(kAnswerMs, [this, name] {
         if (name == m_name) {
             answerPlay();
@@ -48,7 +45,7 @@ void FakeLiveStream::play(const std::string& name) {
 void FakeLiveStream::answerPlay() {
     if (!m_connection || !m_connection->publishes(m_name)) {
         report("NetStream.Play.StreamNotFound");
-        m_feed->setPhase(PlaybackPhase::Failed);
+        m_feed->fail();
         return;
     }
     report("NetStream.Play.Reset");
@@ -76,7 +73,6 @@ void FakeLiveStream::stopPictures() {
 
 void FakeLiveStream::deliverPicture() {
     m_feed->deliver(std::make_shared<FakePicture>(m_name, 320, 240));
-    m_feed->setPhase(PlaybackPhase::Playing);
 }
 
 void FakeLiveStream::report(const std::string& code) {
@@ -104,14 +100,14 @@ void FakeLiveStream::endAfter(int delayMs) {
         }
         stopPictures();
         report("NetStream.Play.UnpublishNotify");
-        m_feed->setPhase(PlaybackPhase::Ended);
+        m_feed->end();
     });
 }
 
 void FakeLiveStream::connectionEnded() {
     stopPictures();
-    if (!m_closed && m_feed->phase() != PlaybackPhase::Idle) {
-        m_feed->setPhase(PlaybackPhase::Ended);
+    if (!m_closed) {
+        m_feed->end();
     }
     m_connection = nullptr;
 }
