@@ -9,7 +9,10 @@
 #include <poll.h>
 
 #include <chrono>
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
+#include <mutex>
 
 namespace qtplatform {
 
@@ -65,10 +68,22 @@ bool readCommand(const RTMPPacket& packet, Command& command) {
     return true;
 }
 
+// librtmp's own diagnostics go to the connection they concern: each worker thread names its sink.
+thread_local RtmpWorkerSink* t_sink = nullptr;
+
+void logFromLibrary(int level, const char* format, va_list arguments) {
+    if (level > RTMP_LOGERROR || !t_sink) {
+        return;
+    }
+    char line[512];
+    std::vsnprintf(line, sizeof line, format, arguments);
+    t_sink->error(std::string("rtmp: ") + line);
+}
+
 class Worker {
 public:
     Worker(std::string address, std::shared_ptr<RtmpOrders> orders, std::shared_ptr<RtmpWorkerSink> sink)
-        : m_url(std::move(address) + " live=1 timeout=10"), m_orders(std::move(orders)),
+        : m_url(std::move(address) + " live=1 timeout=5"), m_orders(std::move(orders)),
           m_sink(std::move(sink)) {}
     ~Worker() {
         if (m_held) {
@@ -291,10 +306,17 @@ private:
 
 void runRtmpWorker(std::string address, std::shared_ptr<RtmpOrders> orders,
                    std::shared_ptr<RtmpWorkerSink> sink) {
+    static std::once_flag routed;
+    std::call_once(routed, [] {
+        RTMP_LogSetLevel(RTMP_LOGERROR);
+        RTMP_LogSetCallback(logFromLibrary);
+    });
+    t_sink = sink.get();
     {
-        Worker worker(std::move(address), orders, std::move(sink));
+        Worker worker(std::move(address), orders, sink);
         worker.run();
     }
+    t_sink = nullptr;
     orders->finished = true;
 }
 
