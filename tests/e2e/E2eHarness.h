@@ -76,7 +76,8 @@ private:
 // The demo hosts on a free range of five loopback ports, with their own data folder.
 class DemoHosts {
 public:
-    explicit DemoHosts(const std::filesystem::path& dataDir);
+    // withLiveStreams: the demo RTMP server and its publishers run too (on the port after the five).
+    explicit DemoHosts(const std::filesystem::path& dataDir, bool withLiveStreams = false);
     ~DemoHosts();
     int basePort() const { return m_basePort; }
     // A form POST to one of the five hosts (0 = app services .. 4 = radio); the reply body, or nullopt.
