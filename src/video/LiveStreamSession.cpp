@@ -75,6 +75,11 @@ void LiveStreamSession::startStream() {
         logLine(std::string("no ") + kArea + " in the layout; the stream has no place");
     }
     m_player.addChild(m_surface, stage::ChildLifetime::Showing);
+    // The surface covers the waiting indicator; left turning, it would redraw the stage behind the stream.
+    if (auto* waiting = dynamic_cast<stage::Clip*>(m_player.child(kWaiting))) {
+        waiting->stop();
+        waiting->setVisible(false);
+    }
 
     m_stream->setBufferTime(kBufferSeconds);
     logLine("playing " + m_streamName);

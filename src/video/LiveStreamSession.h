@@ -29,6 +29,8 @@ public:
     static constexpr double kBufferSeconds = 5;
     static constexpr const char* kArea = "stream_area";
     static constexpr const char* kSurfaceName = "stream_video";
+    // The player's waiting indicator, stopped and hidden once the stream has its surface.
+    static constexpr const char* kWaiting = "waiting";
 
     explicit LiveStreamSession(stage::Clip& player);
     ~LiveStreamSession();

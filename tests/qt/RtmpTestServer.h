@@ -110,7 +110,7 @@ public:
                                      "-tune",
                                      "zerolatency",
                                      "-g",
-                                     "15",
+                                     "10",
                                      "-pix_fmt",
                                      "yuv420p",
                                      "-c:a",

@@ -50,6 +50,10 @@ TEST_P(LivePlayerNames, playTheirStreamOnTheServerOfTheProfileAsItCame) {
     stage::VideoSurface* surface = surfaceOf(player);
     ASSERT_NE(surface, nullptr);
     EXPECT_EQ(surface->scaling(), stage::VideoSurface::Scaling::Fill);
+    auto* waiting = dynamic_cast<stage::Clip*>(player->child("waiting"));
+    ASSERT_NE(waiting, nullptr);
+    EXPECT_FALSE(waiting->visible() || waiting->isPlaying())
+        << "the waiting indicator stops under the stream";
     const stage::DisplayObject* area = player->child("stream_area");
     ASSERT_NE(area, nullptr);
     EXPECT_EQ(surface->x(), area->x());

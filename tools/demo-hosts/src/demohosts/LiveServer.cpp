@@ -125,6 +125,7 @@ bool LiveServer::start() {
     for (const std::string& name : m_settings.streamNames) {
         const fs::path log = m_settings.folder / ("publisher-" + std::to_string(++index) + ".log");
         // The name goes as the play path, not inside the address, so names with spaces publish as they are.
+        // A key picture every 10 (2/3 s): a player that joins waits at most that long for its first picture.
         const pid_t publisher = spawn({m_settings.ffmpeg,
                                        "-hide_banner",
                                        "-nostdin",
@@ -146,7 +147,7 @@ bool LiveServer::start() {
                                        "-tune",
                                        "zerolatency",
                                        "-g",
-                                       "15",
+                                       "10",
                                        "-pix_fmt",
                                        "yuv420p",
                                        "-c:a",
