@@ -14,6 +14,7 @@
 #include "qt/QtPushService.h"
 #include "qt/QtRichWebViews.h"
 #include "qt/QtSoundControl.h"
+#include "qt/QtSoundFactory.h"
 #include "qt/QtSystemBrowser.h"
 #include "qt/QtVideoPlayer.h"
 
@@ -66,6 +67,7 @@ public:
     QtPushService push;
     QtSoundControl sound;
     QtVideoPlayerFactory video{sound};
+    QtSoundFactory sounds{http.manager(), sound};
     QtLiveStreamClient liveStreams{sound};
     QtRichWebViews richWebViews;
     std::unique_ptr<ProtectedStore> protectedStore;

@@ -32,7 +32,7 @@ std::string ChannelPlayer::streamNameFor(const std::string& artistName) {
 void ChannelPlayer::frameWaitForServer() {
     stop();
     if (auto* values = provided<identity::SharedValues>()) {
-        setText("stream_nm", values->get("Global_nam"));
+        setText("stream_nm", values->get(identity::keys::Global_nam));
     }
     onClick("bbback", [this] { leave(); });
     auto* client = provided<net::ServiceClient>();
@@ -47,7 +47,7 @@ void ChannelPlayer::frameWaitForServer() {
         }
         setText("artnam", profile->artName);
         setText("server", profile->theServer);
-        gotoAndStop(2);
+        gotoAndStop("playing");
     });
 }
 
@@ -55,7 +55,7 @@ void ChannelPlayer::frameConnect() {
     stop();
     onClick("bbback", [this] { leave(); });
     if (auto* values = provided<identity::SharedValues>()) {
-        setText("art_id", values->get("GlobalUsername3_A"));
+        setText("art_id", values->get(identity::keys::GlobalUsername3_A));
     }
     // The first check goes out before the connection is opened.
     m_breakCheck.start(textOf("art_id"), [this] { leave(); });
@@ -73,7 +73,7 @@ void ChannelPlayer::leave() {
     m_breakCheck.stop();
     m_session.close();
     platform().sound.stopAllSound();
-    gotoAndStop(3);
+    gotoAndStop("handback");
 }
 
 void ChannelPlayer::leftStage() {

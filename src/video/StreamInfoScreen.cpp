@@ -11,6 +11,8 @@ constexpr int kDetailsFrame = 1;
 constexpr int kOfferFrame = 2;
 constexpr int kAdvertFrame = 4;
 constexpr int kLeaveFrame = 6;
+constexpr const char* kAdvert = "advert";
+constexpr const char* kLeave = "leave";
 constexpr const char* kFlyerName = "flyer";
 
 net::ServiceRequest streamInfoRequest(const std::string& artistId) {
@@ -21,7 +23,11 @@ net::ServiceRequest streamInfoRequest(const std::string& artistId) {
 
 } // namespace
 
-StreamInfoScreen::StreamInfoScreen() : m_advert(*this, ads::VideoAdvertHost::StreamInfo) {
+StreamInfoScreen::StreamInfoScreen()
+    : m_advert(*this, {.endLabel = "channel",
+                       .backLabel = "leave",
+                       .noAdvertLabel = "details",
+                       .removeVideoAtEnd = true}) {
     onFrame(1, [this] { frameDetails(); });
     onFrame(2, [this] { frameOffer(); });
     onFrame(3, [this] { enter(3); });
@@ -60,17 +66,17 @@ void StreamInfoScreen::frameDetails() {
     const bool cameBackWithoutAdvert = m_previousFrame == kAdvertFrame;
     m_previousFrame = kDetailsFrame;
     if (auto* values = provided<identity::SharedValues>()) {
-        setText("art_nam", values->get("GlobalUsername2_A"));
-        setText("art_id", values->get("GlobalUsername3_A"));
+        setText("art_nam", values->get(identity::keys::GlobalUsername2_A));
+        setText("art_id", values->get(identity::keys::GlobalUsername3_A));
     }
     putFlyerHolder();
     onClick("livv", [this] {
         removeFlyer();
-        gotoAndStop(kAdvertFrame);
+        gotoAndStop(kAdvert);
     });
     onClick("bigg", [this] {
         removeFlyer();
-        gotoAndStop(kLeaveFrame);
+        gotoAndStop(kLeave);
     });
     auto* client = provided<net::ServiceClient>();
     if (!client) {
@@ -93,7 +99,7 @@ void StreamInfoScreen::showDetails(const net::ReplyVariables& reply, bool cameBa
             return;
         }
         removeFlyer();
-        gotoAndStop(kAdvertFrame);
+        gotoAndStop(kAdvert);
         return;
     }
     if (reply.get("thefy") == "no") {
@@ -127,10 +133,10 @@ void StreamInfoScreen::showDetails(const net::ReplyVariables& reply, bool cameBa
 
 void StreamInfoScreen::chooseStream() {
     if (auto* values = provided<identity::SharedValues>()) {
-        values->set("Global_pid", textOf("stream"));
-        values->set("Global_nam", textOf("stream_nm"));
+        values->set(identity::keys::Global_pid, textOf("stream"));
+        values->set(identity::keys::Global_nam, textOf("stream_nm"));
     }
-    gotoAndStop(kOfferFrame);
+    gotoAndStop("offer");
 }
 
 void StreamInfoScreen::frameOffer() {
@@ -139,9 +145,9 @@ void StreamInfoScreen::frameOffer() {
     setText("substream", kOfferText);
     onClick("sbut", [this] {
         removeFlyer();
-        gotoAndStop(3);
+        gotoAndStop("view");
     });
-    onClick("bbc", [this] { parentGotoAndStop(1); });
+    onClick("bbc", [this] { parentGotoAndStop("menu"); });
 }
 
 void StreamInfoScreen::frameAdvert() {
@@ -155,7 +161,7 @@ void StreamInfoScreen::frameLeave() {
     stop();
     m_previousFrame = kLeaveFrame;
     removeFlyer();
-    parentGotoAndStop(1);
+    parentGotoAndStop("menu");
 }
 
 void StreamInfoScreen::putFlyerHolder() {

@@ -28,8 +28,8 @@ std::string StreamPlayer::streamNameFor(const std::string& streamName, const std
 void StreamPlayer::frameWaitForServer() {
     stop();
     if (auto* values = provided<identity::SharedValues>()) {
-        setText("art_id", values->get("GlobalUsername3_A"));
-        setText("stream_nm", values->get("Global_nam"));
+        setText("art_id", values->get(identity::keys::GlobalUsername3_A));
+        setText("stream_nm", values->get(identity::keys::Global_nam));
     }
     onClick("bbback", [this] { leave(); });
     auto* client = provided<net::ServiceClient>();
@@ -44,7 +44,7 @@ void StreamPlayer::frameWaitForServer() {
         }
         setText("artnam", profile->artName);
         setText("server", profile->theServer);
-        gotoAndStop(2);
+        gotoAndStop("playing");
     });
 }
 
@@ -63,7 +63,7 @@ void StreamPlayer::frameHandBack() {
 void StreamPlayer::leave() {
     m_session.close();
     platform().sound.stopAllSound();
-    gotoAndStop(3);
+    gotoAndStop("handback");
 }
 
 void StreamPlayer::leftStage() {

@@ -7,7 +7,10 @@
 
 namespace video {
 
-StreamViewScreen::StreamViewScreen() : m_advert(*this, ads::VideoAdvertHost::StreamView) {
+StreamViewScreen::StreamViewScreen()
+    : m_advert(
+          *this,
+          {.endLabel = "watch", .backLabel = "leave", .noAdvertLabel = "watch", .removeVideoAtEnd = true}) {
     onFrame(1, [this] { frameCheck(); });
     onFrame(2, [this] { frameAdvert(); });
     onFrame(3, [this] { frameWatch(); });
@@ -42,13 +45,13 @@ net::ServiceRequest StreamViewScreen::countRequest(const std::string& artistId, 
 void StreamViewScreen::frameCheck() {
     stop();
     if (auto* values = provided<identity::SharedValues>()) {
-        setText("art_nam", values->get("GlobalUsername2_A"));
-        setText("art_id", values->get("GlobalUsername3_A"));
-        setText("stream", values->get("Global_pid"));
+        setText("art_nam", values->get(identity::keys::GlobalUsername2_A));
+        setText("art_id", values->get(identity::keys::GlobalUsername3_A));
+        setText("stream", values->get(identity::keys::Global_pid));
     }
     onClick("adback", [this] {
         platform().sound.stopAllSound();
-        gotoAndStop(4);
+        gotoAndStop("leave");
     });
     auto* client = provided<net::ServiceClient>();
     if (!client) {
@@ -58,7 +61,7 @@ void StreamViewScreen::frameCheck() {
     client->send(checkRequest(textOf("art_id")), whileShowing(), [this](const net::ReplyVariables& reply) {
         setText("all", reply.get("all"));
         if (reply.get("msg").empty()) {
-            gotoAndStop(2);
+            gotoAndStop("advert");
         } else {
             openStreamPage();
         }
@@ -92,7 +95,7 @@ void StreamViewScreen::frameWatch() {
 
 void StreamViewScreen::frameLeave() {
     stop();
-    parentGotoAndStop(6);
+    parentGotoAndStop("leave");
 }
 
 } // namespace video

@@ -10,7 +10,7 @@ namespace video {
 VideoSectionScreen::VideoSectionScreen()
     : m_startBanner(*this, ads::rows::videoSectionStart()),
       m_advertBanner(*this, ads::rows::videoSectionPlayer()),
-      m_advert(*this, ads::VideoAdvertHost::VideoSection) {
+      m_advert(*this, {.endLabel = "done", .backLabel = "start", .noAdvertLabel = "done"}) {
     onFrame(1, [this] { frameStart(); });
     onFrame(2, [this] { frameAdvert(); });
     onFrame(3, [this] { frameDone(); });
@@ -25,7 +25,7 @@ std::vector<stage::ControlRequirement> VideoSectionScreen::requiredControls() {
         {"adtext", ControlKind::Text, {1, 2}},   {"myVideo_1", ControlKind::Video, {2, 2}},
         {"vid_bio", ControlKind::Text, {2, 2}},  {"thelink", ControlKind::Text, {2, 2}},
         {"long_txt", ControlKind::Text, {2, 2}}, {"vidbtn", ControlKind::Button, {2, 2}},
-        {"adback", ControlKind::Button, {2, 2}},
+        {"adback", ControlKind::Button, {2, 2}}, {"advert", ControlKind::Picture, {1, 2}},
     };
 }
 
@@ -53,11 +53,11 @@ void VideoSectionScreen::frameStart() {
     m_startBanner.begin();
     onClick("ply", [this] {
         m_startBanner.remove();
-        gotoAndStop(2);
+        gotoAndStop("advert");
     });
     onClick("baky", [this] {
         m_startBanner.remove();
-        parentGotoAndStop(1);
+        parentGotoAndStop("menu");
     });
     ads::HostPosition::ask(*this);
 }

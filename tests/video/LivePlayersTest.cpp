@@ -25,8 +25,8 @@ class LivePlayerNames : public LivePlayersTest, public ::testing::WithParamInter
 TEST_P(LivePlayerNames, playTheirStreamOnTheServerOfTheProfileAsItCame) {
     const NameCase& c = GetParam();
     reachMenu();
-    shared().set("Global_nam", "summer");
-    shared().set("GlobalUsername3_A", "57");
+    shared().set(identity::keys::Global_nam, "summer");
+    shared().set(identity::keys::GlobalUsername3_A, "57");
     c.channel ? showChannel() : showStreamPlayer();
     stage::Clip* player = c.channel ? channel() : streamPlayer();
     ASSERT_NE(player, nullptr);
@@ -139,7 +139,7 @@ TEST_F(LivePlayersTest, streamStatusesAndErrorsAreLoggedOnlyAndTheStreamStaysOnS
 
 TEST_F(LivePlayersTest, theBackButtonClosesSurfaceStreamAndConnectionAndStopsSound) {
     reachMenu();
-    shared().set("Global_nam", "summer");
+    shared().set(identity::keys::Global_nam, "summer");
     fake.liveStreams.publish("QORsummerdemo01");
     showStreamPlayer();
     fake.http.respondTo("/get_swf.php", kProfile);

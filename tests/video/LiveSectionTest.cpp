@@ -55,8 +55,8 @@ TEST_F(LiveSectionTest, aStreamWithAFlyerIsChosenByTappingTheFlyer) {
     EXPECT_EQ(flyer()->url(), "http://apps.test/flyers/summer.jpg");
     EXPECT_FALSE(stage().findByPath(std::string(kInfo) + "/flyno")->visible());
     tap(std::string(kInfo) + "/flyer");
-    EXPECT_EQ(shared().get("Global_pid"), "77");
-    EXPECT_EQ(shared().get("Global_nam"), "summer");
+    EXPECT_EQ(shared().get(identity::keys::Global_pid), "77");
+    EXPECT_EQ(shared().get(identity::keys::Global_nam), "summer");
     ASSERT_EQ(info()->currentFrame(), 2);
     EXPECT_EQ(infoText("substream"), "View This Stream");
     EXPECT_NE(flyer(), nullptr) << "the flyer stays under the offer";
@@ -72,7 +72,7 @@ TEST_F(LiveSectionTest, aStreamWithoutAFlyerShowsItsTimesAndIsChosenWithFlyno) {
     EXPECT_TRUE(fake.pictures.requested().empty() ||
                 fake.pictures.requested().back().find("/flyers/") == std::string::npos);
     tap(std::string(kInfo) + "/flyno");
-    EXPECT_EQ(shared().get("Global_nam"), "summer");
+    EXPECT_EQ(shared().get(identity::keys::Global_nam), "summer");
     EXPECT_EQ(info()->currentFrame(), 2);
     tap(std::string(kInfo) + "/bbc");
     EXPECT_EQ(hub().currentFrame(), 1);
