@@ -17,9 +17,9 @@ namespace qtplatform {
 
 namespace {
 
-// At most this much decoded sound waits for the output; older sound is dropped, as a live stream is heard
-// as it comes.
-constexpr int kMaxQueuedSoundMs = 1000;
+// At most about a second of decoded sound waits for the output; older sound is dropped, as a live stream is
+// heard as it comes.
+constexpr std::size_t kMaxQueuedSoundFrames = 48000;
 
 bool isStreamFailure(const std::string& code) {
     return code == "NetStream.Play.StreamNotFound" || code == "NetStream.Play.Failed" ||
@@ -190,11 +190,19 @@ private:
 
 QtLiveStream::QtLiveStream(std::shared_ptr<RtmpOrders> orders, std::weak_ptr<ConnectionCore> connection,
                            std::string address, QtSoundControl& sound)
-    : m_orders(std::move(orders)), m_connection(std::move(connection)), m_address(std::move(address)) {
-    m_soundRegistration = sound.add([this] {
+    : m_orders(std::move(orders)), m_connection(std::move(connection)), m_address(std::move(address)),
+      m_sound(2, kMaxQueuedSoundFrames), m_playback(sound) {
+    PcmPlayback::Callbacks callbacks;
+    callbacks.read = [this](std::int16_t* out, std::size_t maxFrames) {
+        return m_sound.read(out, maxFrames);
+    };
+    // An underrun only waits for the next sound of the stream.
+    callbacks.onDrained = [] {};
+    callbacks.onSwitchedOff = [this] {
         m_switchedOff = true;
         silence();
-    });
+    };
+    m_playback.setCallbacks(std::move(callbacks));
 }
 
 QtLiveStream::~QtLiveStream() {
@@ -230,7 +238,6 @@ void QtLiveStream::close() {
     m_closed = true;
     m_feed->detach();
     silence();
-    m_soundRegistration.reset();
     if (auto connection = m_connection.lock(); connection && connection->stream == this) {
         connection->stream = nullptr;
         std::lock_guard lock(m_orders->mutex);
@@ -268,20 +275,25 @@ void QtLiveStream::sound(std::vector<std::int16_t> pcm, int sampleRate) {
     if (m_closed) {
         return;
     }
+    const std::size_t frames = pcm.size() / 2;
     if (m_switchedOff || m_feed->isMuted()) {
-        m_silencedFrames += static_cast<std::int64_t>(pcm.size() / 2);
+        if (m_playback.isRunning()) {
+            silence();
+        }
+        m_silencedFrames += static_cast<std::int64_t>(frames);
         return;
     }
-    m_sampleRate = sampleRate;
-    m_sound.insert(m_sound.end(), pcm.begin(), pcm.end());
-    const std::size_t limit = static_cast<std::size_t>(sampleRate) * 2 * kMaxQueuedSoundMs / 1000;
-    if (m_sound.size() > limit) {
-        m_sound.erase(m_sound.begin(), m_sound.begin() + static_cast<std::ptrdiff_t>(m_sound.size() - limit));
+    if (!m_playback.isRunning() || sampleRate != m_sampleRate) {
+        m_sound.clear();
+        m_sampleRate = sampleRate;
+        m_playback.start(sampleRate, 2);
     }
+    m_sound.push(pcm.data(), frames);
 }
 
 void QtLiveStream::silence() {
-    m_silencedFrames += static_cast<std::int64_t>(m_sound.size() / 2);
+    m_playback.halt();
+    m_silencedFrames += static_cast<std::int64_t>(m_sound.frames());
     m_sound.clear();
 }
 

@@ -2,6 +2,8 @@
 
 #include "platform/LiveStream.h"
 #include "platform/LiveVideoView.h"
+#include "qt/PcmPlayback.h"
+#include "qt/PcmQueue.h"
 #include "qt/QtSoundControl.h"
 
 #include <cstdint>
@@ -17,8 +19,8 @@ struct RtmpOrders;
 class ConnectionCore;
 
 // A stream of a QtLiveConnection. Its pictures come decoded from the connection's worker and are handed to
-// the views; its sound is decoded too and kept for the platform's sound output, silenced by the sound
-// switch and by a muted view.
+// the views; its sound, decoded there too, plays through the platform's PCM output as it comes. The sound
+// switch (stopAllSound) silences it until the next play(); a muted view silences it while muted.
 class QtLiveStream : public platform::LiveStream {
 public:
     QtLiveStream(std::shared_ptr<RtmpOrders> orders, std::weak_ptr<ConnectionCore> connection,
@@ -43,9 +45,10 @@ public:
     void connectionEnded();
     bool isClosed() const { return m_closed; }
 
-    // Sound frames (stereo) decoded and not yet played, and how many were dropped by the switch or mute.
-    std::size_t queuedSoundFrames() const { return m_sound.size() / 2; }
+    // Sound frames (stereo) handed to the output so far, and those silenced by the switch or a mute.
+    std::int64_t soundFramesPlayed() const { return m_playback.handedFrames(); }
     std::int64_t silencedSoundFrames() const { return m_silencedFrames; }
+    bool soundIsRunning() const { return m_playback.isRunning(); }
 
 private:
     void silence();
@@ -59,10 +62,10 @@ private:
     int m_bufferMs = 0;
     bool m_closed = false;
     bool m_switchedOff = false;
-    std::deque<std::int16_t> m_sound;
+    PcmQueue m_sound;
+    PcmPlayback m_playback;
     int m_sampleRate = 0;
     std::int64_t m_silencedFrames = 0;
-    QtSoundControl::Registration m_soundRegistration;
 };
 
 // Connections on librtmp, each with a worker thread of its own that does the network and the decoding; the

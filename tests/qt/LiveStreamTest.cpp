@@ -117,13 +117,19 @@ TEST_F(LiveStreamTest, aPublishedStreamPlaysAndItsPicturesFillTheSurfaceWithinTw
     const int first = stream->picturesReceived();
     ASSERT_TRUE(qttest::waitUntil([&] { return stream->picturesReceived() >= first + 10; }, 3000))
         << "pictures keep coming at the stream's rate";
-    EXPECT_TRUE(qttest::waitUntil(
-        [&] {
-            auto* live = dynamic_cast<qtplatform::QtLiveStream*>(stream.get());
-            return live && live->queuedSoundFrames() > 0;
-        },
-        3000))
-        << "the AAC sound is decoded";
+    auto* live = dynamic_cast<qtplatform::QtLiveStream*>(stream.get());
+    ASSERT_NE(live, nullptr);
+    EXPECT_TRUE(qttest::waitUntil([&] { return live->soundFramesPlayed() > 0; }, 3000))
+        << "the AAC sound reaches the platform's sound output";
+    // The sound switch silences the stream's sound while its pictures go on.
+    sound.stopAllSound();
+    EXPECT_FALSE(live->soundIsRunning());
+    const auto played = live->soundFramesPlayed();
+    const int picturesThen = stream->picturesReceived();
+    ASSERT_TRUE(qttest::waitUntil([&] { return stream->picturesReceived() > picturesThen + 3; }, 3000));
+    EXPECT_FALSE(live->soundIsRunning());
+    EXPECT_GT(live->silencedSoundFrames(), 0);
+    EXPECT_EQ(live->soundFramesPlayed(), played) << "nothing new reaches the output";
 
     stream->close();
     connection->close();
