@@ -15,10 +15,10 @@ ChannelPlayer::ChannelPlayer() : m_session(*this), m_breakCheck(*this) {
 std::vector<stage::ControlRequirement> ChannelPlayer::requiredControls() {
     using stage::ControlKind;
     return {
-        {"art_id", ControlKind::Text, {1, 2}},
+        {"art_id", ControlKind::Value, {1, 2}},
         {"stream_nm", ControlKind::Text, {1, 2}},
         {"artnam", ControlKind::Text, {1, 2}},
-        {"server", ControlKind::Text, {1, 2}},
+        {"server", ControlKind::Value, {1, 2}},
         {"timer_txt", ControlKind::Text, {2, 2}},
         {"bbback", ControlKind::Button, {1, 2}},
         {LiveStreamSession::kArea, ControlKind::Shape, {2, 2}},

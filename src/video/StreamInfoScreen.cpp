@@ -39,10 +39,10 @@ StreamInfoScreen::StreamInfoScreen()
 std::vector<stage::ControlRequirement> StreamInfoScreen::requiredControls() {
     using stage::ControlKind;
     return {
-        {"art_nam", ControlKind::Text, {1, 2}},   {"art_id", ControlKind::Text, {1, 2}},
-        {"str_info", ControlKind::Text, {1, 2}},  {"stream", ControlKind::Text, {1, 2}},
+        {"art_nam", ControlKind::Text, {1, 2}},   {"art_id", ControlKind::Value, {1, 2}},
+        {"str_info", ControlKind::Text, {1, 2}},  {"stream", ControlKind::Value, {1, 2}},
         {"stream_nm", ControlKind::Text, {1, 2}}, {"date_time", ControlKind::Text, {1, 2}},
-        {"all", ControlKind::Text, {1, 2}},       {"livv", ControlKind::Button, {1, 1}},
+        {"all", ControlKind::Value, {1, 2}},      {"livv", ControlKind::Button, {1, 1}},
         {"bigg", ControlKind::Button, {1, 1}},    {"flyno", ControlKind::Button, {1, 1}},
         {"substream", ControlKind::Text, {2, 2}}, {"bbc", ControlKind::Button, {2, 2}},
         {"sbut", ControlKind::Button, {2, 2}},    {"myVideo_1", ControlKind::Video, {4, 4}},

@@ -20,8 +20,8 @@ StreamViewScreen::StreamViewScreen()
 std::vector<stage::ControlRequirement> StreamViewScreen::requiredControls() {
     using stage::ControlKind;
     return {
-        {"art_nam", ControlKind::Text, {1, 3}},  {"art_id", ControlKind::Text, {1, 3}},
-        {"stream", ControlKind::Text, {1, 3}},   {"all", ControlKind::Text, {1, 3}},
+        {"art_nam", ControlKind::Value, {1, 3}}, {"art_id", ControlKind::Value, {1, 3}},
+        {"stream", ControlKind::Value, {1, 3}},  {"all", ControlKind::Value, {1, 3}},
         {"adback", ControlKind::Button, {1, 2}}, {"myVideo_1", ControlKind::Video, {2, 2}},
         {"vid_bio", ControlKind::Text, {2, 2}},  {"thelink", ControlKind::Text, {2, 2}},
         {"long_txt", ControlKind::Text, {2, 2}}, {"vidbtn", ControlKind::Button, {2, 2}},

@@ -20,8 +20,8 @@ std::vector<stage::ControlRequirement> VideoSectionScreen::requiredControls() {
     using stage::ControlKind;
     return {
         {"vidbtn1", ControlKind::Text, {1, 1}},  {"ply", ControlKind::Button, {1, 1}},
-        {"baky", ControlKind::Button, {1, 1}},   {"art_nam", ControlKind::Text, {1, 2}},
-        {"lat", ControlKind::Text, {1, 2}},      {"lon", ControlKind::Text, {1, 2}},
+        {"baky", ControlKind::Button, {1, 1}},   {"art_nam", ControlKind::Value, {1, 2}},
+        {"lat", ControlKind::Value, {1, 2}},     {"lon", ControlKind::Value, {1, 2}},
         {"adtext", ControlKind::Text, {1, 2}},   {"myVideo_1", ControlKind::Video, {2, 2}},
         {"vid_bio", ControlKind::Text, {2, 2}},  {"thelink", ControlKind::Text, {2, 2}},
         {"long_txt", ControlKind::Text, {2, 2}}, {"vidbtn", ControlKind::Button, {2, 2}},
