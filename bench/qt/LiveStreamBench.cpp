@@ -8,7 +8,7 @@
 
 #include "E2eHarness.h"
 #include "RtmpTestServer.h"
-#include "platform/stage/Controls.h"
+#include "platform/stage/VideoSurface.h"
 #include "qt/QtLiveStreamClient.h"
 #include "qt/QtSoundControl.h"
 #include "qt/VideoSurfacePainter.h"
@@ -47,7 +47,6 @@ double connectionToFirstPicture(qtplatform::QtLiveStreamClient& client, const st
     auto surface = std::make_shared<stage::VideoSurface>(stream->videoView());
     surface->setSize(619.75, 860.6);
     surface->setScaling(stage::VideoSurface::Scaling::Fill);
-    surface->setControlBarShown(false);
     platform::LiveEvents streamEvents;
     streamEvents.onStatus = [&](const std::string& code) {
         if (std::getenv("LIVE_BENCH_TRACE")) {

@@ -4,24 +4,6 @@ namespace platform {
 
 namespace {
 
-VideoState videoStateOf(PlaybackPhase phase) {
-    switch (phase) {
-    case PlaybackPhase::Loading:
-        return VideoState::Loading;
-    case PlaybackPhase::Playing:
-        return VideoState::Playing;
-    case PlaybackPhase::Paused:
-        return VideoState::Paused;
-    case PlaybackPhase::Ended:
-        return VideoState::Ended;
-    case PlaybackPhase::Failed:
-        return VideoState::Failed;
-    case PlaybackPhase::Idle:
-        break;
-    }
-    return VideoState::Idle;
-}
-
 const std::string& noSource() {
     static const std::string empty;
     return empty;
@@ -31,7 +13,7 @@ const std::string& noSource() {
 
 void LivePictureFeed::reportIf(bool changed) {
     if (changed && m_events.onState) {
-        m_events.onState(videoStateOf(m_state.phase()));
+        m_events.onState(m_state.phase());
     }
 }
 
@@ -131,13 +113,13 @@ const std::string& LiveVideoView::source() const {
     return feed ? feed->source() : noSource();
 }
 
-VideoState LiveVideoView::state() const {
+const PlaybackState& LiveVideoView::playback() const {
     auto feed = attached();
-    if (!feed) {
-        return VideoState::Idle;
+    m_shown = feed ? feed->state() : PlaybackState();
+    if (m_held) {
+        m_shown.pause();
     }
-    const VideoState state = videoStateOf(feed->phase());
-    return m_held && state == VideoState::Playing ? VideoState::Paused : state;
+    return m_shown;
 }
 
 bool LiveVideoView::isMuted() const {

@@ -23,6 +23,7 @@ public:
     // The view's side.
     const std::string& source() const { return m_source; }
     PlaybackPhase phase() const { return m_state.phase(); }
+    const PlaybackState& state() const { return m_state; }
     bool isDetached() const { return m_detached; }
     const std::shared_ptr<const Picture>& picture() const { return m_picture; }
     int picturesReceived() const { return m_received; }
@@ -59,10 +60,8 @@ public:
     void stop() override;
 
     const std::string& source() const override;
-    VideoState state() const override;
-    int positionMs() const override { return 0; }
-    int durationMs() const override { return 0; }
-    double bufferProgress() const override { return 0; }
+    // The stream's state, shown as Paused while the view holds its picture.
+    const PlaybackState& playback() const override;
     bool isMuted() const override;
     std::shared_ptr<const Picture> currentFrame() const override;
 
@@ -77,6 +76,7 @@ private:
     std::shared_ptr<const Picture> m_heldPicture;
     int m_heldSerial = 0;
     bool m_held = false;
+    mutable PlaybackState m_shown;
     // Pictures are told apart by their place in the stream (picturesReceived when each came).
     mutable int m_lastDrawnSerial = 0;
     mutable int m_drawn = 0;

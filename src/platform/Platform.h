@@ -7,6 +7,7 @@
 #include "platform/HttpClient.h"
 #include "platform/KeyValueStore.h"
 #include "platform/LiveStream.h"
+#include "platform/ModuleLoader.h"
 #include "platform/PictureLoader.h"
 #include "platform/PositionSource.h"
 #include "platform/PushService.h"
@@ -39,6 +40,7 @@ struct Platform {
     VideoPlayerFactory& video = videoUnavailable();
     SoundControl& sound = soundUnavailable();
     SoundFactory& sounds = soundsUnavailable();
+    ModuleLoader& modules = modulesUnavailable();
     LiveStreamClient& liveStreams = liveStreamsUnavailable();
 };
 

@@ -1,6 +1,7 @@
 #include "qt/AutomationDriver.h"
 
 #include "platform/stage/ControlKinds.h"
+#include "platform/stage/VideoSurface.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -162,7 +163,9 @@ QJsonObject AutomationDriver::describe(const stage::DisplayObject& object, bool 
     for (const auto& [key, value] : stage::describeControl(object)) {
         node[QString::fromStdString(key)] = toJson(value);
     }
-    if (withChildren && object.kind() == stage::ControlKind::Clip) {
+    // A video holds its control bar as a clip holds its children.
+    if (withChildren &&
+        (object.kind() == stage::ControlKind::Clip || object.kind() == stage::ControlKind::Video)) {
         QJsonArray children;
         for (const auto& child : static_cast<const stage::Clip&>(object).children()) {
             children.append(describe(*child, true));

@@ -9,6 +9,7 @@
 #include "qt/QtHttpClient.h"
 #include "qt/QtLifecycle.h"
 #include "qt/QtLiveStreamClient.h"
+#include "qt/QtModuleLoader.h"
 #include "qt/QtPictureLoader.h"
 #include "qt/QtPositionSource.h"
 #include "qt/QtPushService.h"
@@ -35,6 +36,8 @@ struct QtPlatformOptions {
     std::string analyticsCollector;
     // Base URL of the push provider; empty: push is unsupported.
     std::string pushProvider;
+    // The folder app modules are loaded from; empty: the folder of the executable.
+    std::string moduleDir;
 };
 
 // Every platform service on Qt, owned together. Needs a QApplication; the stores are opened (and the keychain
@@ -70,6 +73,7 @@ public:
     QtSoundFactory sounds{http.manager(), sound};
     QtLiveStreamClient liveStreams{sound};
     QtRichWebViews richWebViews;
+    QtModuleLoader modules;
     std::unique_ptr<ProtectedStore> protectedStore;
     std::unique_ptr<PlainStore> plainStore;
 

@@ -153,9 +153,13 @@ void StageRenderer::paintClip(QPainter& painter, const stage::DisplayObject& obj
     if (!area.isEmpty()) {
         paintArt(painter, area, clip.art());
     }
+    // A mounted app body draws its texts in its own styles.
+    const stage::LayoutLibrary* outer = m_layouts;
+    m_layouts = &clip.layouts();
     for (const auto& child : clip.children()) {
         paintObject(painter, *child, area.topLeft());
     }
+    m_layouts = outer;
 }
 
 void StageRenderer::paintShape(QPainter& painter, const stage::DisplayObject& object, const QRectF& area) {
@@ -169,7 +173,15 @@ void StageRenderer::paintTextObject(QPainter& painter, const stage::DisplayObjec
 }
 
 void StageRenderer::paintVideo(QPainter& painter, const stage::DisplayObject& object, const QRectF& area) {
-    VideoSurfacePainter::paint(painter, static_cast<const stage::VideoSurface&>(object), area);
+    const auto& video = static_cast<const stage::VideoSurface&>(object);
+    VideoSurfacePainter::paint(painter, video, area);
+    // The control bar over the picture, kept inside the video's area.
+    painter.save();
+    painter.setClipRect(area, Qt::IntersectClip);
+    for (const auto& child : video.children()) {
+        paintObject(painter, *child, area.topLeft());
+    }
+    painter.restore();
 }
 
 void StageRenderer::paintArt(QPainter& painter, const QRectF& area, const stage::Art& art,

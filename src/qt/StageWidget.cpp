@@ -218,8 +218,10 @@ void StageWidget::placeOverlay(Overlay& overlay, const stage::InputField& field)
     QLineEdit& edit = *overlay.edit;
     const QRectF area = toWidget(field.globalBounds());
     const double scale = designToWidget().m11();
-    const stage::TextStyle& style = m_stage.layouts().style(
-        field.styleName().empty() && m_stage.layouts().hasStyle("field") ? "field" : field.styleName());
+    // A field of a mounted app body takes its styles from that body.
+    const stage::LayoutLibrary& layouts = field.parent() ? field.parent()->layouts() : m_stage.layouts();
+    const stage::TextStyle& style =
+        layouts.style(field.styleName().empty() && layouts.hasStyle("field") ? "field" : field.styleName());
     QFont font = StageRenderer::fontFor(style);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(style.sizePx * scale))));
     if (edit.font() != font) {

@@ -67,7 +67,6 @@ void LiveStreamSession::startStream() {
     m_surface = std::make_shared<stage::VideoSurface>(m_stream->videoView());
     m_surface->setName(kSurfaceName);
     m_surface->setScaling(stage::VideoSurface::Scaling::Fill);
-    m_surface->setControlBarShown(false);
     if (const stage::DisplayObject* area = m_player.child(kArea)) {
         m_surface->setPosition(area->x(), area->y());
         m_surface->setSize(area->width(), area->height());

@@ -1,7 +1,7 @@
 #include "qt/QtLiveStreamClient.h"
 
 #include "RtmpTestServer.h"
-#include "platform/stage/Controls.h"
+#include "platform/stage/VideoSurface.h"
 #include "qt/QtPicture.h"
 #include "qt/QtSoundControl.h"
 #include "qt/VideoSurfacePainter.h"
@@ -61,7 +61,6 @@ protected:
         surface = std::make_shared<stage::VideoSurface>(stream->videoView());
         surface->setSize(619.75, 860.6);
         surface->setScaling(stage::VideoSurface::Scaling::Fill);
-        surface->setControlBarShown(false);
         stream->setBufferTime(5);
         stream->play(name);
     }

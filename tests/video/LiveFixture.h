@@ -3,6 +3,7 @@
 #include "../app/AppFixture.h"
 
 #include "platform/LiveVideoView.h"
+#include "platform/stage/VideoSurface.h"
 
 #include <string>
 
@@ -58,8 +59,9 @@ protected:
     stage::VideoSurface* surfaceOf(stage::Clip* player) {
         return player ? dynamic_cast<stage::VideoSurface*>(player->child("stream_video")) : nullptr;
     }
+    // The surface's own player (its player() for the logic is a wrapper that keeps the control bar in step).
     const platform::LiveVideoView* viewOf(stage::Clip* player) {
-        auto* surface = surfaceOf(player);
+        const stage::VideoSurface* surface = surfaceOf(player);
         return surface ? dynamic_cast<const platform::LiveVideoView*>(&surface->player()) : nullptr;
     }
 };

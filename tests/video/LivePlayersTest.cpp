@@ -64,6 +64,7 @@ TEST_P(LivePlayerNames, playTheirStreamOnTheServerOfTheProfileAsItCame) {
     fake.clock.advance(500);
     EXPECT_EQ(surface->player().state(), platform::VideoState::Playing);
     EXPECT_EQ(surface->player().source(), std::string(c.expectedAddress) + " " + c.expectedName);
+    ASSERT_NE(viewOf(player), nullptr);
     EXPECT_NE(viewOf(player)->peekFrame(), nullptr);
     EXPECT_TRUE(fake.log.contains("NetConnection.Connect.Success"));
     EXPECT_TRUE(fake.log.contains("NetStream.Play.Start"));

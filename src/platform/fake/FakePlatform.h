@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "platform/fake/FakeHttp.h"
 #include "platform/fake/FakeLiveStream.h"
+#include "platform/fake/FakeModuleLoader.h"
 #include "platform/fake/FakePictureLoader.h"
 #include "platform/fake/FakePositionSource.h"
 #include "platform/fake/FakePushService.h"
@@ -21,13 +22,13 @@ namespace fake {
 class FakePlatform {
 public:
     FakePlatform()
-        : video(clock),
+        : video(clock), modules(log),
           liveStreams(clock), m_platform{clock,          http,       pictures,
                                          protectedStore, plainStore, position,
                                          browser,        analytics,  log,
                                          lifecycle,      push,       richWebViews,
                                          video,          sound,      platform::soundsUnavailable(),
-                                         liveStreams} {}
+                                         modules,        liveStreams} {}
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 
@@ -47,6 +48,7 @@ public:
     FakeRichWebViews richWebViews;
     FakeVideoPlayerFactory video;
     RecordingSoundControl sound;
+    FakeModuleLoader modules;
     FakeLiveStreamClient liveStreams;
 
 private:

@@ -5,6 +5,7 @@
 #include "platform/stage/Controls.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/ValueField.h"
+#include "platform/stage/VideoSurface.h"
 
 #include <algorithm>
 #include <array>
@@ -65,9 +66,8 @@ void describeList(const DisplayObject& object, AutomationFields& out) {
 
 void describeVideo(const DisplayObject& object, AutomationFields& out) {
     const platform::VideoPlayer& player = as<VideoSurface>(object).player();
-    static const char* const kStates[] = {"idle", "loading", "playing", "paused", "ended", "failed"};
     out.emplace_back("source", player.source());
-    out.emplace_back("state", std::string(kStates[static_cast<int>(player.state())]));
+    out.emplace_back("state", std::string(platform::phaseName(player.state())));
     out.emplace_back("positionMs", static_cast<double>(player.positionMs()));
     out.emplace_back("durationMs", static_cast<double>(player.durationMs()));
     if (const auto* live = dynamic_cast<const platform::LiveVideoView*>(&player)) {
@@ -112,7 +112,8 @@ std::shared_ptr<DisplayObject> createPicture(const PlacedControl& placed, Clip&)
 }
 
 std::shared_ptr<DisplayObject> createClip(const PlacedControl& placed, Clip& owner) {
-    return owner.stage() ? owner.stage()->createClip(placed.className) : nullptr;
+    // A clip placed by a body's layout is one of that body's classes.
+    return owner.stage() ? owner.stage()->createClip(placed.className, owner.body()) : nullptr;
 }
 
 std::shared_ptr<DisplayObject> createShape(const PlacedControl&, Clip&) {

@@ -1,5 +1,7 @@
 #include "platform/stage/Stage.h"
 
+#include "platform/stage/LayoutCheck.h"
+
 #include <algorithm>
 
 namespace stage {
@@ -53,19 +55,45 @@ Stage::~Stage() {
     m_frameTicks.clear();
 }
 
-std::shared_ptr<Clip> Stage::createClip(const std::string& className) {
-    const ClipLayout* layout = m_layouts.find(className);
-    std::shared_ptr<Clip> clip = m_registry.create(className);
+std::shared_ptr<Clip> Stage::createClip(const std::string& className, const AppBody* body) {
+    const ClipLayout* layout = layoutsOf(body).find(className);
+    std::shared_ptr<Clip> clip = body ? body->clips().create(className) : m_registry.create(className);
     if (!clip && layout) {
         clip = std::make_shared<Clip>();
     }
     if (!clip) {
-        log("stage", "no clip class or layout named " + className);
+        log("stage", "no clip class or layout named " + className + (body ? " in the " + body->name() : ""));
         return nullptr;
     }
     clip->m_stage = this;
+    clip->m_body = body;
     clip->bindLayout(className, layout);
     return clip;
+}
+
+std::shared_ptr<Clip> Stage::createBodyRoot(const std::shared_ptr<const AppBody>& body) {
+    if (!body) {
+        return nullptr;
+    }
+    if (std::find(m_bodies.begin(), m_bodies.end(), body) == m_bodies.end()) {
+        // As the first body does at launch, a body whose layouts disagree with its code is refused whole.
+        const auto problems = checkLayouts(body->layouts(), body->clips());
+        for (const auto& problem : problems) {
+            log("stage", problem);
+        }
+        if (!problems.empty()) {
+            log("stage", "the " + body->name() + " has layout problems; nothing mounted");
+            return nullptr;
+        }
+        m_bodies.push_back(body);
+    }
+    std::shared_ptr<Clip> root = createClip(body->rootClass(), body.get());
+    if (!root) {
+        log("stage", "the " + body->name() + " has no root clip " + body->rootClass() + "; nothing mounted");
+        return nullptr;
+    }
+    body->setUpServices(*root);
+    return root;
 }
 
 Clip* Stage::setRoot(const std::string& className) {
@@ -94,12 +122,14 @@ DisplayObject* Stage::hitTestIn(DisplayObject* object, Point point) const {
     if (auto mask = object->mask(); mask && !mask->globalBounds().contains(point)) {
         return nullptr;
     }
-    if (object->kind() == ControlKind::Clip) {
+    // A video holds its control bar as a clip holds its children, and takes the taps on its picture.
+    const bool video = object->kind() == ControlKind::Video;
+    if (object->kind() == ControlKind::Clip || video) {
         auto* clip = static_cast<Clip*>(object);
         const auto& children = clip->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
             DisplayObject* child = it->get();
-            if (child->kind() == ControlKind::Clip) {
+            if (child->kind() == ControlKind::Clip || child->kind() == ControlKind::Video) {
                 if (DisplayObject* hit = hitTestIn(child, point)) {
                     return hit;
                 }
@@ -113,7 +143,7 @@ DisplayObject* Stage::hitTestIn(DisplayObject* object, Point point) const {
             }
             return child->isPointerTarget() ? child : clip;
         }
-        return nullptr;
+        return video && object->globalBounds().contains(point) ? object : nullptr;
     }
     return object->globalBounds().contains(point) ? object : nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/stage/AppBody.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 #include "platform/stage/Geometry.h"
@@ -55,8 +56,17 @@ public:
     const StageOptions& options() const { return m_options; }
 
     // Creates a clip of a class with its layout, not yet on the stage. A class with a layout and no
-    // registered code runs as a plain clip. Unknown classes are logged and give nullptr.
-    std::shared_ptr<Clip> createClip(const std::string& className);
+    // registered code runs as a plain clip. Unknown classes are logged and give nullptr. Without a body the
+    // class is one of the stage's first body (the layouts and registry it was made with).
+    std::shared_ptr<Clip> createClip(const std::string& className, const AppBody* body = nullptr);
+    // The root of another app body, not yet on the stage, its services set up (AppBody). The stage keeps the
+    // body from now until it goes itself. Gives nullptr (logged) when the body lacks its root class, or when
+    // its layouts disagree with its classes (each problem logged, as the first body's are at launch).
+    std::shared_ptr<Clip> createBodyRoot(const std::shared_ptr<const AppBody>& body);
+    // The layouts of a body (the first body's without one).
+    const LayoutLibrary& layoutsOf(const AppBody* body) const { return body ? body->layouts() : m_layouts; }
+    // Every body mounted so far, each once, in the order of its first mount.
+    const std::vector<std::shared_ptr<const AppBody>>& mountedBodies() const { return m_bodies; }
     // Makes a clip of that class the root and shows its first frame.
     Clip* setRoot(const std::string& className);
     Clip* root() const { return m_root.get(); }
@@ -106,6 +116,8 @@ private:
     const LayoutLibrary& m_layouts;
     const ClipRegistry& m_registry;
     StageOptions m_options;
+    // Kept for the stage's whole life: the code of their clips may live in a module.
+    std::vector<std::shared_ptr<const AppBody>> m_bodies;
     std::shared_ptr<Clip> m_root;
     std::map<std::type_index, std::shared_ptr<void>> m_provided;
 
