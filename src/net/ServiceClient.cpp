@@ -41,6 +41,7 @@ void ServiceClient::fetch(const std::string& url, std::function<void(const std::
     platform::HttpRequest http;
     http.method = platform::HttpRequest::Method::Get;
     http.url = url;
+    http.kind = platform::HttpRequest::Kind::Feed;
     platform::DebugLog& log = m_log;
     m_http.send(http, [&log, url, onBody = std::move(onBody)](const platform::HttpResult& result) {
         if (!result.ok) {
