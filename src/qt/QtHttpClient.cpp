@@ -20,7 +20,7 @@ bool isFetchable(const QUrl& url) {
 struct Transfer {
     std::string url;
     std::size_t limit = 0;
-    QByteArray body;
+    std::string body;
     std::string failure;
     std::function<void(const platform::HttpResult&)> onDone;
 };
@@ -33,7 +33,7 @@ platform::HttpResult resultOf(QNetworkReply& reply, Transfer& transfer) {
     }
     const QVariant status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
     result.status = status.isValid() ? status.toInt() : 0;
-    result.body.assign(transfer.body.constData(), static_cast<size_t>(transfer.body.size()));
+    result.body = std::move(transfer.body);
     const bool success = result.status >= 200 && result.status < 300;
     if (reply.error() == QNetworkReply::NoError && success) {
         result.ok = true;
@@ -123,9 +123,15 @@ void QtHttpClient::send(const platform::HttpRequest& request,
     // A declared length past the limit fails before any of the body is read.
     QObject::connect(reply, &QNetworkReply::metaDataChanged, reply, [reply, transfer, fail, overLimit] {
         const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
-        if (length.isValid() && length.toULongLong() > transfer->limit) {
-            fail(overLimit());
+        if (!length.isValid()) {
+            return;
         }
+        if (length.toULongLong() > transfer->limit) {
+            fail(overLimit());
+            return;
+        }
+        // Room at once for the declared body, so that it is never copied as it grows.
+        transfer->body.reserve(static_cast<std::size_t>(length.toULongLong()));
     });
     // The body is taken as it arrives, so that neither the access manager's buffer nor one final read grows
     // past the limit.
@@ -134,12 +140,12 @@ void QtHttpClient::send(const platform::HttpRequest& request,
             return;
         }
         const qint64 available = reply->bytesAvailable();
-        if (static_cast<std::size_t>(transfer->body.size()) + static_cast<std::size_t>(available) >
-            transfer->limit) {
+        if (transfer->body.size() + static_cast<std::size_t>(available) > transfer->limit) {
             fail(overLimit());
             return;
         }
-        transfer->body += reply->readAll();
+        const QByteArray chunk = reply->readAll();
+        transfer->body.append(chunk.constData(), static_cast<std::size_t>(chunk.size()));
     };
     QObject::connect(reply, &QNetworkReply::readyRead, reply, take);
 

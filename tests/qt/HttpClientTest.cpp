@@ -227,9 +227,19 @@ TEST_F(HttpClientTest, eachKindOfReplyHasItsLimit) {
         SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " with " + std::to_string(c.bytes) +
                      " bytes");
         EventThreadWatch watch;
-        const auto result = sendAndWait(get(server.url("/sized?bytes=" + std::to_string(c.bytes)), c.kind));
-        EXPECT_EQ(result.ok, c.ok) << result.error;
-        EXPECT_EQ(result.body.size(), c.ok ? c.bytes : 0u);
+        // Only the outcome is kept: a copy of a 50 MB body here would count against the client.
+        std::optional<bool> ok;
+        std::size_t size = 0;
+        std::string error;
+        client.send(get(server.url("/sized?bytes=" + std::to_string(c.bytes)), c.kind),
+                    [&](const platform::HttpResult& r) {
+                        ok = r.ok;
+                        size = r.body.size();
+                        error = r.error;
+                    });
+        ASSERT_TRUE(qttest::waitUntil([&] { return ok.has_value(); }, 20000));
+        EXPECT_EQ(*ok, c.ok) << error;
+        EXPECT_EQ(size, c.ok ? c.bytes : 0u);
         EXPECT_LT(watch.longestGapMs(), 250) << "the event thread stalled";
     }
 }
