@@ -14,6 +14,7 @@ Standard library only. Writes a summary line per mode and exits 0 only when ever
 """
 
 import argparse
+import collections
 import os
 import random
 import shutil
@@ -80,6 +81,9 @@ class Run:
         self.sent = 0
         self.slowest = (0.0, None)
         self.screens = {}  # screen -> [events sent from it, whether one led elsewhere]
+        self.screen = None
+        self.recent = collections.deque(maxlen=4)
+        self.launched_at = time.monotonic()
         self.deadline = time.monotonic() + args.seconds_per_mode if args.seconds_per_mode else None
 
     def launch(self):
@@ -89,6 +93,7 @@ class Run:
         self.app, port = apprun.start_app(self.args.app, self.base, app_data, os.path.join(self.scratch, "home"))
         self.auto = apprun.Automation(port, timeout=30)
         self.launches += 1
+        self.launched_at = time.monotonic()
 
     def check_output(self):
         output = self.app.output()
@@ -106,8 +111,10 @@ class Run:
         if took > self.slowest[0]:
             self.slowest = (took, command.get("cmd"))
         if took * 1000 > self.args.slow_ms:
-            raise Failure("%s answered in %.0f ms (limit %d): the event thread stalled" %
-                          (command.get("cmd"), took * 1000, self.args.slow_ms))
+            raise Failure("%s answered in %.0f ms (limit %d), %.1f s after launch, on %s; before it: %s" %
+                          (command.get("cmd"), took * 1000, self.args.slow_ms,
+                           time.monotonic() - self.launched_at, self.screen, list(self.recent)))
+        self.recent.append(command)
         return answer
 
     def ended(self, command, error):
@@ -134,7 +141,8 @@ class Run:
             return None, None
         nodes = []
         shown_nodes(tree["root"], nodes)
-        return nodes, screen_of(tree["root"], web.get("open"))
+        self.screen = screen_of(tree["root"], web.get("open"))
+        return nodes, self.screen
 
     def pick(self, nodes, web_open):
         rng = self.rng
