@@ -156,6 +156,13 @@ def resident_kib(pid):
     return 0
 
 
+def main_thread_cpu_seconds(pid):
+    """CPU time of the process's main thread (the Qt event thread): user plus system."""
+    with open("/proc/%d/task/%d/stat" % (pid, pid)) as stat:
+        fields = stat.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
 def open_files(pid):
     return len(os.listdir("/proc/%d/fd" % pid))
 

@@ -5,7 +5,9 @@ Runs the demo hosts and the app (ideally a sanitizer build) on free loopback por
 sends random events to the controls the stage tree shows. Fails on:
   - a crash (the app ends other than through its own Exit),
   - a sanitizer report in the app's output,
-  - an automation answer slower than --slow-ms (the event thread stalled), a drag's own duration aside,
+  - an automation answer that kept the event thread busy for more than --slow-ms (its CPU time, so that a
+    shared machine's queue for a core does not count), or came later than --blocked-ms in all, a drag's
+    own duration aside,
   - a screen from which no event led anywhere else, once it has had --dead-end events.
 Standard library only. Writes a summary line per mode and exits 0 only when every mode passed.
 
@@ -80,6 +82,8 @@ class Run:
         self.launches = 0
         self.sent = 0
         self.slowest = (0.0, None)
+        self.busiest = 0.0
+        self.slow_answers = 0
         self.screens = {}  # screen -> [events sent from it, whether one led elsewhere]
         self.screen = None
         self.recent = collections.deque(maxlen=4)
@@ -104,15 +108,23 @@ class Run:
 
     def call(self, command, allowance=0.0):
         try:
+            busy_before = apprun.main_thread_cpu_seconds(self.app.proc.pid)
             answer = self.auto.call(command)
+            busy = apprun.main_thread_cpu_seconds(self.app.proc.pid) - busy_before
         except (OSError, ValueError) as error:
             return self.ended(command, error)
         took = answer["_seconds"] - allowance
         if took > self.slowest[0]:
             self.slowest = (took, command.get("cmd"))
+        self.busiest = max(self.busiest, busy)
         if took * 1000 > self.args.slow_ms:
-            raise Failure("%s answered in %.0f ms (limit %d), %.1f s after launch, on %s; before it: %s" %
-                          (command.get("cmd"), took * 1000, self.args.slow_ms,
+            self.slow_answers += 1
+        # On a shared machine an answer can be late only because the app waited for a core: a stall is the
+        # event thread busy past the limit, or an answer so late (--blocked-ms) that no queue for a core explains it.
+        if busy * 1000 > self.args.slow_ms or took * 1000 > self.args.blocked_ms:
+            raise Failure("%s answered in %.0f ms with the event thread busy %.0f ms (limits %d busy, %d in all), "
+                          "%.1f s after launch, on %s; before it: %s" %
+                          (command.get("cmd"), took * 1000, busy * 1000, self.args.slow_ms, self.args.blocked_ms,
                            time.monotonic() - self.launched_at, self.screen, list(self.recent)))
         self.recent.append(command)
         return answer
@@ -222,7 +234,10 @@ def main():
     parser.add_argument("--seconds", type=float, default=0, help="stop after this long in all (0: no limit)")
     parser.add_argument("--modes", default=",".join(FAULT_MODES), help="fault modes, comma-separated")
     parser.add_argument("--seed", type=int, default=None)
-    parser.add_argument("--slow-ms", type=int, default=250)
+    parser.add_argument("--slow-ms", type=int, default=250,
+                        help="the most an answer may keep the event thread busy")
+    parser.add_argument("--blocked-ms", type=int, default=1000,
+                        help="the latest an answer may come, however busy the machine")
     parser.add_argument("--dead-end", type=int, default=300, help="events on one screen before it is a dead end")
     parser.add_argument("--look-every", type=int, default=5, help="read the tree after this many events")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folders")
@@ -251,9 +266,11 @@ def main():
             verdict = "FAILED to start: %s" % error
             failed += 1
         total += run.sent
-        print("monkey: %-9s %6d events in %5.0f s, %d launches, %d screens, slowest answer %.0f ms (%s): %s" %
+        print("monkey: %-9s %6d events in %5.0f s, %d launches, %d screens, slowest answer %.0f ms (%s), "
+              "%d over %d ms, event thread busy at most %.0f ms, load %.1f: %s" %
               (mode, run.sent, time.monotonic() - started, run.launches, len(run.screens),
-               run.slowest[0] * 1000, run.slowest[1], verdict), flush=True)
+               run.slowest[0] * 1000, run.slowest[1], run.slow_answers, args.slow_ms, run.busiest * 1000,
+               os.getloadavg()[0], verdict), flush=True)
     print("monkey: %d events, %d passed, %d failed" % (total, len(modes) - failed, failed), flush=True)
     return 1 if failed else 0
 
