@@ -16,6 +16,18 @@ import threading
 import time
 
 
+class Stopped(Exception):
+    """SIGTERM or SIGINT arrived: the run ends, and the processes it started are stopped on the way out."""
+
+
+def stop_on_signals():
+    def stop(signum, _frame):
+        raise Stopped("signal %d" % signum)
+
+    signal.signal(signal.SIGTERM, stop)
+    signal.signal(signal.SIGINT, stop)
+
+
 class Child:
     """A child process whose output is collected on a thread, so that a chatty child never blocks."""
 

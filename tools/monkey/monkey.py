@@ -200,7 +200,8 @@ class Run:
                     continue
                 if self.sent % self.args.look_every == 0 or command["cmd"] in ("press", "key", "webback"):
                     nodes, after = self.look()
-                    if after is not None and after != screen:
+                    # A screen the app quits from by itself (the exit countdown) leads out of the app.
+                    if after is None or after != screen:
                         record[1] = True
                     screen = after if after is not None else screen
                 if self.sent % 200 == 0:
@@ -242,6 +243,7 @@ def main():
     parser.add_argument("--look-every", type=int, default=5, help="read the tree after this many events")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folders")
     args = parser.parse_args()
+    apprun.stop_on_signals()
 
     modes = [m for m in args.modes.split(",") if m]
     unknown = [m for m in modes if m not in FAULT_MODES]
@@ -265,6 +267,9 @@ def main():
         except RuntimeError as error:
             verdict = "FAILED to start: %s" % error
             failed += 1
+        except apprun.Stopped as stopped:
+            print("monkey: %s: stopped by %s after %d events" % (mode, stopped, run.sent), flush=True)
+            return 1
         total += run.sent
         print("monkey: %-9s %6d events in %5.0f s, %d launches, %d screens, slowest answer %.0f ms (%s), "
               "%d over %d ms, event thread busy at most %.0f ms, load %.1f: %s" %

@@ -82,6 +82,7 @@ def main():
     parser.add_argument("--max-growth-kib", type=int, default=5 * 1024)
     parser.add_argument("--keep", action="store_true")
     args = parser.parse_args()
+    apprun.stop_on_signals()
 
     scratch = apprun.scratch("soak-")
     hosts, base = apprun.start_hosts(args.hosts, os.path.join(scratch, "hosts"))
@@ -125,7 +126,7 @@ def main():
             verdict = "FAILED: memory grew by %d KiB" % (end_rss - base_rss)
         elif most_files > base_files:
             verdict = "FAILED: open files grew from %d to %d" % (base_files, most_files)
-    except (RuntimeError, OSError, ValueError) as error:
+    except (RuntimeError, OSError, ValueError, apprun.Stopped) as error:
         verdict = "FAILED: %s" % error
     finally:
         if auto and app and app.running():
