@@ -2,8 +2,11 @@
 
 namespace account {
 
-AgeDrawer::AgeDrawer() : m_drawer(*this, {"age_btn", "GlobalAge", nullptr, nullptr, 7, true}) {
-    m_drawer.wire([this](int frame, std::function<void()> setUp) { onFrame(frame, std::move(setUp)); });
+AgeDrawer::AgeDrawer()
+    : m_drawer(*this, {"age_btn", identity::keys::GlobalAge, std::nullopt, nullptr, "age_picked", true}) {}
+
+std::vector<std::string> AgeDrawer::requiredLabels() {
+    return PickerDrawer::labels();
 }
 
 std::vector<stage::ControlRequirement> AgeDrawer::requiredControls() {

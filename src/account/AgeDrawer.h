@@ -4,6 +4,7 @@
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 
+#include <string>
 #include <vector>
 
 namespace account {
@@ -13,6 +14,7 @@ class AgeDrawer : public stage::Clip {
 public:
     AgeDrawer();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels();
 
 private:
     PickerDrawer m_drawer;

@@ -8,7 +8,7 @@ const PickerList::Choices kChoices = {
 
 } // namespace
 
-AgePicker::AgePicker() : m_list(*this, "age_txt", "GlobalAge", kChoices) {
+AgePicker::AgePicker() : m_list(*this, "age_txt", identity::keys::GlobalAge, kChoices) {
     onFrame(1, [this] { m_list.wireButtons(); });
 }
 

@@ -5,22 +5,25 @@
 namespace account {
 
 AlertResetNotice::AlertResetNotice() {
-    onFrame(1, [this] {
+    onFrame("check", [this] {
         stop();
         provided<net::ServiceClient>()->send(net::ServiceRequest(net::Host::Network, "/alert_notif_reset.php")
                                                  .field("parse_var", "alert_check"),
-                                             [self = weakSelf(this)](const net::ReplyVariables& reply) {
-                                                 auto notice = self.lock();
-                                                 if (notice && notice->currentFrame() == 1 &&
+                                             whileAlive(), [this](const net::ReplyVariables& reply) {
+                                                 if (currentLabel() == "check" &&
                                                      reply.is("thememid", "not ready")) {
-                                                     notice->gotoAndPlay(2);
+                                                     gotoAndPlay("rising");
                                                  }
                                              });
     });
-    onFrame(6, [this] {
+    onFrame("shown", [this] {
         stop();
         onClick("res", [this] { parentGotoAndStop("exit"); });
     });
+}
+
+std::vector<std::string> AlertResetNotice::requiredLabels() {
+    return {"check", "rising", "shown"};
 }
 
 std::vector<stage::ControlRequirement> AlertResetNotice::requiredControls() {

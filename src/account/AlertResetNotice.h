@@ -3,6 +3,7 @@
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 
+#include <string>
 #include <vector>
 
 namespace account {
@@ -13,6 +14,7 @@ class AlertResetNotice : public stage::Clip {
 public:
     AlertResetNotice();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels();
 };
 
 } // namespace account

@@ -2,8 +2,12 @@
 
 namespace account {
 
-GenderDrawer::GenderDrawer() : m_drawer(*this, {"gen_btn", "Global_GEN", nullptr, nullptr, 8, true}) {
-    m_drawer.wire([this](int frame, std::function<void()> setUp) { onFrame(frame, std::move(setUp)); });
+GenderDrawer::GenderDrawer()
+    : m_drawer(*this, {"gen_btn", identity::keys::Global_GEN, std::nullopt, nullptr, "gender_picked", true}) {
+}
+
+std::vector<std::string> GenderDrawer::requiredLabels() {
+    return PickerDrawer::labels();
 }
 
 std::vector<stage::ControlRequirement> GenderDrawer::requiredControls() {

@@ -7,7 +7,7 @@ const PickerList::Choices kChoices = {{"mal", "Male"}, {"fem", "Female"}};
 
 } // namespace
 
-GenderPicker::GenderPicker() : m_list(*this, "gen_txt", "Global_GEN", kChoices) {
+GenderPicker::GenderPicker() : m_list(*this, "gen_txt", identity::keys::Global_GEN, kChoices) {
     onFrame(1, [this] { m_list.wireButtons(); });
 }
 

@@ -20,27 +20,33 @@ constexpr const char* kProcessing = "Processing...";
 
 MemberScreen::MemberScreen() {
     onFrame(1, [this] { frameStartCheck(); });
-    onFrame(2, [this] { frameWelcome(); });
+    onFrame("welcome", [this] { frameWelcome(); });
     onFrame("login", [this] { frameLogin(); });
     onFrame("sign_up", [this] { frameSignUp(); });
-    onFrame(6, [this] { frameReturn("GlobalUserstate2", "sent2"); });
-    onFrame(7, [this] { frameReturn("GlobalAge", "sent_age"); });
-    onFrame(8, [this] { frameReturn("Global_GEN", "gen_age"); });
+    onFrame("state_picked", [this] { frameReturn(identity::keys::GlobalUserstate2, "sent2"); });
+    onFrame("age_picked", [this] { frameReturn(identity::keys::GlobalAge, "sent_age"); });
+    onFrame("gender_picked", [this] { frameReturn(identity::keys::Global_GEN, "gen_age"); });
     onFrame("reg", [this] { frameRegistered(); });
-    onFrame(11, [this] { framePushSetUp(); });
+    onFrame("push", [this] { framePushSetUp(); });
     setOnKey([this](int code) { onEnterKey(code); });
+}
+
+std::vector<std::string> MemberScreen::requiredLabels() {
+    // The picked labels are where the sign-up drawers hand their choice back.
+    return {"check",      "welcome",       "login", "sign_up", "state_picked",
+            "age_picked", "gender_picked", "reg",   "push"};
 }
 
 std::vector<stage::ControlRequirement> MemberScreen::requiredControls() {
     return {
-        {"art_id", ControlKind::Text, {1, 11}},      {"artist_name_txt", ControlKind::Text, {1, 11}},
-        {"sub_id_txt", ControlKind::Text, {1, 11}},  {"info_pic", ControlKind::Picture, {1, 2}},
+        {"art_id", ControlKind::Value, {1, 11}},     {"artist_name_txt", ControlKind::Value, {1, 11}},
+        {"sub_id_txt", ControlKind::Value, {1, 11}}, {"info_pic", ControlKind::Picture, {1, 2}},
         {"log_btn", ControlKind::Button, {2, 2}},    {"sign", ControlKind::Button, {2, 2}},
         {"exx2", ControlKind::Button, {2, 2}},       {"f_btn", ControlKind::Button, {2, 2}},
         {"t_btn", ControlKind::Button, {2, 2}},      {"y_btn", ControlKind::Button, {2, 2}},
         {"i_btn", ControlKind::Button, {2, 2}},      {"status_txt", ControlKind::Text, {3, 3}},
         {"email", ControlKind::Input, {3, 3}},       {"password_txt", ControlKind::Input, {3, 3}},
-        {"lon", ControlKind::Text, {3, 3}},          {"lat", ControlKind::Text, {3, 3}},
+        {"lon", ControlKind::Value, {3, 3}},         {"lat", ControlKind::Value, {3, 3}},
         {"submit_btn", ControlKind::Button, {3, 3}}, {"sin_btn", ControlKind::Button, {3, 3}},
         {"exx", ControlKind::Button, {3, 3}},        {"forgot", ControlKind::Button, {3, 3}},
         {"info_pic3", ControlKind::Picture, {3, 3}}, {"status_txt", ControlKind::Text, {5, 5}},
@@ -48,9 +54,9 @@ std::vector<stage::ControlRequirement> MemberScreen::requiredControls() {
         {"pass_txt", ControlKind::Input, {5, 8}},    {"pass2_txt", ControlKind::Input, {5, 8}},
         {"uname_txt", ControlKind::Input, {5, 8}},   {"sent2", ControlKind::Text, {5, 8}},
         {"sent_age", ControlKind::Text, {5, 8}},     {"gen_age", ControlKind::Text, {5, 8}},
-        {"state2", ControlKind::Text, {5, 9}},       {"unam2", ControlKind::Text, {5, 9}},
+        {"state2", ControlKind::Value, {5, 9}},      {"unam2", ControlKind::Value, {5, 9}},
         {"submit_btn", ControlKind::Button, {5, 5}}, {"bacc", ControlKind::Button, {5, 5}},
-        {"bakbtn", ControlKind::Button, {9, 9}},     {"test", ControlKind::Text, {11, 11}},
+        {"bakbtn", ControlKind::Button, {9, 9}},     {"test", ControlKind::Value, {11, 11}},
     };
 }
 
@@ -66,49 +72,40 @@ identity::LocalStore& MemberScreen::store() {
 
 void MemberScreen::frameStartCheck() {
     stop();
-    setText("art_id", values().get("GlobalUsername3"));
-    setText("artist_name_txt", values().get("GlobalUsername2"));
+    setText("art_id", values().get(identity::keys::GlobalUsername3));
+    setText("artist_name_txt", values().get(identity::keys::GlobalUsername2));
     requestInfoPicture("info_pic");
     const identity::MemberCredential credential = store().credential();
     if (!credential.isMember()) {
-        gotoAndStop(2);
+        gotoAndStop("welcome");
         return;
     }
-    auto self = weakSelf(this);
-    const stage::Showing showing = currentShowing();
     client().send(net::ServiceRequest(net::Host::Network, "/art_login_back.php")
                       .field("login", "ready_login")
                       .field("passemail_artid", credential.text()),
-                  [self, showing](const net::ReplyVariables& reply) {
-                      auto screen = self.lock();
-                      if (!screen || !showing.isCurrent()) {
-                          return;
-                      }
+                  whileShowing(), [this](const net::ReplyVariables& reply) {
                       if (reply.is("return_msg", "no_good")) {
-                          screen->gotoAndStop(2); // the stored credential stays for the next start
+                          gotoAndStop("welcome"); // the stored credential stays for the next start
                       } else if (reply.is("return_msg", "all_good")) {
-                          screen->setText("sub_id_txt", reply.get("memid"));
-                          screen->gotoAndStop(11);
+                          setText("sub_id_txt", reply.get("memid"));
+                          gotoAndStop("push");
                       }
                   });
 }
 
 void MemberScreen::requestInfoPicture(const char* holder) {
-    auto self = weakSelf(this);
     std::string holderName = holder;
     client().send(net::ServiceRequest(net::Host::AppServices, "/info_for_app.php")
                       .field("parse_var", "giving_info")
                       .field("thecode", textOf("art_id")),
-                  [self, holderName](const net::ReplyVariables& reply) {
-                      auto screen = self.lock();
-                      if (!screen || !reply.is("ads_flash2", "ready")) {
+                  whileAlive(), [this, holderName](const net::ReplyVariables& reply) {
+                      if (!reply.is("ads_flash2", "ready")) {
                           return;
                       }
                       // The holder lives only on the frames that show this picture: once the fan has moved
                       // on, there is nothing to put it in.
-                      if (auto* picture = dynamic_cast<stage::PictureHolder*>(screen->child(holderName))) {
-                          picture->load(
-                              net::urls::relativeFile(screen->client().hosts(), reply.get("image")));
+                      if (auto* picture = dynamic_cast<stage::PictureHolder*>(child(holderName))) {
+                          picture->load(net::urls::relativeFile(client().hosts(), reply.get("image")));
                       }
                   });
 }
@@ -126,23 +123,20 @@ void MemberScreen::frameWelcome() {
 }
 
 void MemberScreen::requestSocialLinks() {
-    auto self = weakSelf(this);
     client().send(net::ServiceRequest(net::Host::AppServices, "/social_links.php")
                       .field("parse_var", "s_media")
                       .field("artid", textOf("art_id")),
-                  [self](const net::ReplyVariables& reply) {
-                      auto screen = self.lock();
-                      if (!screen || !reply.is("ads_flash", "ready")) {
+                  whileAlive(), [this](const net::ReplyVariables& reply) {
+                      if (!reply.is("ads_flash", "ready")) {
                           return;
                       }
                       const std::pair<const char*, const char*> links[] = {
                           {"f_btn", "fa"}, {"t_btn", "tw"}, {"y_btn", "yo"}, {"i_btn", "ins"}};
                       for (const auto& [button, key] : links) {
-                          if (auto* control = screen->child(button)) {
+                          if (auto* control = child(button)) {
                               std::string address = reply.get(key);
-                              stage::Clip* owner = screen.get();
                               control->setOnClick(
-                                  [owner, address] { owner->platform().browser.open(address, false); });
+                                  [this, address] { platform().browser.open(address, false); });
                           }
                       }
                   });
@@ -153,7 +147,7 @@ void MemberScreen::frameLogin() {
     requestInfoPicture("info_pic3");
     onClick("submit_btn", [this] { submitLogin(); });
     onClick("sin_btn", [this] { gotoAndStop("sign_up"); });
-    onClick("exx", [this] { gotoAndStop(1); });
+    onClick("exx", [this] { gotoAndStop("check"); });
     onClick("forgot", [this] {
         platform().browser.open(net::urls::forgottenPasswordPage(client().hosts(), textOf("art_id")), false);
     });
@@ -182,21 +176,20 @@ void MemberScreen::submitLogin() {
                       .field("art_id", artistId)
                       .field("lon", textOf("lon"))
                       .field("lat", textOf("lat")),
-                  [self = weakSelf(this), email, password, artistId](const net::ReplyVariables& reply) {
-                      auto screen = self.lock();
+                  whileAlive(), [this, email, password, artistId](const net::ReplyVariables& reply) {
                       // A fan who has left the form has moved on: a late answer neither logs in nor moves.
-                      if (!screen || screen->currentLabel() != "login") {
+                      if (currentLabel() != "login") {
                           return;
                       }
-                      screen->setText("status_txt", "");
+                      setText("status_txt", "");
                       if (reply.is("return_msg", "no_good")) {
-                          screen->setText("status_txt", "No email match in our records, please try again");
+                          setText("status_txt", "No email match in our records, please try again");
                       } else if (reply.is("return_msg", "all_good")) {
                           // The credential is the one the host accepted, not what the fields hold by now.
-                          screen->store().storeCredential(
+                          store().storeCredential(
                               identity::MemberCredential::compose(email, password, artistId));
-                          screen->setText("sub_id_txt", reply.get("memid"));
-                          screen->gotoAndStop(11);
+                          setText("sub_id_txt", reply.get("memid"));
+                          gotoAndStop("push");
                       }
                   });
     setText("status_txt", kProcessing);
@@ -205,7 +198,7 @@ void MemberScreen::submitLogin() {
 void MemberScreen::frameSignUp() {
     stop();
     onClick("submit_btn", [this] { submitSignUp(); });
-    onClick("bacc", [this] { gotoAndStop(1); });
+    onClick("bacc", [this] { gotoAndStop("check"); });
 }
 
 void MemberScreen::submitSignUp() {
@@ -238,22 +231,22 @@ void MemberScreen::submitSignUp() {
                       .field("gender", textOf("gen_age"))
                       .field("artistname", textOf("artist_name_txt"))
                       .field("app_type", "Artist"),
-                  [self = weakSelf(this)](const net::ReplyVariables& reply) {
-                      auto screen = self.lock();
-                      if (!screen || screen->currentLabel() != "sign_up") {
+                  whileAlive(), [this](const net::ReplyVariables& reply) {
+                      // The form's own frame, which the pickers hand back to, is still the one on screen.
+                      if (currentLabel() != "sign_up") {
                           return;
                       }
-                      screen->setText("status_txt", "");
+                      setText("status_txt", "");
                       if (reply.is("return_msg", "Not Ready")) {
-                          screen->setText("status_txt", "Sorry there a problem with your email");
+                          setText("status_txt", "Sorry there a problem with your email");
                       } else if (reply.is("return_msg", "Ready")) {
-                          screen->gotoAndStop("reg");
+                          gotoAndStop("reg");
                       }
                   });
     setText("status_txt", kProcessing);
 }
 
-void MemberScreen::frameReturn(const char* sharedValue, const char* field) {
+void MemberScreen::frameReturn(identity::SharedKey sharedValue, const char* field) {
     setText(field, values().get(sharedValue));
     gotoAndStop("sign_up");
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "account/MemberAlertPage.h"
+#include "identity/SharedKeys.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 
@@ -26,13 +27,14 @@ class MemberScreen : public stage::Clip {
 public:
     MemberScreen();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels();
 
 private:
     void frameStartCheck();
     void frameWelcome();
     void frameLogin();
     void frameSignUp();
-    void frameReturn(const char* sharedValue, const char* field);
+    void frameReturn(identity::SharedKey sharedValue, const char* field);
     void frameRegistered();
     void framePushSetUp();
 

@@ -4,7 +4,11 @@
 
 namespace account {
 
-PickerDrawer::PickerDrawer(stage::Clip& drawer, Shape shape) : m_drawer(drawer), m_shape(shape) {}
+PickerDrawer::PickerDrawer(stage::Clip& drawer, Shape shape) : m_drawer(drawer), m_shape(shape) {
+    m_drawer.onFrame("closed", [this] { frameClosed(); });
+    m_drawer.onFrame("open", [this] { frameOpen(); });
+    m_drawer.onFrame("picked", [this] { frameHandBack(); });
+}
 
 std::vector<stage::ControlRequirement> PickerDrawer::requirements(const char* openButton,
                                                                   const char* content) {
@@ -20,14 +24,14 @@ void PickerDrawer::frameClosed() {
         if (stage::Clip* screen = m_drawer.parent()) {
             screen->bringToFront(&m_drawer);
         }
-        m_drawer.gotoAndPlay(2);
+        m_drawer.gotoAndPlay("opening");
     });
 }
 
 void PickerDrawer::frameOpen() {
     m_drawer.stop();
     // Closing plays no animation.
-    m_drawer.onClick("lcos", [this] { m_drawer.gotoAndStop(1); });
+    m_drawer.onClick("lcos", [this] { m_drawer.gotoAndStop("closed"); });
 }
 
 void PickerDrawer::frameHandBack() {
@@ -39,12 +43,12 @@ void PickerDrawer::frameHandBack() {
         value = m_drawer.textOf(m_shape.ownField);
     }
     if (m_shape.handedValue) {
-        values->set(m_shape.handedValue, value);
+        values->set(*m_shape.handedValue, value);
     }
     if (m_shape.playsOnAfterHanding) {
         m_drawer.play();
     }
-    m_drawer.parentGotoAndStop(m_shape.returnFrame);
+    m_drawer.parentGotoAndStop(m_shape.returnLabel);
 }
 
 } // namespace account

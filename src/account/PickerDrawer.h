@@ -1,8 +1,10 @@
 #pragma once
 
+#include "identity/SharedKeys.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,22 +17,18 @@ class PickerDrawer {
 public:
     struct Shape {
         const char* openButton;
-        const char* pickedValue;  // the shared value the list wrote
-        const char* handedValue;  // the shared value the member screen reads, or null to hand pickedValue
+        identity::SharedKey pickedValue;                // the shared value the list wrote
+        std::optional<identity::SharedKey> handedValue; // the one the member screen reads, if not pickedValue
         const char* ownField;     // the drawer's own text that shows the choice, or null
-        int returnFrame;          // of the member screen
+        const char* returnLabel;  // of the member screen
         bool playsOnAfterHanding; // comes to rest closed on frame 1
     };
 
     PickerDrawer(stage::Clip& drawer, Shape shape);
     // What a drawer clip looks up: its open button, and on the open frame `lcos` and the list clip.
     static std::vector<stage::ControlRequirement> requirements(const char* openButton, const char* content);
-    // Registers the drawer's frame set-ups; call from the drawer's constructor.
-    template <class RegisterFrame> void wire(RegisterFrame onFrame) {
-        onFrame(1, [this] { frameClosed(); });
-        onFrame(9, [this] { frameOpen(); });
-        onFrame(10, [this] { frameHandBack(); });
-    }
+    // The labels a drawer's layout gives: its pickers move it to "picked".
+    static std::vector<std::string> labels() { return {"closed", "opening", "open", "picked"}; }
 
 private:
     void frameClosed();

@@ -4,8 +4,9 @@
 
 namespace account {
 
-PickerList::PickerList(stage::Clip& list, std::string displayField, std::string sharedValue, Choices choices)
-    : m_list(list), m_displayField(std::move(displayField)), m_sharedValue(std::move(sharedValue)),
+PickerList::PickerList(stage::Clip& list, std::string displayField, identity::SharedKey sharedValue,
+                       Choices choices)
+    : m_list(list), m_displayField(std::move(displayField)), m_sharedValue(sharedValue),
       m_choices(std::move(choices)) {}
 
 std::vector<stage::ControlRequirement> PickerList::requirements(const Choices& choices,
@@ -27,7 +28,7 @@ void PickerList::wireButtons() {
 void PickerList::choose(const std::string& value) {
     m_list.setText(m_displayField, value);
     m_list.provided<identity::SharedValues>()->set(m_sharedValue, value);
-    m_list.parentGotoAndStop(10);
+    m_list.parentGotoAndStop("picked");
 }
 
 } // namespace account

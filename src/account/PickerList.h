@@ -1,5 +1,6 @@
 #pragma once
 
+#include "identity/SharedKeys.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 
@@ -15,7 +16,7 @@ class PickerList {
 public:
     using Choices = std::vector<std::pair<std::string, std::string>>; // button name, value written
 
-    PickerList(stage::Clip& list, std::string displayField, std::string sharedValue, Choices choices);
+    PickerList(stage::Clip& list, std::string displayField, identity::SharedKey sharedValue, Choices choices);
     void wireButtons();
     // What a list clip looks up: a button per choice and the display field, on its one frame.
     static std::vector<stage::ControlRequirement> requirements(const Choices& choices,
@@ -27,7 +28,7 @@ private:
 
     stage::Clip& m_list;
     std::string m_displayField;
-    std::string m_sharedValue;
+    identity::SharedKey m_sharedValue;
     Choices m_choices;
 };
 

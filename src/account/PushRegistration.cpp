@@ -21,16 +21,18 @@ void PushRegistration::start(stage::Clip& memberScreen, const Member& member) {
     }
     // A copy: the client is a pair of platform references and the host URLs, valid as long as the app runs.
     net::ServiceClient client = *memberScreen.provided<net::ServiceClient>();
-    auto screen = memberScreen.weakSelf(&memberScreen);
+    // The token passes through the screen's `test` text while the screen lives; it is reported either way.
+    auto passThroughScreen = memberScreen.whileAlive().wrap(
+        [screen = &memberScreen](const std::string& token, std::string& reported) {
+            screen->setText("test", token);
+            reported = screen->textOf("test");
+        });
 
     platform::PushEvents events;
-    events.tokenRegistered = [&log, client, screen, member](const std::string& token) mutable {
+    events.tokenRegistered = [&log, client, passThroughScreen, member](const std::string& token) mutable {
         log.write("push", "token was registered: " + token);
         std::string reported = token;
-        if (auto owner = screen.lock()) {
-            owner->setText("test", token);
-            reported = owner->textOf("test");
-        }
+        passThroughScreen(token, reported);
         client.send(net::ServiceRequest(net::Host::Network, "/vorl_all.php")
                         .field("sendRequest", "parse")
                         .field("memid", member.memberId)

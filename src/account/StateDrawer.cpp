@@ -3,8 +3,11 @@
 namespace account {
 
 StateDrawer::StateDrawer()
-    : m_drawer(*this, {"stbtn", "GlobalUserstate", "GlobalUserstate2", "sent2", 6, false}) {
-    m_drawer.wire([this](int frame, std::function<void()> setUp) { onFrame(frame, std::move(setUp)); });
+    : m_drawer(*this, {"stbtn", identity::keys::GlobalUserstate, identity::keys::GlobalUserstate2, "sent2",
+                       "state_picked", false}) {}
+
+std::vector<std::string> StateDrawer::requiredLabels() {
+    return PickerDrawer::labels();
 }
 
 std::vector<stage::ControlRequirement> StateDrawer::requiredControls() {

@@ -15,7 +15,7 @@ PickerList::Choices StatePicker::stateChoices() {
     return choices;
 }
 
-StatePicker::StatePicker() : m_list(*this, "STATE_txt", "GlobalUserstate", stateChoices()) {
+StatePicker::StatePicker() : m_list(*this, "STATE_txt", identity::keys::GlobalUserstate, stateChoices()) {
     onFrame(1, [this] { m_list.wireButtons(); });
 }
 

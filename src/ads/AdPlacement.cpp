@@ -94,51 +94,54 @@ const AdPlacementConfig& AdPlacement::config() const {
 void AdPlacement::begin(std::function<void()> onShown) {
     State& state = *m_state;
     stage::Clip& screen = state.screen;
-    remove();
+    // A reply to an earlier begin() must not show its advert; the slot itself stays for this one.
     const std::uint64_t generation = ++state.generation;
+    state.showingAdvert = false;
     auto* client = screen.provided<net::ServiceClient>();
     if (!client) {
         screen.log(screen.className() + ": no service client for its advert");
         return;
     }
-    const AdPlacementConfig& config = state.config;
-    state.area = screen.placePicture(config.areaName, config.x, config.y, config.width, config.height, "");
-    const stage::Showing showing = screen.currentShowing();
+    stage::PictureHolder* slot = screen.picture(state.config.areaName);
+    if (!slot) {
+        return; // the lookup has logged that the frame has no such slot
+    }
+    slot->clear();
+    slot->setOnClick({});
+    state.area = std::static_pointer_cast<stage::PictureHolder>(slot->shared_from_this());
     std::weak_ptr<State> weakState = m_state;
-    std::weak_ptr<stage::DisplayObject> weakScreen = screen.weak_from_this();
-    client->send(state.request(), [weakState, weakScreen, client, generation, showing,
-                                   onShown = std::move(onShown)](const net::ReplyVariables& reply) {
-        auto self = weakState.lock();
-        auto screenAlive = weakScreen.lock();
-        if (!self || !screenAlive || self->generation != generation || !showing.isCurrent()) {
-            return;
-        }
-        auto area = self->area.lock();
-        const std::string& advert = reply.get("ads_flash");
-        if (!area || advert.empty()) {
-            return;
-        }
-        self->name = advert;
-        self->link = reply.get("thelink");
-        self->showingAdvert = true;
-        if (!self->config.nameText.empty()) {
-            self->screen.setText(self->config.nameText, self->name);
-        }
-        area->load(self->fileUrl(client->hosts()));
-        std::weak_ptr<State> tapState = self;
-        area->setOnClick([tapState, weakScreen, client] {
-            auto tappedState = tapState.lock();
-            if (tappedState && weakScreen.lock()) {
-                tappedState->tapped(*client);
+    client->send(
+        state.request(), screen.whileShowing(),
+        [weakState, client, generation, onShown = std::move(onShown)](const net::ReplyVariables& reply) {
+            auto self = weakState.lock();
+            if (!self || self->generation != generation) {
+                return;
+            }
+            auto area = self->area.lock();
+            const std::string& advert = reply.get("ads_flash");
+            if (!area || advert.empty()) {
+                return;
+            }
+            self->name = advert;
+            self->link = reply.get("thelink");
+            self->showingAdvert = true;
+            if (!self->config.nameText.empty()) {
+                self->screen.setText(self->config.nameText, self->name);
+            }
+            area->load(self->fileUrl(client->hosts()));
+            std::weak_ptr<State> tapState = self;
+            area->setOnClick(self->screen.whileAlive().wrap([tapState, client] {
+                if (auto tappedState = tapState.lock()) {
+                    tappedState->tapped(*client);
+                }
+            }));
+            if (self->config.kind != AdvertKind::PictureOnly && self->config.impression) {
+                ImpressionReport::send(*client, self->name);
+            }
+            if (onShown) {
+                onShown();
             }
         });
-        if (self->config.kind != AdvertKind::PictureOnly && self->config.impression) {
-            ImpressionReport::send(*client, self->name);
-        }
-        if (onShown) {
-            onShown();
-        }
-    });
 }
 
 void AdPlacement::remove() {

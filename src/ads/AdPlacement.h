@@ -38,11 +38,6 @@ enum class PassEmail {
 // What sets one placement apart from the others.
 struct AdPlacementConfig {
     AdvertKind kind = AdvertKind::Screen;
-    // Top left corner of the advert, and the size of its area, in the screen's layout units.
-    double x = 0;
-    double y = 0;
-    double width = 400;
-    double height = 80;
     // "Art" or "Alb": sent as Apptype (or accessapp for an exit advert) and as Apptype in the click report.
     std::string appType;
     // The page name the ads host sorts its adverts by; an exit advert's is always "Exit".
@@ -51,7 +46,8 @@ struct AdPlacementConfig {
     TextSource artistName;
     std::string latText = "lat";
     std::string lonText = "lon";
-    // The name of the advert's area among the screen's children.
+    // The advert slot the screen's layout places on the frame (`advert NAME frames=... at=X,Y size=W,H`):
+    // where the advert goes and how large it is are the layout's.
     std::string areaName = "advert";
     // The screen's advert-name text; empty when the screen has none.
     std::string nameText;
@@ -61,14 +57,16 @@ struct AdPlacementConfig {
     TextSource passEmailSource;
 };
 
-// An advert slot of one frame of one screen: a component the screen clip owns.
+// An advert in a slot of one frame of one screen: a component the screen clip owns.
 //
-// begin(), from the frame's set-up, sends the advert request with the screen's texts as they stand and puts
-// the advert's area on the current showing at once, empty. When a reply with a non-empty ads_flash comes
-// while that showing is still on screen (and the slot was not removed meanwhile): the name goes into the
-// name text, the file loads into the area, the impression is reported, and from then on every tap sends the
-// click report and then opens the advertiser's page. A reply for a showing that has gone shows nothing and
-// reports nothing. The area leaves with its showing, or by remove(); removing what is gone does nothing.
+// begin() is the frame-entry hook, run from the frame's set-up: it sends the advert request with the
+// screen's texts as they stand and binds the slot of that name that the frame's layout places (empty until
+// an advert comes). When a reply with a non-empty ads_flash comes while that showing is still on screen (and
+// the slot was not removed meanwhile): the name goes into the name text, the file loads into the slot, the
+// impression is reported, and from then on every tap sends the click report and then opens the advertiser's
+// page. A reply for a showing that has gone shows nothing and reports nothing. The slot leaves with its
+// frame, or by remove() (the leave hook, for a screen that takes the advert away while staying on the
+// frame; the slot stays away until the frame is shown again); removing what is gone does nothing.
 class AdPlacement {
 public:
     AdPlacement(stage::Clip& screen, AdPlacementConfig config);

@@ -4,8 +4,8 @@
 
 namespace ads::rows {
 
-// Every advert placement of both app bodies, in one place: position, request values, reports. A screen
-// builds its AdPlacement (or ExitAdvert) from its row.
+// Every advert placement of both app bodies, in one place: request values and reports. Where each advert
+// goes is its slot in the screen's layout. A screen builds its AdPlacement (or ExitAdvert) from its row.
 
 // The hub menu (frame 1): artistname is the hub's art_nam as it stands (before the menu refreshes it).
 AdPlacementConfig hubMenu();

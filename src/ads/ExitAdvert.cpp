@@ -2,13 +2,9 @@
 
 namespace ads {
 
-AdPlacementConfig ExitAdvert::config(std::string accessApp, double x, double y, std::string nameText) {
+AdPlacementConfig ExitAdvert::config(std::string accessApp, std::string nameText) {
     AdPlacementConfig config;
     config.kind = AdvertKind::Exit;
-    config.x = x;
-    config.y = y;
-    config.width = 492;
-    config.height = 480;
     config.appType = std::move(accessApp);
     config.page = "Exit";
     config.areaName = "exit_advert";

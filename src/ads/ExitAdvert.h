@@ -15,8 +15,8 @@ public:
     // The placement's kind is always the exit kind, whatever the config says.
     ExitAdvert(stage::Clip& screen, AdPlacementConfig config);
 
-    // accessApp is "Art" or "Alb"; the screen's `art_nam` is sent as artistname.
-    static AdPlacementConfig config(std::string accessApp, double x, double y, std::string nameText);
+    // accessApp is "Art" or "Alb"; the screen's `art_nam` is sent as artistname. The slot is `exit_advert`.
+    static AdPlacementConfig config(std::string accessApp, std::string nameText);
 
     void begin(std::function<void()> onShown = {}) { m_placement.begin(std::move(onShown)); }
     void remove() { m_placement.remove(); }

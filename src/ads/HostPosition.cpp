@@ -14,15 +14,14 @@ void HostPosition::ask(stage::Clip& screen, const std::string& latText, const st
         screen.log(screen.className() + ": no service client to ask for the host position");
         return;
     }
-    std::weak_ptr<stage::DisplayObject> weak = screen.weak_from_this();
-    client->send(request(), [weak, latText, lonText](const net::ReplyVariables& reply) {
-        auto owner = std::static_pointer_cast<stage::Clip>(weak.lock());
-        if (!owner || !reply.is("replyMsg", "success")) {
-            return;
-        }
-        owner->setText(latText, reply.get("LAT"));
-        owner->setText(lonText, reply.get("LON"));
-    });
+    client->send(request(), screen.whileAlive(),
+                 [owner = &screen, latText, lonText](const net::ReplyVariables& reply) {
+                     if (!reply.is("replyMsg", "success")) {
+                         return;
+                     }
+                     owner->setText(latText, reply.get("LAT"));
+                     owner->setText(lonText, reply.get("LON"));
+                 });
 }
 
 } // namespace ads

@@ -3,21 +3,12 @@
 #include "net/MediaUrls.h"
 #include "platform/stage/Clip.h"
 
-#include <array>
 #include <charconv>
 #include <climits>
 #include <cmath>
 
 namespace ads {
 namespace {
-
-const std::array<VideoAdvertRoute, 4> kRoutes{{
-    // host                          frame  remove  page   end  back  none
-    {VideoAdvertHost::Hub, 13, false, true, 0, 1, 1},
-    {VideoAdvertHost::StreamInfo, 4, true, false, 5, 6, 1},
-    {VideoAdvertHost::StreamView, 2, true, false, 3, 4, 3},
-    {VideoAdvertHost::VideoSection, 2, false, false, 3, 1, 3},
-}};
 
 constexpr const char* kVideo = "myVideo_1";
 
@@ -32,17 +23,8 @@ std::string_view trimmed(std::string_view text) {
 
 } // namespace
 
-const VideoAdvertRoute& VideoAdvertRoute::of(VideoAdvertHost host) {
-    for (const auto& route : kRoutes) {
-        if (route.host == host) {
-            return route;
-        }
-    }
-    return kRoutes.front();
-}
-
-VideoAdvert::VideoAdvert(stage::Clip& screen, VideoAdvertHost host)
-    : m_screen(screen), m_route(VideoAdvertRoute::of(host)), m_timer(screen) {}
+VideoAdvert::VideoAdvert(stage::Clip& screen, VideoAdvertRoute route)
+    : m_screen(screen), m_route(std::move(route)), m_timer(screen) {}
 
 VideoAdvert::~VideoAdvert() = default;
 
@@ -65,34 +47,22 @@ int VideoAdvert::countdownSeconds(std::string_view dur) {
 
 void VideoAdvert::begin() {
     m_timer.stop();
-    const std::uint64_t serial = m_screen.showingSerial();
-    std::weak_ptr<int> alive = m_alive;
-    std::weak_ptr<stage::DisplayObject> weakScreen = m_screen.weak_from_this();
-    m_screen.onClick("adback", [this, alive, weakScreen] {
-        if (alive.lock() && weakScreen.lock()) {
-            back();
-        }
-    });
+    // The fan may leave the advert some other way than its buttons: the countdown ends with the frame.
+    m_screen.onLeave([this] { m_timer.stop(); });
+    m_screen.onClick("adback", [this] { back(); });
     auto* client = m_screen.provided<net::ServiceClient>();
     if (!client) {
         m_screen.log(m_screen.className() + ": no service client for its video advert");
         return;
     }
-    client->send(request(), [this, alive, weakScreen, serial](const net::ReplyVariables& reply) {
-        auto screen = weakScreen.lock();
-        if (alive.lock() && screen) {
-            onReply(reply, serial);
-        }
-    });
+    client->send(request(), m_screen.whileShowing(),
+                 [this](const net::ReplyVariables& reply) { onReply(reply); });
 }
 
-void VideoAdvert::onReply(const net::ReplyVariables& reply, std::uint64_t serial) {
-    if (m_screen.showingSerial() != serial || !m_screen.isOnStage()) {
-        return;
-    }
+void VideoAdvert::onReply(const net::ReplyVariables& reply) {
     const std::string& msg = reply.get("msg");
     if (msg.empty()) {
-        moveTo(m_route.noAdvertFrame);
+        moveTo(m_route.noAdvertLabel);
         return;
     }
     if (msg != "yes") {
@@ -105,22 +75,13 @@ void VideoAdvert::onReply(const net::ReplyVariables& reply, std::uint64_t serial
         video->setSkinBackground(0x000000, 0.5);
         m_screen.bringToFront(video);
     }
-    std::weak_ptr<int> alive = m_alive;
-    std::weak_ptr<stage::DisplayObject> weakScreen = m_screen.weak_from_this();
-    m_screen.onClick("vidbtn", [this, alive, weakScreen] {
-        if (alive.lock() && weakScreen.lock()) {
-            m_screen.platform().browser.open(m_screen.textOf("thelink"), false);
-        }
-    });
+    m_screen.onClick("vidbtn",
+                     [this] { m_screen.platform().browser.open(m_screen.textOf("thelink"), false); });
     const int seconds = countdownSeconds(reply.get("dur"));
-    m_timer.start([this, seconds, serial](int tickCount) { onTick(tickCount, seconds, serial); }, seconds);
+    m_timer.start([this, seconds](int tickCount) { onTick(tickCount, seconds); }, seconds);
 }
 
-void VideoAdvert::onTick(int tickCount, int seconds, std::uint64_t serial) {
-    if (m_screen.showingSerial() != serial || !m_screen.isOnStage()) {
-        m_timer.stop(); // the fan left the advert some other way
-        return;
-    }
+void VideoAdvert::onTick(int tickCount, int seconds) {
     const int left = std::max(0, seconds - tickCount);
     m_screen.setText("long_txt", std::to_string(left));
     if (left > 0) {
@@ -136,14 +97,14 @@ void VideoAdvert::onTick(int tickCount, int seconds, std::uint64_t serial) {
     if (m_route.removeVideoAtEnd) {
         removeVideo();
     }
-    moveTo(m_route.endFrame);
+    moveTo(m_route.endLabel);
 }
 
 void VideoAdvert::back() {
     m_timer.stop();
     removeVideo();
     m_screen.platform().sound.stopAllSound();
-    moveTo(m_route.backFrame);
+    moveTo(m_route.backLabel);
 }
 
 void VideoAdvert::removeVideo() {
@@ -153,9 +114,9 @@ void VideoAdvert::removeVideo() {
     }
 }
 
-void VideoAdvert::moveTo(int frame) {
-    if (frame > 0) {
-        m_screen.gotoAndStop(frame);
+void VideoAdvert::moveTo(const std::string& label) {
+    if (!label.empty()) {
+        m_screen.gotoAndStop(label);
     }
 }
 

@@ -3,7 +3,6 @@
 #include "net/ServiceClient.h"
 #include "platform/stage/TickTimer.h"
 
-#include <memory>
 #include <string>
 #include <string_view>
 
@@ -13,26 +12,19 @@ class Clip;
 
 namespace ads {
 
-// The four screens that run a video advert, each on one frame of its own.
-enum class VideoAdvertHost { Hub, StreamInfo, StreamView, VideoSection };
-
-// Where each host's advert leads: the end of the countdown, the back button, and a reply without an advert.
-// A frame of 0 means "stay".
+// Where a video advert leads, given by the screen that owns it: labels of that screen's frames for the end
+// of the countdown, the back button and a reply without an advert. An empty label means "stay".
 struct VideoAdvertRoute {
-    VideoAdvertHost host;
-    int advertFrame;
-    bool removeVideoAtEnd;
-    bool openVideoPageAtEnd; // the app video page for the screen's art_id, in a new browser window
-    int endFrame;
-    int backFrame;
-    int noAdvertFrame;
-
-    static const VideoAdvertRoute& of(VideoAdvertHost host);
+    std::string endLabel;
+    std::string backLabel;
+    std::string noAdvertLabel;
+    bool removeVideoAtEnd = false;
+    bool openVideoPageAtEnd = false; // the app video page for the screen's art_id, in a new browser window
 };
 
-// A video advert with its countdown, visit and back buttons: a component of the host screen clip, run from
-// the advert frame's set-up by begin(). The frame places `myVideo_1` (video), `vid_bio`, `thelink`,
-// `long_txt` (texts), `vidbtn` and `adback` (buttons).
+// A video advert with its countdown, visit and back buttons: a component of the host screen clip. begin()
+// is its frame-entry hook, run from the advert frame's set-up; leaving that frame stops it. The frame places
+// `myVideo_1` (video), `vid_bio`, `thelink`, `long_txt` (texts), `vidbtn` and `adback` (buttons).
 //
 // A reply with msg "yes" fills the texts, plays `vidds` and counts `dur` seconds down in `long_txt`; at "0"
 // the host's end action runs. `adback` stops the countdown, removes the video, stops all sound and goes to
@@ -41,7 +33,7 @@ struct VideoAdvertRoute {
 // nothing. Replies and ticks that belong to a showing the fan has left do nothing.
 class VideoAdvert {
 public:
-    VideoAdvert(stage::Clip& screen, VideoAdvertHost host);
+    VideoAdvert(stage::Clip& screen, VideoAdvertRoute route);
     ~VideoAdvert();
     VideoAdvert(const VideoAdvert&) = delete;
     VideoAdvert& operator=(const VideoAdvert&) = delete;
@@ -59,17 +51,15 @@ public:
     const VideoAdvertRoute& route() const { return m_route; }
 
 private:
-    void onReply(const net::ReplyVariables& reply, std::uint64_t serial);
-    void onTick(int tickCount, int seconds, std::uint64_t serial);
+    void onReply(const net::ReplyVariables& reply);
+    void onTick(int tickCount, int seconds);
     void back();
     void removeVideo();
-    void moveTo(int frame);
+    void moveTo(const std::string& label);
 
     stage::Clip& m_screen;
-    const VideoAdvertRoute& m_route;
+    VideoAdvertRoute m_route;
     stage::TickTimer m_timer;
-    // Held weakly by replies, so that a reply after the component has gone does nothing.
-    std::shared_ptr<int> m_alive = std::make_shared<int>(0);
 };
 
 } // namespace ads

@@ -13,17 +13,16 @@ VideoBanner::VideoBanner() : m_advert(*this, rows::videoBanner()) {
 std::vector<stage::ControlRequirement> VideoBanner::requiredControls() {
     using stage::ControlKind;
     return {
-        {"art_id", ControlKind::Text, {1, 1}},
-        {"lat", ControlKind::Text, {1, 1}},
-        {"lon", ControlKind::Text, {1, 1}},
-        {"adtext", ControlKind::Text, {1, 1}},
+        {"art_id", ControlKind::Value, {1, 1}},   {"lat", ControlKind::Value, {1, 1}},
+        {"lon", ControlKind::Value, {1, 1}},      {"adtext", ControlKind::Value, {1, 1}},
+        {"advert", ControlKind::Picture, {1, 1}},
     };
 }
 
 void VideoBanner::frame1() {
     stop();
     if (auto* shared = provided<identity::SharedValues>()) {
-        setText("art_id", shared->get("GlobalUsername3_A"));
+        setText("art_id", shared->get(identity::keys::GlobalUsername3_A));
     } else {
         log("VideoBanner: no shared values to read the artist id from");
     }

@@ -4,6 +4,7 @@
 #include "app/EmbeddedLayouts.h"
 #include "identity/LocalStore.h"
 #include "net/ServiceClient.h"
+#include "platform/stage/LayoutCheck.h"
 
 namespace app {
 
@@ -24,12 +25,10 @@ stage::LayoutLibrary builtInLayouts() {
     return library;
 }
 
-ArtistApp::ArtistApp(platform::Platform& platform, net::HostBaseUrls hosts, stage::StageOptions options)
-    : m_platform(platform), m_layouts(builtInLayouts()) {
+ArtistApp::ArtistApp(platform::Platform& platform, net::HostBaseUrls hosts, stage::StageOptions options,
+                     stage::LayoutLibrary layouts)
+    : m_platform(platform), m_layouts(std::move(layouts)) {
     registerArtistAppClips(m_registry);
-    for (const auto& error : m_layouts.errors()) {
-        m_platform.log.write("stage", error);
-    }
     m_stage = std::make_unique<stage::Stage>(m_platform, m_layouts, m_registry, options);
     m_stage->provide(std::make_shared<net::ServiceClient>(platform.http, platform.log, std::move(hosts)));
     m_stage->provide(
@@ -38,8 +37,17 @@ ArtistApp::ArtistApp(platform::Platform& platform, net::HostBaseUrls hosts, stag
 
 ArtistApp::~ArtistApp() = default;
 
+std::vector<std::string> ArtistApp::layoutProblems() const {
+    return stage::checkLayouts(m_layouts, m_registry);
+}
+
 bool ArtistApp::launch() {
-    return m_stage->setRoot("AppRoot") != nullptr;
+    const auto problems = layoutProblems();
+    for (const auto& problem : problems) {
+        m_platform.log.write("stage", problem);
+    }
+    // A screen whose layout disagrees with its code would fail the fan somewhere later; refuse it now.
+    return problems.empty() && m_stage->setRoot("AppRoot") != nullptr;
 }
 
 } // namespace app

@@ -9,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace app {
 
@@ -25,12 +26,17 @@ void registerArtistAppClips(stage::ClipRegistry& registry);
 // through it. The real app and whole-app tests build it the same way.
 class ArtistApp {
 public:
-    ArtistApp(platform::Platform& platform, net::HostBaseUrls hosts, stage::StageOptions options = {});
+    // The layouts are the shipped ones unless a caller (a test) gives others.
+    ArtistApp(platform::Platform& platform, net::HostBaseUrls hosts, stage::StageOptions options = {},
+              stage::LayoutLibrary layouts = builtInLayouts());
     ~ArtistApp();
 
     stage::Stage& stage() { return *m_stage; }
     const stage::LayoutLibrary& layouts() const { return m_layouts; }
-    // Shows the outermost clip; returns false when it cannot be built.
+    // What is wrong with the layouts or with their contract with the clip classes; empty when nothing is.
+    std::vector<std::string> layoutProblems() const;
+    // Shows the outermost clip; returns false, and shows nothing, when a layout has a problem (each is
+    // written to the debug log) or the outermost clip cannot be built.
     bool launch();
 
 private:

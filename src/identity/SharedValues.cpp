@@ -2,16 +2,16 @@
 
 namespace identity {
 
-const std::string& SharedValues::get(std::string_view name) const {
+const std::string& SharedValues::get(SharedKey key) const {
     static const std::string empty;
-    auto it = m_values.find(name);
+    auto it = m_values.find(key.name());
     return it == m_values.end() ? empty : it->second;
 }
 
-void SharedValues::set(std::string_view name, std::string value) {
-    auto it = m_values.find(name);
+void SharedValues::set(SharedKey key, std::string value) {
+    auto it = m_values.find(key.name());
     if (it == m_values.end()) {
-        m_values.emplace(std::string(name), std::move(value));
+        m_values.emplace(std::string(key.name()), std::move(value));
     } else {
         it->second = std::move(value);
     }

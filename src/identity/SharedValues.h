@@ -1,5 +1,7 @@
 #pragma once
 
+#include "identity/SharedKeys.h"
+
 #include <map>
 #include <string>
 #include <string_view>
@@ -10,8 +12,8 @@ namespace identity {
 // each body holds one set; a value never written reads as empty. Nothing persists them.
 class SharedValues {
 public:
-    const std::string& get(std::string_view name) const;
-    void set(std::string_view name, std::string value);
+    const std::string& get(SharedKey key) const;
+    void set(SharedKey key, std::string value);
 
 private:
     std::map<std::string, std::string, std::less<>> m_values;

@@ -39,7 +39,9 @@ struct SoundEvents {
 // - play(fromMs) plays from that position of the audio. If less than startBufferMs of audio beyond fromMs
 //   has arrived (and the file has not fully arrived), the phase is Loading until it has; then Playing.
 //   play() while Playing moves to the new position. A position past the audio received so far is clamped
-//   to it once the file has fully arrived, and waits for it otherwise.
+//   to it once the file has fully arrived, and waits for it otherwise. When playback catches up with a
+//   download that is still arriving, the phase goes back to Loading until startBufferMs beyond the position
+//   has arrived, then on to Playing.
 // - stop() halts playback and keeps the position and the download going: phase Paused (Idle before any
 //   play). A later play() may resume anywhere. This is what the app-wide SoundControl::stopAllSound() does
 //   to every sound.
@@ -52,7 +54,9 @@ struct SoundEvents {
 // - peakLeft() and peakRight() (0 to 1) are the peak levels of the samples being heard now, after volume
 //   and pan; 0 when nothing plays.
 // - setVolume() (0 to 1) and setPan() (-1 full left, 0 centre, 1 full right) take effect at once and are
-//   clamped to their ranges; they survive load(), stop() and play().
+//   clamped to their ranges; they survive load(), stop() and play(). Pan is a balance: the far side is
+//   turned down, the near side kept. An audio device may still play the sound it already holds (a fraction
+//   of a second) at the earlier level; the peaks follow what is heard.
 // - A sound whose machine has no audio device plays just the same against the clock: position, peaks and
 //   the end behave as with a device.
 class Sound {

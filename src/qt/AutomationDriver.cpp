@@ -1,5 +1,7 @@
 #include "qt/AutomationDriver.h"
 
+#include "platform/stage/ControlKinds.h"
+
 #include <QApplication>
 #include <QJsonArray>
 #include <QKeyEvent>
@@ -8,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <variant>
 
 namespace qtplatform {
 
@@ -24,6 +27,16 @@ QJsonArray toArray(const std::vector<std::string>& lines) {
 }
 
 constexpr int kMaxDragMs = 60000;
+
+QJsonValue toJson(const stage::AutomationValue& value) {
+    struct Convert {
+        QJsonValue operator()(bool b) const { return b; }
+        QJsonValue operator()(double d) const { return d; }
+        QJsonValue operator()(const std::string& text) const { return QString::fromStdString(text); }
+        QJsonValue operator()(const std::vector<std::string>& lines) const { return toArray(lines); }
+    };
+    return std::visit(Convert{}, value);
+}
 
 QJsonObject success() {
     return QJsonObject{{"ok", true}};
@@ -115,6 +128,8 @@ void AutomationDriver::run(const QJsonObject& command, Answer answer) {
         QJsonObject out = success();
         out["pageviews"] = toArray(m_platform.analytics.pageViews());
         answer(out);
+    } else if (cmd == "sounds") {
+        answer(sounds());
     } else if (cmd == "webview") {
         answer(webView());
     } else if (cmd == "webback") {
@@ -133,6 +148,44 @@ void AutomationDriver::run(const QJsonObject& command, Answer answer) {
     }
 }
 
+QString AutomationDriver::soundStateName(platform::PlaybackPhase phase) {
+    switch (phase) {
+    case platform::PlaybackPhase::Loading:
+        return "loading";
+    case platform::PlaybackPhase::Playing:
+        return "playing";
+    case platform::PlaybackPhase::Ended:
+        return "ended";
+    case platform::PlaybackPhase::Failed:
+        return "failed";
+    case platform::PlaybackPhase::Idle:
+    case platform::PlaybackPhase::Paused:
+        break;
+    }
+    return "stopped";
+}
+
+QJsonObject AutomationDriver::sounds() const {
+    QJsonArray list;
+    for (const QtSound* sound : m_platform.sounds.liveSounds()) {
+        list.append(QJsonObject{
+            {"url", QString::fromStdString(sound->url())},
+            {"state", soundStateName(sound->phase())},
+            {"positionMs", sound->positionMs()},
+            {"loadedMs", sound->loadedMs()},
+            {"bytesLoaded", static_cast<qint64>(sound->bytesLoaded())},
+            {"bytesTotal", static_cast<qint64>(sound->bytesTotal())},
+            {"volume", sound->volume()},
+            {"pan", sound->pan()},
+            {"peakLeft", sound->peakLeft()},
+            {"peakRight", sound->peakRight()},
+        });
+    }
+    QJsonObject out = success();
+    out["sounds"] = list;
+    return out;
+}
+
 QJsonObject AutomationDriver::describe(const stage::DisplayObject& object, bool withChildren) const {
     QJsonObject node{
         {"name", QString::fromStdString(object.name())},
@@ -143,56 +196,15 @@ QJsonObject AutomationDriver::describe(const stage::DisplayObject& object, bool 
     };
     const stage::Rect bounds = object.globalBounds();
     node["bounds"] = QJsonArray{bounds.x, bounds.y, bounds.width, bounds.height};
-    switch (object.kind()) {
-    case stage::ControlKind::Text:
-        node["text"] = QString::fromStdString(static_cast<const stage::TextField&>(object).text());
-        break;
-    case stage::ControlKind::Input:
-        node["text"] = QString::fromStdString(static_cast<const stage::InputField&>(object).text());
-        break;
-    case stage::ControlKind::Button:
-        node["text"] = QString::fromStdString(static_cast<const stage::Button&>(object).label());
-        break;
-    case stage::ControlKind::Clip: {
-        const auto& clip = static_cast<const stage::Clip&>(object);
-        node["frame"] = clip.currentFrame();
-        node["label"] = QString::fromStdString(clip.currentLabel());
-        node["class"] = QString::fromStdString(clip.className());
-        if (withChildren) {
-            QJsonArray children;
-            for (const auto& child : clip.children()) {
-                children.append(describe(*child, true));
-            }
-            node["children"] = children;
+    for (const auto& [key, value] : stage::describeControl(object)) {
+        node[QString::fromStdString(key)] = toJson(value);
+    }
+    if (withChildren && object.kind() == stage::ControlKind::Clip) {
+        QJsonArray children;
+        for (const auto& child : static_cast<const stage::Clip&>(object).children()) {
+            children.append(describe(*child, true));
         }
-        break;
-    }
-    case stage::ControlKind::List: {
-        const auto& list = static_cast<const stage::ListControl&>(object);
-        QJsonArray items;
-        for (const auto& item : list.items()) {
-            items.append(QString::fromStdString(item.label));
-        }
-        node["items"] = items;
-        node["selected"] = list.selectedIndex();
-        break;
-    }
-    case stage::ControlKind::Picture:
-        node["url"] = QString::fromStdString(static_cast<const stage::PictureHolder&>(object).url());
-        node["loaded"] = static_cast<const stage::PictureHolder&>(object).isLoaded();
-        break;
-    case stage::ControlKind::Video: {
-        const platform::VideoPlayer& player = static_cast<const stage::VideoSurface&>(object).player();
-        static const char* const kStates[] = {"idle", "loading", "playing", "paused", "ended", "failed"};
-        node["source"] = QString::fromStdString(player.source());
-        node["state"] = QString::fromLatin1(kStates[static_cast<int>(player.state())]);
-        node["positionMs"] = player.positionMs();
-        node["durationMs"] = player.durationMs();
-        node["hasFrame"] = player.currentFrame() != nullptr;
-        break;
-    }
-    default:
-        break;
+        node["children"] = children;
     }
     if (withChildren && !node.contains("children")) {
         node["children"] = QJsonArray{};

@@ -17,6 +17,8 @@ namespace qtplatform {
 // drags are Qt mouse events on the stage widget at the mapped position, typing is key events in the field's
 // line edit. Paths are instance names from the outermost clip joined by "/".
 //
+// "sounds" reports every live sound of the platform's sound factory.
+//
 // "webview" reports the rich web view on top and "webback" presses its back key.
 //
 // Every answer has "ok", and "error" when it is false. Commands that take time (drag) answer later; each
@@ -41,6 +43,11 @@ public:
     // The rich web view on top: {"open", "url", "canGoBack"}.
     QJsonObject webView() const;
     QJsonObject describe(const stage::DisplayObject& object, bool withChildren) const;
+    // Every live sound: {"url", "state", "positionMs", "loadedMs", "bytesLoaded", "bytesTotal", "volume",
+    // "pan", "peakLeft", "peakRight"}.
+    QJsonObject sounds() const;
+    // "loading", "playing", "stopped" (paused or idle), "ended", "failed".
+    static QString soundStateName(platform::PlaybackPhase phase);
 
     static QJsonObject failure(const QString& error);
 

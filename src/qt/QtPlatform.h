@@ -13,6 +13,7 @@
 #include "qt/QtPushService.h"
 #include "qt/QtRichWebViews.h"
 #include "qt/QtSoundControl.h"
+#include "qt/QtSoundFactory.h"
 #include "qt/QtSystemBrowser.h"
 #include "qt/QtVideoPlayer.h"
 
@@ -65,6 +66,7 @@ public:
     QtPushService push;
     QtSoundControl sound;
     QtVideoPlayerFactory video{sound};
+    QtSoundFactory sounds{http.manager(), sound};
     QtRichWebViews richWebViews;
     std::unique_ptr<ProtectedStore> protectedStore;
     std::unique_ptr<PlainStore> plainStore;

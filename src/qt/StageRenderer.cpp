@@ -10,6 +10,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace qtplatform {
@@ -102,8 +103,37 @@ QImage StageRenderer::renderImage(const stage::Stage& stage, double scale, const
     return image;
 }
 
+StageRenderer::Painter StageRenderer::painterOf(stage::ControlKind kind) {
+    using stage::ControlKind;
+    // One painter a kind, in the order of ControlKind; the build refuses a table that misses one.
+    static constexpr std::array<KindPainter, stage::kControlKindCount> kPainters{{
+        {ControlKind::Text, &StageRenderer::paintTextObject},
+        {ControlKind::Input, &StageRenderer::paintAs<stage::InputField, &StageRenderer::paintInput>},
+        {ControlKind::Button, &StageRenderer::paintAs<stage::Button, &StageRenderer::paintButton>},
+        {ControlKind::Picture, &StageRenderer::paintAs<stage::PictureHolder, &StageRenderer::paintPicture>},
+        {ControlKind::Clip, &StageRenderer::paintClip},
+        {ControlKind::Shape, &StageRenderer::paintShape},
+        {ControlKind::List, &StageRenderer::paintAs<stage::ListControl, &StageRenderer::paintList>},
+        {ControlKind::ScrollBar, &StageRenderer::paintAs<stage::ScrollBar, &StageRenderer::paintScrollBar>},
+        {ControlKind::Video, &StageRenderer::paintVideo},
+        {ControlKind::Value, nullptr}, // a value is never drawn
+    }};
+    static_assert(
+        [] {
+            for (std::size_t i = 0; i < kPainters.size(); ++i) {
+                if (static_cast<std::size_t>(kPainters[i].kind) != i) {
+                    return false;
+                }
+            }
+            return true;
+        }(),
+        "one painter a kind, in the order of stage::ControlKind");
+    return kPainters[static_cast<std::size_t>(kind)].paint;
+}
+
 void StageRenderer::paintObject(QPainter& painter, const stage::DisplayObject& object, QPointF origin) {
-    if (!object.visible() || object.isMask()) {
+    const Painter paintKind = painterOf(object.kind());
+    if (!paintKind || !object.visible() || object.isMask()) {
         return;
     }
     const QPointF position = origin + QPointF(object.x(), object.y());
@@ -114,44 +144,32 @@ void StageRenderer::paintObject(QPainter& painter, const stage::DisplayObject& o
         painter.setClipRect(QRectF(bounds.x, bounds.y, bounds.width, bounds.height), Qt::IntersectClip);
     }
     painter.setOpacity(painter.opacity() * std::clamp(object.art().opacity, 0.0, 1.0));
-    switch (object.kind()) {
-    case stage::ControlKind::Clip: {
-        const auto& clip = static_cast<const stage::Clip&>(object);
-        if (!area.isEmpty()) {
-            paintArt(painter, area, clip.art());
-        }
-        for (const auto& child : clip.children()) {
-            paintObject(painter, *child, position);
-        }
-        break;
-    }
-    case stage::ControlKind::Shape:
-        paintArt(painter, area, object.art());
-        break;
-    case stage::ControlKind::Text:
-        paintArt(painter, area, object.art());
-        paintText(painter, static_cast<const stage::TextField&>(object), area);
-        break;
-    case stage::ControlKind::Input:
-        paintInput(painter, static_cast<const stage::InputField&>(object), area);
-        break;
-    case stage::ControlKind::Button:
-        paintButton(painter, static_cast<const stage::Button&>(object), area);
-        break;
-    case stage::ControlKind::Picture:
-        paintPicture(painter, static_cast<const stage::PictureHolder&>(object), area);
-        break;
-    case stage::ControlKind::List:
-        paintList(painter, static_cast<const stage::ListControl&>(object), area);
-        break;
-    case stage::ControlKind::ScrollBar:
-        paintScrollBar(painter, static_cast<const stage::ScrollBar&>(object), area);
-        break;
-    case stage::ControlKind::Video:
-        VideoSurfacePainter::paint(painter, static_cast<const stage::VideoSurface&>(object), area);
-        break;
-    }
+    (this->*paintKind)(painter, object, area);
     painter.restore();
+}
+
+void StageRenderer::paintClip(QPainter& painter, const stage::DisplayObject& object, const QRectF& area) {
+    const auto& clip = static_cast<const stage::Clip&>(object);
+    if (!area.isEmpty()) {
+        paintArt(painter, area, clip.art());
+    }
+    for (const auto& child : clip.children()) {
+        paintObject(painter, *child, area.topLeft());
+    }
+}
+
+void StageRenderer::paintShape(QPainter& painter, const stage::DisplayObject& object, const QRectF& area) {
+    paintArt(painter, area, object.art());
+}
+
+void StageRenderer::paintTextObject(QPainter& painter, const stage::DisplayObject& object,
+                                    const QRectF& area) {
+    paintArt(painter, area, object.art());
+    paintText(painter, static_cast<const stage::TextField&>(object), area);
+}
+
+void StageRenderer::paintVideo(QPainter& painter, const stage::DisplayObject& object, const QRectF& area) {
+    VideoSurfacePainter::paint(painter, static_cast<const stage::VideoSurface&>(object), area);
 }
 
 void StageRenderer::paintArt(QPainter& painter, const QRectF& area, const stage::Art& art,

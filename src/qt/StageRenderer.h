@@ -52,7 +52,23 @@ private:
         bool used = false;
     };
 
+    // How one kind is drawn into its area (in its parent's coordinates); kinds never drawn have none.
+    using Painter = void (StageRenderer::*)(QPainter&, const stage::DisplayObject&, const QRectF&);
+    struct KindPainter {
+        stage::ControlKind kind;
+        Painter paint;
+    };
+    static Painter painterOf(stage::ControlKind kind);
+
     void paintObject(QPainter& painter, const stage::DisplayObject& object, QPointF origin);
+    void paintClip(QPainter& painter, const stage::DisplayObject& object, const QRectF& area);
+    void paintShape(QPainter& painter, const stage::DisplayObject& object, const QRectF& area);
+    void paintTextObject(QPainter& painter, const stage::DisplayObject& object, const QRectF& area);
+    void paintVideo(QPainter& painter, const stage::DisplayObject& object, const QRectF& area);
+    template <class T, void (StageRenderer::*Paint)(QPainter&, const T&, const QRectF&)>
+    void paintAs(QPainter& painter, const stage::DisplayObject& object, const QRectF& area) {
+        (this->*Paint)(painter, static_cast<const T&>(object), area);
+    }
     void paintArt(QPainter& painter, const QRectF& area, const stage::Art& art, double fillFactor = 0);
     void paintText(QPainter& painter, const stage::TextField& text, const QRectF& area);
     void paintHtml(QPainter& painter, const stage::TextField& text, const QRectF& area,

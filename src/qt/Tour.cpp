@@ -32,7 +32,7 @@ std::vector<Tour::Step> Tour::road() {
         {"02-welcome", Action::Pause, "", "500"},
         {"", Action::Press, member + "/sign", ""},
         {"03-sign-up", Action::Pause, "", "500"},
-        {"", Action::Goto, member, "1"},
+        {"", Action::Goto, member, "check"},
         {"", Action::WaitShown, member + "/log_btn", ""},
         {"", Action::Press, member + "/log_btn", ""},
         {"04-login", Action::WaitShown, member + "/email", ""},
@@ -49,7 +49,7 @@ std::vector<Tour::Step> Tour::road() {
     for (const auto& [button, shot] : sections) {
         steps.push_back({"", Action::Press, hub + "/" + button, ""});
         steps.push_back({shot, Action::Pause, "", "500"});
-        steps.push_back({"", Action::Goto, hub, "1"});
+        steps.push_back({"", Action::Goto, hub, "menu"});
     }
     // The video advert, reached through the video section, playing with its countdown.
     steps.push_back({"", Action::Press, hub + "/vid", ""});

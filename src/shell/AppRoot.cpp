@@ -16,14 +16,18 @@ AppRoot::AppRoot() : m_exit(*this) {
     onFrame("exit", [this] { frameExit(); });
 }
 
+std::vector<std::string> AppRoot::requiredLabels() {
+    return {"start", "exit"};
+}
+
 std::vector<stage::ControlRequirement> AppRoot::requiredControls() {
     std::vector<stage::ControlRequirement> needs = {
-        {"art_id", ControlKind::Text, {1, 3}},     {"art_nam", ControlKind::Text, {1, 3}},
-        {"art_alb", ControlKind::Text, {1, 3}},    {"myBG", ControlKind::Clip, {1, 3}},
-        {"coltex_txt", ControlKind::Text, {1, 1}}, {"comp", ControlKind::Text, {1, 1}},
-        {"thelink", ControlKind::Text, {1, 1}},    {"ext", ControlKind::Clip, {2, 2}},
-        {"lat", ControlKind::Text, {3, 3}},        {"lon", ControlKind::Text, {3, 3}},
-        {"text1", ControlKind::Text, {3, 3}},      {"adtext8", ControlKind::Text, {3, 3}},
+        {"art_id", ControlKind::Value, {1, 3}},     {"art_nam", ControlKind::Value, {1, 3}},
+        {"art_alb", ControlKind::Value, {1, 3}},    {"myBG", ControlKind::Clip, {1, 3}},
+        {"coltex_txt", ControlKind::Value, {1, 1}}, {"comp", ControlKind::Text, {1, 1}},
+        {"thelink", ControlKind::Value, {1, 1}},    {"ext", ControlKind::Clip, {2, 2}},
+        {"lat", ControlKind::Value, {3, 3}},        {"lon", ControlKind::Value, {3, 3}},
+        {"text1", ControlKind::Text, {3, 3}},       {"adtext8", ControlKind::Value, {3, 3}},
     };
     for (auto& need : ExitSequence::requiredControls(3)) {
         needs.push_back(std::move(need));
@@ -34,26 +38,25 @@ std::vector<stage::ControlRequirement> AppRoot::requiredControls() {
 void AppRoot::frameLaunch() {
     stop();
     auto* client = provided<net::ServiceClient>();
-    auto self = weakSelf(this);
     client->send(net::ServiceRequest(net::Host::AppServices, "/my_app_color.php")
                      .field("parse_var", "color")
                      .field("other", textOf("art_id")),
-                 [self](const net::ReplyVariables& reply) {
-                     if (auto root = self.lock(); root && reply.is("ads_flash2", "ready")) {
-                         root->onTheme(reply.get("appc"));
+                 whileAlive(), [this](const net::ReplyVariables& reply) {
+                     if (reply.is("ads_flash2", "ready")) {
+                         onTheme(reply.get("appc"));
                      }
                  });
     // The screens held here read the identity from the shared values: they must be there first.
     auto* values = provided<identity::SharedValues>();
-    values->set("GlobalUsername", textOf("art_alb"));
-    values->set("GlobalUsername2", textOf("art_nam"));
-    values->set("GlobalUsername3", textOf("art_id"));
-    values->set("GlobalUsername_3", textOf("art_id"));
+    values->set(identity::keys::GlobalUsername, textOf("art_alb"));
+    values->set(identity::keys::GlobalUsername2, textOf("art_nam"));
+    values->set(identity::keys::GlobalUsername3, textOf("art_id"));
+    values->set(identity::keys::GlobalUsername_3, textOf("art_id"));
     client->send(
         net::ServiceRequest(net::Host::Company, "/company_copyright.php").field("post_code", "newyear"),
-        [self](const net::ReplyVariables& reply) {
-            if (auto root = self.lock(); root && reply.is("ads_flash", "ready")) {
-                root->onCompanyNotice(reply.get("cW"), reply.get("thesite"));
+        whileAlive(), [this](const net::ReplyVariables& reply) {
+            if (reply.is("ads_flash", "ready")) {
+                onCompanyNotice(reply.get("cW"), reply.get("thesite"));
             }
         });
 }
@@ -69,31 +72,19 @@ void AppRoot::onTheme(const std::string& theme) {
 void AppRoot::onCompanyNotice(const std::string& notice, const std::string& site) {
     setText("comp", notice);
     setText("thelink", site);
-    auto self = weakSelf(this);
-    onClick("comp", [self] {
-        if (auto root = self.lock()) {
-            root->platform().browser.open(root->textOf("thelink"), false);
-        }
-    });
+    onClick("comp", [this] { platform().browser.open(textOf("thelink"), false); });
 }
 
 void AppRoot::frameStart() {
     stop();
     platform().analytics.start(config::kAnalyticsPropertyId);
     if (Clip* drawer = clip("ext")) {
-        auto self = weakSelf(this);
-        drawer->setOnClick([self] {
-            if (auto root = self.lock()) {
-                root->platform().analytics.trackPageView("/background");
-            }
-        });
+        // Bubbles up from the drawer's controls: the stage keeps this clip, their ancestor, alive meanwhile.
+        drawer->setOnClick([this] { platform().analytics.trackPageView("/background"); });
     }
     auto* values = provided<identity::SharedValues>();
-    provided<net::ServiceClient>()->send(SubscriberInfo::request(textOf("art_id")),
-                                         [values, self = weakSelf(this)](const net::ReplyVariables& reply) {
-                                             if (!self.lock()) {
-                                                 return;
-                                             }
+    provided<net::ServiceClient>()->send(SubscriberInfo::request(textOf("art_id")), whileAlive(),
+                                         [values](const net::ReplyVariables& reply) {
                                              if (auto info = SubscriberInfo::fromReply(reply)) {
                                                  info->storeIn(*values);
                                              }

@@ -4,6 +4,7 @@
 #include "platform/stage/ClipRegistry.h"
 #include "shell/ExitSequence.h"
 
+#include <string>
 #include <vector>
 
 namespace shell {
@@ -14,6 +15,7 @@ class AppRoot : public stage::Clip {
 public:
     AppRoot();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels();
 
 private:
     void frameLaunch();

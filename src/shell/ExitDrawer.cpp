@@ -3,14 +3,18 @@
 namespace shell {
 
 ExitDrawer::ExitDrawer() {
-    onFrame(1, [this] { frameClosed(); });
+    onFrame("closed", [this] { frameClosed(); });
     onFrame(17, [this] { frameClosed(); });
-    onFrame(9, [this] {
+    onFrame("open", [this] {
         stop();
-        onClick("ext", [this] { gotoAndPlay(10); });
-        onClick("ebtn", [this] { gotoAndStop(18); });
+        onClick("ext", [this] { gotoAndPlay("closing"); });
+        onClick("ebtn", [this] { gotoAndStop("leave"); });
     });
-    onFrame(18, [this] { parentGotoAndStop("exit"); });
+    onFrame("leave", [this] { parentGotoAndStop("exit"); });
+}
+
+std::vector<std::string> ExitDrawer::requiredLabels() {
+    return {"closed", "opening", "open", "closing", "leave"};
 }
 
 std::vector<stage::ControlRequirement> ExitDrawer::requiredControls() {
@@ -24,7 +28,7 @@ std::vector<stage::ControlRequirement> ExitDrawer::requiredControls() {
 
 void ExitDrawer::frameClosed() {
     stop();
-    onClick("lnbtn", [this] { gotoAndPlay(2); });
+    onClick("lnbtn", [this] { gotoAndPlay("opening"); });
 }
 
 } // namespace shell

@@ -3,6 +3,7 @@
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 
+#include <string>
 #include <vector>
 
 namespace shell {
@@ -13,6 +14,7 @@ class ExitDrawer : public stage::Clip {
 public:
     ExitDrawer();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels();
 
 private:
     void frameClosed();

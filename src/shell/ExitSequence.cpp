@@ -18,9 +18,10 @@ std::vector<stage::ControlRequirement> ExitSequence::requiredControls(int exitFr
     using stage::ControlKind;
     const stage::FrameRange frames{exitFrame, exitFrame};
     return {
-        {"art_nam", ControlKind::Text, frames}, {"lat", ControlKind::Text, frames},
-        {"lon", ControlKind::Text, frames},     {"text1", ControlKind::Text, frames},
-        {"adtext8", ControlKind::Text, frames}, {"close_btn", ControlKind::Button, frames},
+        {"art_nam", ControlKind::Value, frames},       {"lat", ControlKind::Value, frames},
+        {"lon", ControlKind::Value, frames},           {"text1", ControlKind::Text, frames},
+        {"adtext8", ControlKind::Value, frames},       {"close_btn", ControlKind::Button, frames},
+        {"exit_advert", ControlKind::Picture, frames},
     };
 }
 

@@ -21,8 +21,10 @@ constexpr int kSectionFrames[] = {3, 4, 5, 6, 7, 9, 10};
 
 HubScreen::HubScreen()
     : m_menuAdvert(*this, ads::rows::hubMenu()), m_photosAdvert(*this, ads::rows::hubPhotosExit()),
-      m_videoAdvert(*this, ads::VideoAdvertHost::Hub), m_position(*this) {
-    onFrame(1, [this] { frameMenu(); });
+      m_videoAdvert(
+          *this, {.endLabel = "", .backLabel = "menu", .noAdvertLabel = "menu", .openVideoPageAtEnd = true}),
+      m_position(*this) {
+    onFrame("menu", [this] { frameMenu(); });
     onFrame(2, [this] { frameHostPosition(); });
     for (int frame : kSectionFrames) {
         onFrame(frame, [this] { frameSection(); });
@@ -33,24 +35,31 @@ HubScreen::HubScreen()
     onFrame(13, [this] { frameVideoAdvert(); });
     onFrame(14, [this] { framePhotos(); });
     onFrame(15, [this] { frameLive(); });
-    onFrame(16, [this] { gotoAndStop(1); });
+    onFrame(16, [this] { gotoAndStop("menu"); });
+}
+
+std::vector<std::string> HubScreen::requiredLabels() {
+    // list, music and music_back are where the menu's list drawer moves the hub.
+    return {"menu",       "vid",   "Live", "list",   "music",  "bio",    "appinfo",
+            "music_back", "radio", "app",  "newvid", "photos", "newLive"};
 }
 
 std::vector<stage::ControlRequirement> HubScreen::requiredControls() {
     using stage::ControlKind;
     std::vector<stage::ControlRequirement> needs = {
-        {"art_id", ControlKind::Text, {1, 16}},      {"art_nam", ControlKind::Text, {1, 16}},
-        {"art_alb", ControlKind::Text, {1, 16}},     {"lat", ControlKind::Text, {1, 16}},
-        {"lon", ControlKind::Text, {1, 16}},         {"adtext", ControlKind::Text, {1, 1}},
+        {"art_id", ControlKind::Value, {1, 16}},     {"art_nam", ControlKind::Value, {1, 16}},
+        {"art_alb", ControlKind::Value, {1, 16}},    {"lat", ControlKind::Value, {1, 16}},
+        {"lon", ControlKind::Value, {1, 16}},        {"adtext", ControlKind::Value, {1, 1}},
         {"chang", ControlKind::Clip, {1, 1}},        {"merch_cov", ControlKind::Button, {1, 1}},
         {"bio", ControlKind::Text, {8, 8}},          {"bicc", ControlKind::Button, {8, 8}},
         {"back_rad", ControlKind::Button, {11, 11}}, {"bran_bio", ControlKind::Text, {12, 12}},
-        {"url_pg", ControlKind::Text, {12, 12}},     {"web", ControlKind::Button, {12, 12}},
+        {"url_pg", ControlKind::Value, {12, 12}},    {"web", ControlKind::Button, {12, 12}},
         {"back22", ControlKind::Button, {12, 12}},   {"myVideo_1", ControlKind::Video, {13, 13}},
         {"vid_bio", ControlKind::Text, {13, 13}},    {"thelink", ControlKind::Text, {13, 13}},
         {"long_txt", ControlKind::Text, {13, 13}},   {"vidbtn", ControlKind::Button, {13, 13}},
         {"adback", ControlKind::Button, {13, 13}},   {"bbg", ControlKind::Button, {14, 14}},
-        {"adtext8", ControlKind::Text, {14, 14}},    {"bbkkj", ControlKind::Button, {15, 15}},
+        {"adtext8", ControlKind::Value, {14, 14}},   {"exit_advert", ControlKind::Picture, {14, 14}},
+        {"advert", ControlKind::Picture, {1, 1}},    {"bbkkj", ControlKind::Button, {15, 15}},
     };
     for (const char* name : {"vid", "liv", "photo", "bio2", "artist", "radio_btn", "order"}) {
         needs.push_back({name, ControlKind::Button, {1, 1}});
@@ -79,7 +88,7 @@ void HubScreen::frameMenu() {
     stop();
     identity::SharedValues* values = shared();
     if (values) {
-        setText("art_id", values->get("GlobalUsername_3"));
+        setText("art_id", values->get(identity::keys::GlobalUsername_3));
     }
     m_store = provided<identity::LocalStore>();
 
@@ -88,7 +97,7 @@ void HubScreen::frameMenu() {
 
     onClick("vid", [this] { leaveMenuTo("vid"); });
     onClick("liv", [this] { leaveMenuTo("Live"); });
-    onClick("photo", [this] { leaveMenuTo(14); });
+    onClick("photo", [this] { leaveMenuTo("photos"); });
     onClick("bio2", [this] { leaveMenuTo("bio"); });
     onClick("artist", [this] { leaveMenuTo("app"); });
     onClick("radio_btn", [this] {
@@ -117,23 +126,18 @@ void HubScreen::frameMenu() {
     });
 
     if (values) {
-        setText("art_alb", values->get("GlobalUsername"));
-        setText("art_nam", values->get("GlobalUsername2"));
-        setText("art_id", values->get("GlobalUsername3"));
-        values->set("GlobalUsername_A", textOf("art_alb"));
-        values->set("GlobalUsername2_A", textOf("art_nam"));
-        values->set("GlobalUsername3_A", textOf("art_id"));
+        setText("art_alb", values->get(identity::keys::GlobalUsername));
+        setText("art_nam", values->get(identity::keys::GlobalUsername2));
+        setText("art_id", values->get(identity::keys::GlobalUsername3));
+        values->set(identity::keys::GlobalUsername_A, textOf("art_alb"));
+        values->set(identity::keys::GlobalUsername2_A, textOf("art_nam"));
+        values->set(identity::keys::GlobalUsername3_A, textOf("art_id"));
     }
 }
 
 void HubScreen::leaveMenuTo(std::string_view label) {
     m_menuAdvert.remove();
     gotoAndStop(label);
-}
-
-void HubScreen::leaveMenuTo(int frame) {
-    m_menuAdvert.remove();
-    gotoAndStop(frame);
 }
 
 void HubScreen::frameHostPosition() {
@@ -143,7 +147,7 @@ void HubScreen::frameHostPosition() {
 
 void HubScreen::frameSection() {
     stop();
-    onClick("sec_back", [this] { gotoAndStop(1); });
+    onClick("sec_back", [this] { gotoAndStop("menu"); });
     // Until the video and live sections have their own screens, their ways on (the video advert, the member
     // live page) are one tap away.
     if (currentLabel() == "vid") {
@@ -155,19 +159,17 @@ void HubScreen::frameSection() {
 
 void HubScreen::frameBio() {
     stop();
-    onClick("bicc", [this] { gotoAndStop(1); });
+    onClick("bicc", [this] { gotoAndStop("menu"); });
     auto* client = provided<net::ServiceClient>();
     if (!client) {
         return;
     }
-    auto self = weakSelf(this);
     client->send(net::ServiceRequest(net::Host::AppServices, "/get_bio_parse.php")
                      .field("parse_var", "thebio")
                      .field("other", textOf("art_id")),
-                 [self](const net::ReplyVariables& reply) {
-                     auto hub = self.lock();
-                     if (hub && reply.is("app_info", "ready")) {
-                         hub->setText("bio", reply.get("bio"));
+                 whileAlive(), [this](const net::ReplyVariables& reply) {
+                     if (reply.is("app_info", "ready")) {
+                         setText("bio", reply.get("bio"));
                      }
                  });
 }
@@ -176,38 +178,28 @@ void HubScreen::frameRadio() {
     stop();
     onClick("back_rad", [this] {
         platform().sound.stopAllSound();
-        gotoAndStop(1);
+        gotoAndStop("menu");
     });
 }
 
 void HubScreen::frameBrand() {
     stop();
-    onClick("back22", [this] { gotoAndStop(1); });
+    onClick("back22", [this] { gotoAndStop("menu"); });
     auto* client = provided<net::ServiceClient>();
     if (!client) {
         return;
     }
-    auto self = weakSelf(this);
     client->send(net::ServiceRequest(net::Host::AppServices, "/artist_rep_code.php")
                      .field("parse_var", "getbio")
                      .field("other_id", textOf("art_id")),
-                 [self](const net::ReplyVariables& reply) {
-                     auto hub = self.lock();
-                     if (!hub) {
-                         return;
-                     }
+                 whileAlive(), [this](const net::ReplyVariables& reply) {
                      if (!reply.is("ads_flash", "ready")) {
-                         hub->setText("bran_bio", kProblemText);
+                         setText("bran_bio", kProblemText);
                          return;
                      }
-                     hub->setText("bran_bio", reply.get("bran"));
-                     hub->setText("url_pg", reply.get("theurl"));
-                     std::weak_ptr<HubScreen> weak = hub;
-                     hub->onClick("web", [weak] {
-                         if (auto again = weak.lock()) {
-                             again->platform().browser.open(again->textOf("url_pg"), false);
-                         }
-                     });
+                     setText("bran_bio", reply.get("bran"));
+                     setText("url_pg", reply.get("theurl"));
+                     onClick("web", [this] { platform().browser.open(textOf("url_pg"), false); });
                  });
 }
 
@@ -225,7 +217,7 @@ void HubScreen::framePhotos() {
     }
     onClick("bbg", [this] {
         m_photosAdvert.remove();
-        gotoAndStop(1);
+        gotoAndStop("menu");
     });
     if (!client) {
         return;
@@ -246,7 +238,7 @@ void HubScreen::frameLive() {
                                                            textOf("art_nam"), textOf("art_id")),
                                 false);
     }
-    onClick("bbkkj", [this] { gotoAndStop(1); });
+    onClick("bbkkj", [this] { gotoAndStop("menu"); });
 }
 
 } // namespace shell

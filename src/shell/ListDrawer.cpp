@@ -3,16 +3,20 @@
 namespace shell {
 
 ListDrawer::ListDrawer() {
-    onFrame(1, [this] {
+    onFrame("closed", [this] {
         stop();
-        onClick("chag_btn", [this] { gotoAndPlay(2); });
+        onClick("chag_btn", [this] { gotoAndPlay("opening"); });
     });
-    onFrame(kOpenFrame, [this] {
+    onFrame("open", [this] {
         stop();
         onClick("my_list", [this] { parentGotoAndStop("list"); });
         onClick("art_list", [this] { parentGotoAndStop("music"); });
         onClick("closs", [this] { parentGotoAndStop("music_back"); });
     });
+}
+
+std::vector<std::string> ListDrawer::requiredLabels() {
+    return {"closed", "opening", "open"};
 }
 
 std::vector<stage::ControlRequirement> ListDrawer::requiredControls() {

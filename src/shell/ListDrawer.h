@@ -3,6 +3,7 @@
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 
+#include <string>
 #include <vector>
 
 namespace shell {
@@ -15,6 +16,7 @@ public:
 
     ListDrawer();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels();
 };
 
 } // namespace shell

@@ -10,9 +10,9 @@ NameTicker::NameTicker() {
         if (!values) {
             return;
         }
-        setText("art_alb", values->get("GlobalUsername"));
-        setText("art_nam", values->get("GlobalUsername2"));
-        setText("roll_txt", values->get("GlobalUsername2"));
+        setText("art_alb", values->get(identity::keys::GlobalUsername));
+        setText("art_nam", values->get(identity::keys::GlobalUsername2));
+        setText("roll_txt", values->get(identity::keys::GlobalUsername2));
     });
 }
 
@@ -20,7 +20,7 @@ std::vector<stage::ControlRequirement> NameTicker::requiredControls() {
     using stage::ControlKind;
     return {
         {"art_alb", ControlKind::Text, {1, 1}},
-        {"art_nam", ControlKind::Text, {1, 1}},
+        {"art_nam", ControlKind::Value, {1, 1}},
         {"roll_txt", ControlKind::Text, {1, 1}},
     };
 }

@@ -17,11 +17,11 @@ std::optional<SubscriberInfo> SubscriberInfo::fromReply(const net::ReplyVariable
 }
 
 void SubscriberInfo::storeIn(identity::SharedValues& values) const {
-    values.set("Global_sid", subscriberId);
-    values.set("Global_subnam", name);
-    values.set("Global_subemal", email);
-    values.set("Global_subeState", state);
-    values.set("Global_sub_GOOGLE_ALERT", alertCode);
+    values.set(identity::keys::Global_sid, subscriberId);
+    values.set(identity::keys::Global_subnam, name);
+    values.set(identity::keys::Global_subemal, email);
+    values.set(identity::keys::Global_subeState, state);
+    values.set(identity::keys::Global_sub_GOOGLE_ALERT, alertCode);
 }
 
 } // namespace shell

@@ -332,8 +332,8 @@ TEST_F(MemberScreenTest, pickersFillTheFormAndALaterChoiceWins) {
     pick("state_drawer", "stbtn", "content_mc2", "CA");
     pick("state_drawer", "stbtn", "content_mc2", "TX");
     EXPECT_EQ(textAt(kScreen + "/sent2"), "TX");
-    EXPECT_EQ(shared().get("GlobalUserstate"), "TX");
-    EXPECT_EQ(shared().get("GlobalUserstate2"), "TX");
+    EXPECT_EQ(shared().get(identity::keys::GlobalUserstate), "TX");
+    EXPECT_EQ(shared().get(identity::keys::GlobalUserstate2), "TX");
     EXPECT_EQ(textAt(kScreen + "/uname_txt"), "typed first");
 
     tap(kScreen + "/age_drawer/age_btn");

@@ -36,6 +36,8 @@ text lat frames=all at=0,0 size=10,10 text="1.5"
 text lon frames=all at=0,0 size=10,10 text="2.5"
 text adtext frames=1 at=0,0 size=10,10
 text adtext8 frames=1 at=0,0 size=10,10
+advert advert frames=1 at=12,34 size=400,80
+advert exit_advert frames=1 at=56,78 size=480,600
 )";
 
 class AdPlacementTest : public AdsFixture {
@@ -141,8 +143,11 @@ TEST_P(PlacementRowTest, sendsExactlyItsFieldsShowsTheAdvertAndReportsEveryTap) 
     ASSERT_TRUE(request);
     EXPECT_EQ(request->fields, row.request);
     ASSERT_NE(screen->advert.area(), nullptr) << "the area is there at once";
-    EXPECT_EQ(screen->advert.area()->x(), row.config.x);
-    EXPECT_EQ(screen->advert.area()->y(), row.config.y);
+    const bool exitKind = row.requestPath == "/app_artist_ads_big.php";
+    EXPECT_EQ(row.config.areaName, exitKind ? "exit_advert" : "advert");
+    EXPECT_EQ(screen->advert.area().get(), screen->child(row.config.areaName)) << "the layout's slot";
+    EXPECT_EQ(screen->advert.area()->x(), exitKind ? 56 : 12);
+    EXPECT_EQ(screen->advert.area()->y(), exitKind ? 78 : 34);
 
     fake.http.forgetSent();
     ASSERT_TRUE(fake.http.respond(request->id, "ads_flash=AD+1&thelink=http%3A%2F%2Fadv.test%2Fpage"));
@@ -214,6 +219,20 @@ TEST_F(AdPlacementTest, replyAfterTheFanLeftOrAfterRemoveShowsNothing) {
     EXPECT_TRUE(fake.pictures.requested().empty());
     EXPECT_EQ(fake.http.countSentTo("/app_ads_list_points.php"), 0u);
     EXPECT_EQ(screen->shownCalls, 0);
+}
+
+TEST_F(AdPlacementTest, beginningAgainOnTheSameFrameKeepsTheSlotAndShowsOnlyTheNewestReply) {
+    auto* screen = startWith(ads::rows::hubMenu());
+    screen->advert.begin();
+    const auto pending = fake.http.pending();
+    ASSERT_EQ(pending.size(), 2u);
+    ASSERT_NE(screen->advert.area(), nullptr) << "the slot is still there";
+    ASSERT_TRUE(fake.http.respond(pending[0].id, "ads_flash=OLD&thelink=x"));
+    EXPECT_FALSE(screen->advert.isShowingAdvert()) << "the earlier request was superseded";
+    ASSERT_TRUE(fake.http.respond(pending[1].id, "ads_flash=NEW&thelink=x"));
+    EXPECT_TRUE(screen->advert.isShowingAdvert());
+    EXPECT_EQ(screen->advert.advertName(), "NEW");
+    EXPECT_EQ(fake.pictures.requested(), std::vector<std::string>{"http://ads.test/app_ads/NEW"});
 }
 
 TEST_F(AdPlacementTest, clickReportAfterALogoutCarriesZero) {

@@ -20,11 +20,15 @@ TEST(VideoAdvertCountdownTest, durCountsItsWholeSecondsAndAtLeastOne) {
     }
 }
 
-// A screen that runs the advert of the live section: the advert on frame 4, the channel on 5, the way out
-// on 6.
+// A screen that runs an advert as the live section does: the advert on frame 4, the channel on 5, the way
+// out on 6; no advert leads back to the start.
 class AdvertScreen : public stage::Clip {
 public:
-    AdvertScreen() : advert(*this, ads::VideoAdvertHost::StreamInfo) {
+    AdvertScreen()
+        : advert(*this, {.endLabel = "channel",
+                         .backLabel = "out",
+                         .noAdvertLabel = "start",
+                         .removeVideoAtEnd = true}) {
         onFrame(4, [this] {
             stop();
             advert.begin();
@@ -36,6 +40,9 @@ public:
 
 const char* kAdvertLayout = R"(
 clip AdvertScreen frames=6
+label 1 start
+label 5 channel
+label 6 out
 text art_id frames=all at=0,0 size=10,10 text="demo01"
 video myVideo_1 frames=4 at=0,100 size=480,300
 text vid_bio frames=4 at=0,420 size=400,40
@@ -157,26 +164,6 @@ TEST_F(VideoAdvertTest, leavingDuringTheCountdownStopsIt) {
     fake.clock.advance(5000);
     EXPECT_EQ(screen->currentFrame(), 1) << "a tick for a left showing moves nothing";
     EXPECT_FALSE(screen->advert.isCountingDown());
-}
-
-TEST(VideoAdvertRouteTest, eachHostLeadsWhereItsScreenSays) {
-    using ads::VideoAdvertHost;
-    const auto& hub = ads::VideoAdvertRoute::of(VideoAdvertHost::Hub);
-    EXPECT_EQ(hub.advertFrame, 13);
-    EXPECT_TRUE(hub.openVideoPageAtEnd);
-    EXPECT_EQ(hub.endFrame, 0) << "the hub's advert stays on screen";
-    EXPECT_EQ(hub.backFrame, 1);
-    EXPECT_EQ(hub.noAdvertFrame, 1);
-    const auto& view = ads::VideoAdvertRoute::of(VideoAdvertHost::StreamView);
-    EXPECT_TRUE(view.removeVideoAtEnd);
-    EXPECT_EQ(view.endFrame, 3);
-    EXPECT_EQ(view.backFrame, 4);
-    EXPECT_EQ(view.noAdvertFrame, 3);
-    const auto& section = ads::VideoAdvertRoute::of(VideoAdvertHost::VideoSection);
-    EXPECT_FALSE(section.removeVideoAtEnd);
-    EXPECT_EQ(section.endFrame, 3);
-    EXPECT_EQ(section.backFrame, 1);
-    EXPECT_EQ(section.noAdvertFrame, 3);
 }
 
 } // namespace

@@ -35,6 +35,9 @@ protected:
         if (auto* input = dynamic_cast<stage::InputField*>(object)) {
             return input->text();
         }
+        if (auto* value = dynamic_cast<stage::ValueField*>(object)) {
+            return value->text();
+        }
         return "<no text at " + path + ">";
     }
     void type(const std::string& path, const std::string& text) {

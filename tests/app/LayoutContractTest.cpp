@@ -1,4 +1,5 @@
 #include "app/ArtistApp.h"
+#include "platform/fake/FakePlatform.h"
 #include "platform/stage/LayoutCheck.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +16,22 @@ TEST(LayoutContractTest, shippedLayoutsMatchTheirClipClasses) {
         ADD_FAILURE() << problem;
     }
     EXPECT_TRUE(layouts.hasStyle("body"));
+}
+
+// A layout problem stops the app at its start: nothing is shown, and the debug log names each problem.
+TEST(LayoutContractTest, appWithALayoutProblemRefusesToStart) {
+    auto layouts = app::builtInLayouts();
+    layouts.add("clip Extra frames=1\nbutton go at=0,0 size=nan,20\n", "Extra.layout");
+    fake::FakePlatform fake;
+    app::ArtistApp artist(
+        fake.platform(),
+        {"http://a.test", "http://c.test", "http://n.test", "http://ads.test", "http://r.test"}, {},
+        std::move(layouts));
+    EXPECT_FALSE(artist.launch());
+    EXPECT_EQ(artist.stage().root(), nullptr);
+    EXPECT_TRUE(fake.log.contains("Extra.layout line 2: clip Extra, button 'go': size needs W,H"))
+        << fake.log.all();
+    EXPECT_TRUE(fake.http.sent().empty()) << "no screen set itself up";
 }
 
 } // namespace

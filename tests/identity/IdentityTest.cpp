@@ -108,12 +108,21 @@ TEST_F(IdentityTest, appProfileCountsOnlyWhenReady) {
     EXPECT_EQ(profile.theServer, "rtmp://127.0.0.1/live");
 }
 
+// Shared values are named only by the constants of SharedKeys.h: a name spelt out as text does not compile.
+template <class Key>
+concept NamesASharedValue = requires(identity::SharedValues values, Key key) {
+    values.get(key);
+};
+static_assert(NamesASharedValue<identity::SharedKey>);
+static_assert(!NamesASharedValue<const char*>);
+static_assert(!NamesASharedValue<std::string>);
+
 TEST(SharedValuesTest, aValueNeverWrittenReadsEmpty) {
     identity::SharedValues values;
-    EXPECT_EQ(values.get("GlobalUsername3_A"), "");
-    values.set("GlobalUsername3_A", "demo01");
-    values.set("GlobalUsername3_A", "demo02");
-    EXPECT_EQ(values.get("GlobalUsername3_A"), "demo02");
+    EXPECT_EQ(values.get(identity::keys::GlobalUsername3_A), "");
+    values.set(identity::keys::GlobalUsername3_A, "demo01");
+    values.set(identity::keys::GlobalUsername3_A, "demo02");
+    EXPECT_EQ(values.get(identity::keys::GlobalUsername3_A), "demo02");
 }
 
 } // namespace

@@ -71,6 +71,18 @@ TEST(LayoutParserTest, faultyLinesAreReportedWithFileAndLine) {
         {"clip c at=0,0", "needs class=ClassName"},
         {"rect - fill=red", "bad fill colour 'red'"},
         {"text 9lives", "is not a control name"},
+        // A key or flag the kind does not take is refused, naming clip and control.
+        {"text t at=0,0 colr=#ffffff", "clip Clip, text 't': unknown key 'colr' for kind text"},
+        {"input pw at=0,0 passwrd", "clip Clip, input 'pw': unknown flag 'passwrd' for kind input"},
+        {"rect - at=0,0 class=Panel", "clip Clip, rect '-': unknown key 'class' for kind shape"},
+        {"value v at=0,0", "clip Clip, value 'v': unknown key 'at' for kind value"},
+        {"value v hidden", "clip Clip, value 'v': unknown flag 'hidden' for kind value"},
+        {"image - at=0,0 size=4,4", "image needs image=PATH"},
+        // Numbers are finite.
+        {"text t at=nan,0", "at needs X,Y"},
+        {"rect - at=0,0 size=inf,4", "size needs W,H"},
+        {"rect - opacity=nan", "opacity is between 0 and 1"},
+        {"rect - radius=-inf", "radius needs a number"},
     };
     for (const auto& c : cases) {
         auto result = stage::parseLayout("clip Clip frames=4\n" + c.line + "\n", "Clip.layout");
@@ -82,14 +94,15 @@ TEST(LayoutParserTest, faultyLinesAreReportedWithFileAndLine) {
 
 TEST(LayoutCheckTest, clipAskingForControlsItsLayoutLacksIsReported) {
     stage::LayoutLibrary layouts;
-    layouts.add("clip Screen frames=3\ntext status_txt frames=1-2 at=0,0 size=1,1\n"
+    layouts.add("clip Screen frames=3\nlabel 2 second\ntext status_txt frames=1-2 at=0,0 size=1,1\n"
                 "text submit_btn frames=3 at=0,0 size=1,1\nclip x at=0,0 class=Nowhere\n",
                 "Screen.layout");
     stage::ClipRegistry registry;
     registry.add("Screen", nullptr,
                  {{"status_txt", stage::ControlKind::Text, {1, 3}},
                   {"submit_btn", stage::ControlKind::Button, {3, 3}},
-                  {"email", stage::ControlKind::Input, {2, 2}}});
+                  {"email", stage::ControlKind::Input, {2, 2}}},
+                 {"second", "done"});
     registry.add("Unlaid", nullptr, {});
     auto problems = stage::checkLayouts(layouts, registry);
     EXPECT_TRUE(anyContains(problems, "clip Screen frame 3: layout lacks the control 'status_txt'"));
@@ -98,7 +111,9 @@ TEST(LayoutCheckTest, clipAskingForControlsItsLayoutLacksIsReported) {
     EXPECT_TRUE(anyContains(problems, "clip Screen frame 2: layout lacks the control 'email'"));
     EXPECT_TRUE(anyContains(problems, "clip Unlaid: no layout file describes it"));
     EXPECT_TRUE(anyContains(problems, "unknown class Nowhere"));
-    EXPECT_EQ(problems.size(), 5u);
+    EXPECT_TRUE(anyContains(problems,
+                            "Screen.layout line 1: clip Screen lacks the label 'done' that its code names"));
+    EXPECT_EQ(problems.size(), 6u) << "the label it has is no problem";
 }
 
 } // namespace

@@ -13,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fstream>
 #include <future>
+#include <iterator>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -314,6 +316,53 @@ TEST_F(AutomationTest, recordsScreenshotsAndOtherCommands) {
     EXPECT_EQ(askLine(*client, "not json")["error"], "not a JSON object");
     EXPECT_EQ(ask(*client, {{"cmd", "quit"}})["ok"], true);
     EXPECT_TRUE(platform.lifecycle.quitRequested());
+}
+
+TEST_F(AutomationTest, soundsListsEveryLiveSoundWithItsState) {
+    std::ifstream in(std::string(ARTIST_TEST_SOUNDS_DIR) + "/tone-v2.mp3", std::ios::binary);
+    const std::string mp3((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(mp3.empty());
+    qttest::LocalServer files;
+    files.routes().Get("/song.mp3", [&mp3](const httplib::Request&, httplib::Response& res) {
+        res.set_content(mp3, "audio/mpeg");
+    });
+    files.start();
+    EXPECT_EQ(ask(*client, {{"cmd", "sounds"}})["sounds"].toArray(), QJsonArray{});
+
+    auto playing = platform.platform().sounds.createSound();
+    auto failing = platform.platform().sounds.createSound();
+    playing->load(files.url("/song.mp3"), 1000);
+    playing->setPan(-0.5);
+    playing->play(0);
+    failing->load(files.url("/missing.mp3"), 1000);
+    ASSERT_TRUE(qttest::waitUntil(
+        [&] { return playing->positionMs() > 100 && failing->phase() == platform::PlaybackPhase::Failed; }));
+
+    auto answer = ask(*client, {{"cmd", "sounds"}});
+    ASSERT_EQ(answer["ok"], true);
+    const QJsonArray list = answer["sounds"].toArray();
+    ASSERT_EQ(list.size(), 2);
+    const QJsonObject first = list[0].toObject();
+    EXPECT_EQ(first["url"], QString::fromStdString(files.url("/song.mp3")));
+    EXPECT_EQ(first["state"], "playing");
+    EXPECT_GT(first["positionMs"].toInt(), 100);
+    EXPECT_EQ(first["loadedMs"], 10000);
+    EXPECT_EQ(first["bytesLoaded"].toInteger(), static_cast<qint64>(mp3.size()));
+    EXPECT_EQ(first["bytesTotal"].toInteger(), static_cast<qint64>(mp3.size()));
+    EXPECT_EQ(first["volume"], 1.0);
+    EXPECT_EQ(first["pan"], -0.5);
+    // Half pan to the left halves the right side.
+    EXPECT_GT(first["peakLeft"].toDouble(), 0.05);
+    EXPECT_NEAR(first["peakRight"].toDouble(), first["peakLeft"].toDouble() / 2, 0.02);
+    EXPECT_EQ(list[1].toObject()["state"], "failed");
+    EXPECT_EQ(list[1].toObject()["loadedMs"], 0);
+
+    platform.sound.stopAllSound();
+    const QJsonObject stopped = ask(*client, {{"cmd", "sounds"}})["sounds"].toArray()[0].toObject();
+    EXPECT_EQ(stopped["state"], "stopped");
+    EXPECT_EQ(stopped["peakLeft"], 0.0);
+    failing.reset();
+    EXPECT_EQ(ask(*client, {{"cmd", "sounds"}})["sounds"].toArray().size(), 1);
 }
 
 TEST(AutomationAddressTest, onlyLoopbackAddressesAreAccepted) {

@@ -19,10 +19,10 @@ protected:
 
 TEST_F(AppRootTest, launchCopiesTheIdentityAndAsksForThemeAndNotice) {
     launch();
-    EXPECT_EQ(shared().get("GlobalUsername"), config::kAlbumName);
-    EXPECT_EQ(shared().get("GlobalUsername2"), config::kArtistName);
-    EXPECT_EQ(shared().get("GlobalUsername3"), config::kArtistId);
-    EXPECT_EQ(shared().get("GlobalUsername_3"), config::kArtistId);
+    EXPECT_EQ(shared().get(identity::keys::GlobalUsername), config::kAlbumName);
+    EXPECT_EQ(shared().get(identity::keys::GlobalUsername2), config::kArtistName);
+    EXPECT_EQ(shared().get(identity::keys::GlobalUsername3), config::kArtistId);
+    EXPECT_EQ(shared().get(identity::keys::GlobalUsername_3), config::kArtistId);
     auto theme = fake.http.pendingFor("/my_app_color.php");
     ASSERT_TRUE(theme);
     EXPECT_EQ(theme->fields,
@@ -74,11 +74,11 @@ TEST_F(AppRootTest, startStartsAnalyticsAndStoresTheSubscriber) {
     fake.http.respondTo("/get_swf2.php",
                         "ads_flash=ready&subid=3&subnam=Sub&sub_email=s%40x.test&sub_State=CA"
                         "&alertcode=A1");
-    EXPECT_EQ(shared().get("Global_sid"), "3");
-    EXPECT_EQ(shared().get("Global_subnam"), "Sub");
-    EXPECT_EQ(shared().get("Global_subemal"), "s@x.test");
-    EXPECT_EQ(shared().get("Global_subeState"), "CA");
-    EXPECT_EQ(shared().get("Global_sub_GOOGLE_ALERT"), "A1");
+    EXPECT_EQ(shared().get(identity::keys::Global_sid), "3");
+    EXPECT_EQ(shared().get(identity::keys::Global_subnam), "Sub");
+    EXPECT_EQ(shared().get(identity::keys::Global_subemal), "s@x.test");
+    EXPECT_EQ(shared().get(identity::keys::Global_subeState), "CA");
+    EXPECT_EQ(shared().get(identity::keys::Global_sub_GOOGLE_ALERT), "A1");
 }
 
 TEST_F(AppRootTest, exitDrawerOpensClosesAndLeadsToExit) {

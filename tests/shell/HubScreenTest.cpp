@@ -138,16 +138,16 @@ TEST_F(HubScreenTest, openingTheListDrawerRemovesTheAdvertAndTheDrawerLeadsOn) {
 
 TEST_F(HubScreenTest, everyReturnToTheMenuAsksAgainAndRefreshesTheSharedCopies) {
     reachMenu();
-    EXPECT_EQ(shared().get("GlobalUsername_A"), config::kAlbumName);
-    EXPECT_EQ(shared().get("GlobalUsername2_A"), config::kArtistName);
-    EXPECT_EQ(shared().get("GlobalUsername3_A"), config::kArtistId);
-    shared().set("GlobalUsername2", "Renamed");
+    EXPECT_EQ(shared().get(identity::keys::GlobalUsername_A), config::kAlbumName);
+    EXPECT_EQ(shared().get(identity::keys::GlobalUsername2_A), config::kArtistName);
+    EXPECT_EQ(shared().get(identity::keys::GlobalUsername3_A), config::kArtistId);
+    shared().set(identity::keys::GlobalUsername2, "Renamed");
     tap(kHub + "/bio2");
     tap(kHub + "/bicc");
     EXPECT_EQ(fake.http.countSentTo("/app_ads_list.php"), 2u);
     EXPECT_EQ(fake.http.sentTo("/app_ads_list.php").back().field("artistname"), config::kArtistName)
         << "the request goes before the copies are refreshed";
-    EXPECT_EQ(shared().get("GlobalUsername2_A"), "Renamed");
+    EXPECT_EQ(shared().get(identity::keys::GlobalUsername2_A), "Renamed");
     EXPECT_EQ(textAt(kHub + "/ticker/roll_txt"), "Renamed") << "the title rolls the artist name";
 }
 

@@ -185,6 +185,7 @@ void Clip::advanceWhilePlaying() {
 
 void Clip::enterFrame(int frame) {
     auto keepAlive = shared_from_this();
+    runLeaveHooks();
     m_started = true;
     m_frame = frame;
     ++m_showingSerial;
@@ -255,7 +256,7 @@ void Clip::syncChildrenWithLayout() {
         if (!placed.frames.contains(m_frame) || present.count(&placed)) {
             continue;
         }
-        auto object = createFromLayout(placed);
+        auto object = createControl(placed, *this);
         if (!object) {
             continue;
         }
@@ -289,81 +290,6 @@ void Clip::syncChildrenWithLayout() {
     }
 }
 
-std::shared_ptr<DisplayObject> Clip::createFromLayout(const PlacedControl& placed) {
-    std::shared_ptr<DisplayObject> object;
-    switch (placed.kind) {
-    case ControlKind::Text: {
-        auto text = std::make_shared<TextField>();
-        if (placed.hasFlag("html")) {
-            text->setHtml(placed.text);
-        } else {
-            text->setText(placed.text);
-        }
-        text->setMultiline(placed.hasFlag("multiline") || placed.hasFlag("html"));
-        object = text;
-        break;
-    }
-    case ControlKind::Input: {
-        auto input = std::make_shared<InputField>();
-        input->setMaxLength(std::atoi(placed.property("maxlength", "0").c_str()));
-        input->setText(placed.text);
-        input->setPassword(placed.hasFlag("password"));
-        object = input;
-        break;
-    }
-    case ControlKind::Button: {
-        auto button = std::make_shared<Button>();
-        button->setLabel(placed.text);
-        object = button;
-        break;
-    }
-    case ControlKind::Picture: {
-        auto holder = std::make_shared<PictureHolder>();
-        holder->setFitsBox(placed.hasFlag("fit"));
-        object = holder;
-        break;
-    }
-    case ControlKind::Clip: {
-        auto clip = stage() ? stage()->createClip(placed.className) : nullptr;
-        if (!clip) {
-            return nullptr;
-        }
-        object = clip;
-        break;
-    }
-    case ControlKind::Shape:
-        object = std::make_shared<Shape>();
-        break;
-    case ControlKind::List: {
-        auto list = std::make_shared<ListControl>();
-        list->setRowHeight(std::atof(placed.property("row-height", "24").c_str()));
-        object = list;
-        break;
-    }
-    case ControlKind::ScrollBar:
-        object = std::make_shared<ScrollBar>();
-        break;
-    case ControlKind::Video: {
-        auto player = platform().video.createPlayer();
-        if (!player) {
-            log(className() + ": the platform made no video player for '" + placed.name + "'");
-            return nullptr;
-        }
-        object = std::make_shared<VideoSurface>(std::move(player));
-        break;
-    }
-    }
-    object->setName(placed.name);
-    object->setPosition(placed.x, placed.y);
-    object->setSize(placed.width, placed.height);
-    object->setArt(placed.art);
-    object->setStyleName(placed.style);
-    if (placed.hasFlag("hidden")) {
-        object->setVisible(false);
-    }
-    return object;
-}
-
 DisplayObject* Clip::child(std::string_view name) const {
     for (const auto& c : m_children) {
         if (c->name() == name) {
@@ -391,7 +317,9 @@ DisplayObject* Clip::lookup(std::string_view name, ControlKind kind) {
 }
 
 void Clip::setText(std::string_view name, const std::string& value) {
-    if (TextField* t = text(name)) {
+    if (auto* v = dynamic_cast<ValueField*>(child(name))) {
+        v->setText(value);
+    } else if (TextField* t = text(name)) {
         t->setText(value);
     }
 }
@@ -403,6 +331,9 @@ std::string Clip::textOf(std::string_view name) {
     }
     if (auto* i = dynamic_cast<InputField*>(found)) {
         return i->text();
+    }
+    if (auto* v = dynamic_cast<ValueField*>(found)) {
+        return v->text();
     }
     lookup(name, ControlKind::Text); // reports a name the layout lacks
     return {};
@@ -518,6 +449,19 @@ void Clip::onFrame(std::string label, std::function<void()> setUp) {
     m_labelSetUps[std::move(label)].push_back(std::move(setUp));
 }
 
+void Clip::onLeave(std::function<void()> f) {
+    m_leaveHooks.push_back(std::move(f));
+}
+
+void Clip::runLeaveHooks() {
+    // A hook may register another for the showing that follows: only those registered before run now.
+    auto hooks = std::move(m_leaveHooks);
+    m_leaveHooks.clear();
+    for (auto& hook : hooks) {
+        hook();
+    }
+}
+
 void Clip::attachedToStage() {
     if (m_playing && stage()) {
         stage()->clipPlaying(this, true);
@@ -531,6 +475,7 @@ void Clip::detachedFromStage() {
     for (auto& child : m_children) {
         child->markOffStage();
     }
+    runLeaveHooks();
     leftStage();
 }
 

@@ -2,10 +2,12 @@
 
 #include "platform/Platform.h"
 #include "platform/stage/CallbackScope.h"
+#include "platform/stage/ControlKinds.h"
 #include "platform/stage/Controls.h"
 #include "platform/stage/DisplayObject.h"
 #include "platform/stage/Layout.h"
 #include "platform/stage/Showing.h"
+#include "platform/stage/ValueField.h"
 
 #include <functional>
 #include <map>
@@ -32,6 +34,8 @@ enum class ChildLifetime {
 // writes a line to the debug log and leaves the clip where it is.
 class Clip : public DisplayObject {
 public:
+    static constexpr ControlKind kKind = ControlKind::Clip;
+
     Clip();
     ~Clip() override;
 
@@ -68,15 +72,19 @@ public:
     DisplayObject* child(std::string_view name) const;
     // The control of that name on the current frame, or nullptr. A name the layout never places is reported
     // to the debug log with clip, frame and name: the layout and the class disagree.
-    template <class T> T* find(std::string_view name) { return dynamic_cast<T*>(lookup(name, kindOf<T>())); }
+    template <StageControl T> T* find(std::string_view name) {
+        return dynamic_cast<T*>(lookup(name, T::kKind));
+    }
     TextField* text(std::string_view name) { return find<TextField>(name); }
     InputField* input(std::string_view name) { return find<InputField>(name); }
     Button* button(std::string_view name) { return find<Button>(name); }
     PictureHolder* picture(std::string_view name) { return find<PictureHolder>(name); }
     Clip* clip(std::string_view name) { return find<Clip>(name); }
     VideoSurface* video(std::string_view name) { return find<VideoSurface>(name); }
+    ValueField* value(std::string_view name) { return find<ValueField>(name); }
 
-    // Conveniences over find(): a missing control makes them do nothing (or read empty).
+    // Conveniences over find(), for texts and values alike (textOf reads inputs too): a missing control makes
+    // them do nothing (or read empty).
     void setText(std::string_view name, const std::string& value);
     std::string textOf(std::string_view name);
     void onClick(std::string_view name, std::function<void()> handler);
@@ -101,7 +109,7 @@ public:
         return static_cast<T*>(findProvided(std::type_index(typeid(T))));
     }
 
-    // A handle that does not keep the clip alive; lock() it in a callback and drop the call if it is gone.
+    // A handle that does not keep the clip alive. To guard a callback, use whileAlive() or whileShowing().
     template <class Self> std::weak_ptr<Self> weakSelf(Self* self) {
         return std::static_pointer_cast<Self>(self->shared_from_this());
     }
@@ -118,10 +126,14 @@ public:
 
     void log(std::string_view line) const;
 
-protected:
-    // Registers a frame's set-up, by number or by label.
+    // Frame entry and leave hooks, for the clip and the components it owns. onFrame registers a set-up that
+    // runs each time the frame (by number or label) is shown, in the order registered. onLeave runs f once,
+    // when the showing current now ends: the clip moves to another frame or leaves the stage.
     void onFrame(int frame, std::function<void()> setUp);
     void onFrame(std::string label, std::function<void()> setUp);
+    void onLeave(std::function<void()> f);
+
+protected:
     // Runs when the clip leaves the stage (its parent's frame moved on, or it was removed).
     virtual void leftStage() {}
 
@@ -135,6 +147,7 @@ private:
     void syncChildrenWithLayout();
     void startNewChildren();
     void runSetUps(int frame);
+    void runLeaveHooks();
     bool resolve(std::string_view label, int& frame, const char* move);
     bool checkFrame(int frame, const char* move);
     void setPlaying(bool playing);
@@ -142,9 +155,6 @@ private:
     void* findProvided(std::type_index type) const;
     void detachedFromStage() override;
     void attachedToStage() override;
-    std::shared_ptr<DisplayObject> createFromLayout(const PlacedControl& placed);
-
-    template <class T> static ControlKind kindOf();
 
     struct ChildEntry {
         const PlacedControl* placement = nullptr; // null for children the logic added
@@ -162,29 +172,8 @@ private:
     std::map<const DisplayObject*, ChildEntry> m_childEntries;
     std::map<int, std::vector<std::function<void()>>> m_frameSetUps;
     std::map<std::string, std::vector<std::function<void()>>> m_labelSetUps;
+    std::vector<std::function<void()>> m_leaveHooks;
     std::map<std::type_index, std::shared_ptr<void>> m_provided;
 };
-
-template <class T> ControlKind Clip::kindOf() {
-    if constexpr (std::is_same_v<T, TextField>) {
-        return ControlKind::Text;
-    } else if constexpr (std::is_same_v<T, InputField>) {
-        return ControlKind::Input;
-    } else if constexpr (std::is_same_v<T, Button>) {
-        return ControlKind::Button;
-    } else if constexpr (std::is_same_v<T, PictureHolder>) {
-        return ControlKind::Picture;
-    } else if constexpr (std::is_same_v<T, ListControl>) {
-        return ControlKind::List;
-    } else if constexpr (std::is_same_v<T, ScrollBar>) {
-        return ControlKind::ScrollBar;
-    } else if constexpr (std::is_same_v<T, Shape>) {
-        return ControlKind::Shape;
-    } else if constexpr (std::is_base_of_v<Clip, T>) {
-        return ControlKind::Clip;
-    } else {
-        return ControlKind::Video;
-    }
-}
 
 } // namespace stage

@@ -5,8 +5,8 @@
 namespace stage {
 
 void ClipRegistry::add(const std::string& className, Factory factory,
-                       std::vector<ControlRequirement> requirements) {
-    m_entries[className] = Entry{std::move(factory), std::move(requirements)};
+                       std::vector<ControlRequirement> requirements, std::vector<std::string> labels) {
+    m_entries[className] = Entry{std::move(factory), std::move(requirements), std::move(labels)};
 }
 
 std::shared_ptr<Clip> ClipRegistry::create(const std::string& className) const {
@@ -18,6 +18,12 @@ const std::vector<ControlRequirement>& ClipRegistry::requirements(const std::str
     static const std::vector<ControlRequirement> none;
     auto it = m_entries.find(className);
     return it == m_entries.end() ? none : it->second.requirements;
+}
+
+const std::vector<std::string>& ClipRegistry::requiredLabels(const std::string& className) const {
+    static const std::vector<std::string> none;
+    auto it = m_entries.find(className);
+    return it == m_entries.end() ? none : it->second.labels;
 }
 
 std::vector<std::string> ClipRegistry::classNames() const {

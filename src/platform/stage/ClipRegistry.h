@@ -25,22 +25,32 @@ class ClipRegistry {
 public:
     using Factory = std::function<std::shared_ptr<Clip>()>;
 
-    // T is default-constructible and has `static std::vector<ControlRequirement> requiredControls()`.
+    // T is default-constructible and has `static std::vector<ControlRequirement> requiredControls()`; a class
+    // whose code moves to labels or sets up frames by label lists them in
+    // `static std::vector<std::string> requiredLabels()`.
     template <class T> void add(const std::string& className) {
+        std::vector<std::string> labels;
+        if constexpr (requires { T::requiredLabels(); }) {
+            labels = T::requiredLabels();
+        }
         add(
-            className, [] { return std::make_shared<T>(); }, T::requiredControls());
+            className, [] { return std::make_shared<T>(); }, T::requiredControls(), std::move(labels));
     }
-    void add(const std::string& className, Factory factory, std::vector<ControlRequirement> requirements);
+    void add(const std::string& className, Factory factory, std::vector<ControlRequirement> requirements,
+             std::vector<std::string> labels = {});
 
     bool contains(const std::string& className) const { return m_entries.count(className) != 0; }
     std::shared_ptr<Clip> create(const std::string& className) const;
     const std::vector<ControlRequirement>& requirements(const std::string& className) const;
+    // The labels the class names in its code: its layout must give each of them.
+    const std::vector<std::string>& requiredLabels(const std::string& className) const;
     std::vector<std::string> classNames() const;
 
 private:
     struct Entry {
         Factory factory;
         std::vector<ControlRequirement> requirements;
+        std::vector<std::string> labels;
     };
     std::map<std::string, Entry> m_entries;
 };

@@ -18,6 +18,7 @@ namespace stage {
 // layout's rich texts are authored across lines); text() always gives what the fan reads.
 class TextField : public DisplayObject {
 public:
+    static constexpr ControlKind kKind = ControlKind::Text;
     TextField() : DisplayObject(ControlKind::Text) {}
     void setText(std::string text);
     void setHtml(std::string html);
@@ -39,6 +40,7 @@ private:
 // setTextFromUser().
 class InputField : public DisplayObject {
 public:
+    static constexpr ControlKind kKind = ControlKind::Input;
     InputField() : DisplayObject(ControlKind::Input) {}
     const std::string& text() const { return m_text; }
     void setText(std::string text);
@@ -59,6 +61,7 @@ private:
 
 class Button : public DisplayObject {
 public:
+    static constexpr ControlKind kKind = ControlKind::Button;
     enum class State { Up, Over, Down };
     Button() : DisplayObject(ControlKind::Button) {}
     const std::string& label() const { return m_label; }
@@ -81,6 +84,7 @@ private:
 // or when it fails, the holder is an empty area of its layout size that still takes taps.
 class PictureHolder : public DisplayObject {
 public:
+    static constexpr ControlKind kKind = ControlKind::Picture;
     PictureHolder() : DisplayObject(ControlKind::Picture) {}
     // Starts loading; a later load() or clear() supersedes an earlier one still under way.
     void load(const std::string& url);
@@ -106,12 +110,14 @@ private:
 // Pure art from the layout: a rectangle, an ellipse or an asset picture.
 class Shape : public DisplayObject {
 public:
+    static constexpr ControlKind kKind = ControlKind::Shape;
     Shape() : DisplayObject(ControlKind::Shape) { setPointerTarget(false); }
 };
 
 // A vertical list of text rows, one selectable.
 class ListControl : public DisplayObject {
 public:
+    static constexpr ControlKind kKind = ControlKind::List;
     struct Item {
         std::string label;
         std::string data;
@@ -144,6 +150,7 @@ private:
 // A vertical scroll bar bound to a list: dragging its thumb or tapping its track scrolls the list.
 class ScrollBar : public DisplayObject {
 public:
+    static constexpr ControlKind kKind = ControlKind::ScrollBar;
     ScrollBar() : DisplayObject(ControlKind::ScrollBar) {}
     void setTarget(const std::shared_ptr<ListControl>& list) { m_target = list; }
     std::shared_ptr<ListControl> target() const { return m_target.lock(); }
@@ -168,6 +175,7 @@ private:
 // releases it.
 class VideoSurface : public DisplayObject {
 public:
+    static constexpr ControlKind kKind = ControlKind::Video;
     static constexpr double kBarHeight = 32;
     static constexpr double kButtonWidth = 40;
 

@@ -1,29 +1,11 @@
 #include "platform/stage/Layout.h"
 
+#include "platform/stage/ControlKinds.h"
+
 namespace stage {
 
 const char* controlKindName(ControlKind kind) {
-    switch (kind) {
-    case ControlKind::Text:
-        return "text";
-    case ControlKind::Input:
-        return "input";
-    case ControlKind::Button:
-        return "button";
-    case ControlKind::Picture:
-        return "picture";
-    case ControlKind::Clip:
-        return "clip";
-    case ControlKind::Shape:
-        return "shape";
-    case ControlKind::List:
-        return "list";
-    case ControlKind::ScrollBar:
-        return "scrollbar";
-    case ControlKind::Video:
-        return "video";
-    }
-    return "?";
+    return kindRow(kind).name.data();
 }
 
 std::string PlacedControl::property(const std::string& key, const std::string& fallback) const {

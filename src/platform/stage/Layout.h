@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -8,7 +9,10 @@
 
 namespace stage {
 
-enum class ControlKind { Text, Input, Button, Picture, Clip, Shape, List, ScrollBar, Video };
+// What each kind is (its layout words, keys, factory, painter) is one row of the table in ControlKinds.h.
+// Value stays last: the count below, and the tables sized by it, follow it.
+enum class ControlKind { Text, Input, Button, Picture, Clip, Shape, List, ScrollBar, Video, Value };
+inline constexpr std::size_t kControlKindCount = static_cast<std::size_t>(ControlKind::Value) + 1;
 
 const char* controlKindName(ControlKind kind);
 
@@ -69,6 +73,7 @@ struct PlacedControl {
 struct ClipLayout {
     std::string className;
     std::string source; // file name, for messages
+    int line = 0;       // of the clip line, for messages about the clip as a whole
     int frameCount = 1;
     bool autoplay = false;
     std::map<std::string, int> labels;

@@ -34,6 +34,18 @@ void checkRequirement(const ClipLayout& layout, const ControlRequirement& need,
     }
 }
 
+void checkLabels(const ClipLayout& layout, const std::vector<std::string>& labels,
+                 std::vector<std::string>& out) {
+    for (const auto& label : labels) {
+        if (!layout.frameOfLabel(label)) {
+            std::ostringstream line;
+            line << layout.source << " line " << layout.line << ": clip " << layout.className
+                 << " lacks the label '" << label << "' that its code names";
+            out.push_back(line.str());
+        }
+    }
+}
+
 } // namespace
 
 std::vector<std::string> checkLayouts(const LayoutLibrary& layouts, const ClipRegistry& registry) {
@@ -44,6 +56,7 @@ std::vector<std::string> checkLayouts(const LayoutLibrary& layouts, const ClipRe
             problems.push_back("clip " + className + ": no layout file describes it");
             continue;
         }
+        checkLabels(*layout, registry.requiredLabels(className), problems);
         for (const auto& need : registry.requirements(className)) {
             if (need.frames.last > layout->frameCount) {
                 problems.push_back(

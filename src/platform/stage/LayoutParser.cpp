@@ -1,8 +1,11 @@
 #include "platform/stage/LayoutParser.h"
 
+#include "platform/stage/ControlKinds.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <sstream>
 
@@ -19,9 +22,16 @@ public:
     LineReader(const std::string& source, int line, std::vector<std::string>& errors)
         : m_source(source), m_line(line), m_errors(errors) {}
 
+    // From here on, messages of this line name what it places ("clip Hub, text 'lat'").
+    void setSubject(std::string subject) { m_subject = std::move(subject); }
+
     void fail(const std::string& message) {
         std::ostringstream out;
-        out << m_source << " line " << m_line << ": " << message;
+        out << m_source << " line " << m_line << ": ";
+        if (!m_subject.empty()) {
+            out << m_subject << ": ";
+        }
+        out << message;
         m_errors.push_back(out.str());
         m_failed = true;
     }
@@ -101,6 +111,7 @@ private:
     const std::string& m_source;
     int m_line;
     std::vector<std::string>& m_errors;
+    std::string m_subject;
     bool m_failed = false;
 };
 
@@ -110,7 +121,8 @@ bool parseNumber(const std::string& text, double& out) {
     }
     char* end = nullptr;
     out = std::strtod(text.c_str(), &end);
-    return end == text.c_str() + text.size();
+    // nan and inf read as numbers, but no position, size or colour means them.
+    return end == text.c_str() + text.size() && std::isfinite(out);
 }
 
 bool parseInt(const std::string& text, int& out) {
@@ -183,39 +195,6 @@ bool parseFrames(const std::string& text, int frameCount, FrameRange& out) {
     return out.first >= 1 && out.first <= out.last && out.last <= frameCount;
 }
 
-bool kindOfWord(const std::string& word, ControlKind& kind, bool& html, Art::Shape& shape) {
-    html = false;
-    shape = Art::Shape::Rect;
-    if (word == "text") {
-        kind = ControlKind::Text;
-    } else if (word == "html") {
-        kind = ControlKind::Text;
-        html = true;
-    } else if (word == "input") {
-        kind = ControlKind::Input;
-    } else if (word == "button") {
-        kind = ControlKind::Button;
-    } else if (word == "picture") {
-        kind = ControlKind::Picture;
-    } else if (word == "clip") {
-        kind = ControlKind::Clip;
-    } else if (word == "rect" || word == "image") {
-        kind = ControlKind::Shape;
-    } else if (word == "ellipse") {
-        kind = ControlKind::Shape;
-        shape = Art::Shape::Ellipse;
-    } else if (word == "list") {
-        kind = ControlKind::List;
-    } else if (word == "scrollbar") {
-        kind = ControlKind::ScrollBar;
-    } else if (word == "video") {
-        kind = ControlKind::Video;
-    } else {
-        return false;
-    }
-    return true;
-}
-
 TextStyle parseStyle(const std::vector<Token>& tokens, LineReader& reader) {
     TextStyle style;
     for (size_t i = 2; i < tokens.size(); ++i) {
@@ -253,6 +232,27 @@ TextStyle parseStyle(const std::vector<Token>& tokens, LineReader& reader) {
         }
     }
     return style;
+}
+
+bool allows(const std::vector<std::string_view>& list, const std::string& word) {
+    return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+// A key or flag the kind does not take is a mistake in the layout (a misspelling, or a word meant for
+// another kind), never something to carry along unread.
+bool checkAllowed(const Token& t, const ControlKindRow& row, LineReader& reader) {
+    if (t.key.empty()) {
+        if (isCommonFlag(t.value, row.drawn) || allows(row.flags, t.value)) {
+            return true;
+        }
+        reader.fail("unknown flag '" + t.value + "' for kind " + std::string(row.name));
+        return false;
+    }
+    if (isCommonKey(t.key, row.drawn) || allows(row.keys, t.key)) {
+        return true;
+    }
+    reader.fail("unknown key '" + t.key + "' for kind " + std::string(row.name));
+    return false;
 }
 
 void applyControlToken(const Token& t, PlacedControl& control, int frameCount, LineReader& reader) {
@@ -362,6 +362,7 @@ LayoutParseResult parseLayout(std::string_view text, const std::string& sourceNa
             ClipLayout clip;
             clip.className = tokens[1].value;
             clip.source = sourceName;
+            clip.line = lineNumber;
             for (size_t i = 2; i < tokens.size(); ++i) {
                 if (tokens[i].key == "frames") {
                     if (!parseInt(tokens[i].value, clip.frameCount) || clip.frameCount < 1) {
@@ -396,12 +397,13 @@ LayoutParseResult parseLayout(std::string_view text, const std::string& sourceNa
             continue;
         }
         PlacedControl control;
-        bool html = false;
-        Art::Shape shape = Art::Shape::Rect;
-        if (!kindOfWord(head, control.kind, html, shape)) {
-            reader.fail("unknown kind '" + head + "'");
+        const LayoutWord* word = nullptr;
+        const ControlKindRow* row = kindOfWord(head, &word);
+        if (!row) {
+            reader.fail("clip " + clip.className + ": unknown kind '" + head + "'");
             continue;
         }
+        control.kind = row->kind;
         if (tokens.size() < 2 || !tokens[1].key.empty()) {
             reader.fail(head + " needs a name, or '-' for none");
             continue;
@@ -413,18 +415,21 @@ LayoutParseResult parseLayout(std::string_view text, const std::string& sourceNa
         }
         control.line = lineNumber;
         control.frames = {1, clip.frameCount};
-        control.art.shape = shape;
-        if (html) {
-            control.properties["html"] = "";
+        control.art.shape = word->shape;
+        if (!word->impliedFlag.empty()) {
+            control.properties[std::string(word->impliedFlag)] = "";
         }
+        reader.setSubject("clip " + clip.className + ", " + head + " '" + tokens[1].value + "'");
+        bool hasRequiredKey = word->requiredKey.empty();
         for (size_t i = 2; i < tokens.size(); ++i) {
-            applyControlToken(tokens[i], control, clip.frameCount, reader);
+            if (checkAllowed(tokens[i], *row, reader)) {
+                applyControlToken(tokens[i], control, clip.frameCount, reader);
+            }
+            hasRequiredKey = hasRequiredKey || tokens[i].key == word->requiredKey;
         }
-        if (head == "image" && control.art.image.empty()) {
-            reader.fail("image needs image=PATH");
-        }
-        if (control.kind == ControlKind::Clip && control.className.empty()) {
-            reader.fail("clip '" + control.name + "' needs class=ClassName");
+        if (!hasRequiredKey) {
+            reader.fail(head + " needs " + std::string(word->requiredKey) + "=" +
+                        std::string(word->requiredValue));
         }
         if (control.kind == ControlKind::Clip && control.name.empty()) {
             control.name = control.className;

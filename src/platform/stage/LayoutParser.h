@@ -20,7 +20,11 @@ namespace stage {
 //   button submit_btn frames=3 at=40,600 size=180,44 text="Log in" fill=#d04a2a radius=6
 //   clip myBG frames=all at=0,0 class=ThemeBackground
 //   rect - frames=2-9 at=0,0 size=480,800 fill=#202028
+//   advert advert frames=1 at=-891.65,243.4 size=404,110
+//   value lat frames=all text="0"
 //
+// Which words start a control line, and which keys and flags each kind takes, is the kinds table
+// (ControlKinds.h); anything else on a line is an error, as is a number that is not finite.
 // A styles file holds only `style NAME key=value...` lines. Quoted values may use \" \\ \n and ${SETTING}
 // placeholders, which take the value of a build setting. Controls are drawn in the order they are listed.
 struct LayoutParseResult {

@@ -12,7 +12,7 @@ struct TickTimer::State {
     std::function<void(int)> onTick;
 };
 
-TickTimer::TickTimer(Clip& owner) : m_owner(), m_ownerRef(owner), m_state(std::make_shared<State>()) {}
+TickTimer::TickTimer(Clip& owner) : m_ownerRef(owner), m_state(std::make_shared<State>()) {}
 
 TickTimer::~TickTimer() {
     stop();
@@ -21,7 +21,7 @@ TickTimer::~TickTimer() {
 void TickTimer::start(std::function<void(int tickCount)> onTick, int repeatCount, int intervalMs) {
     stop();
     // The owner is a member's host: only by now is it held by a shared pointer and placed on a stage.
-    m_owner = std::static_pointer_cast<Clip>(m_ownerRef.shared_from_this());
+    const CallbackScope whileOwnerLives = m_ownerRef.whileAlive();
     m_clock = &m_ownerRef.platform().clock;
     m_state = std::make_shared<State>();
     m_state->ticks = 0;
@@ -29,12 +29,10 @@ void TickTimer::start(std::function<void(int tickCount)> onTick, int repeatCount
     m_state->running = true;
     m_state->onTick = std::move(onTick);
     std::weak_ptr<State> weakState = m_state;
-    std::weak_ptr<Clip> weakOwner = m_owner;
     platform::Clock* clock = m_clock;
-    m_state->id = clock->startTimer(intervalMs, true, [weakState, weakOwner, clock] {
+    m_state->id = clock->startTimer(intervalMs, true, whileOwnerLives.wrap([weakState, clock] {
         auto state = weakState.lock();
-        auto owner = weakOwner.lock();
-        if (!state || !state->running || !owner) {
+        if (!state || !state->running) {
             return;
         }
         ++state->ticks;
@@ -44,7 +42,7 @@ void TickTimer::start(std::function<void(int tickCount)> onTick, int repeatCount
         }
         auto onTickNow = state->onTick; // the callback may restart the timer
         onTickNow(state->ticks);
-    });
+    }));
 }
 
 void TickTimer::stop() {

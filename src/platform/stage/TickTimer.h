@@ -28,7 +28,6 @@ public:
 
 private:
     struct State;
-    std::weak_ptr<Clip> m_owner;
     Clip& m_ownerRef;
     platform::Clock* m_clock = nullptr;
     std::shared_ptr<State> m_state;

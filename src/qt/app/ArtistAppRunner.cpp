@@ -100,6 +100,12 @@ int runArtistApp(int argc, char** argv) {
             std::fflush(stdout);
         });
     }
+    if (const auto problems = artist.layoutProblems(); !problems.empty()) {
+        for (const auto& problem : problems) {
+            std::fprintf(stderr, "artist-app: layout error: %s\n", problem.c_str());
+        }
+        return 1;
+    }
     if (!artist.launch()) {
         const char* why = "AppRoot cannot be built (no such clip class or layout yet); the stage stays empty";
         platform.log.write("stage", why);

@@ -1,0 +1,69 @@
+#pragma once
+
+// The one table of control kinds. A kind is everything the stage knows about one sort of placed control:
+// the layout words that place it, the keys and flags a layout line may give it, how a placement becomes an
+// object, and what automation reads of it. Drawing lives with the platform, in a table keyed by the same
+// kinds (in src/qt/StageRenderer.cpp). To add a kind: a value in ControlKind, a class with
+// `static constexpr ControlKind kKind`, a row in ControlKinds.cpp and a painter there.
+
+#include "platform/stage/DisplayObject.h"
+#include "platform/stage/Layout.h"
+
+#include <concepts>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace stage {
+
+// A C++ type the stage can find by name on a frame: a display object that says which kind it is.
+template <class T>
+concept StageControl = std::derived_from<T, DisplayObject> && requires {
+    { T::kKind } -> std::convertible_to<ControlKind>;
+};
+
+// One field of what automation reports about an object, besides its name, path, kind and bounds.
+using AutomationValue = std::variant<bool, double, std::string, std::vector<std::string>>;
+using AutomationFields = std::vector<std::pair<std::string, AutomationValue>>;
+
+// A word that starts a layout line placing this kind, and what the word itself implies.
+struct LayoutWord {
+    std::string_view word;
+    std::string_view impliedFlag; // set on the placement as if written, or empty
+    Art::Shape shape = Art::Shape::Rect;
+    std::string_view requiredKey;   // a key the line must give, or empty
+    std::string_view requiredValue; // what its value is, for the message when it is missing
+};
+
+struct ControlKindRow {
+    ControlKind kind;
+    std::string_view name; // in messages and on automation paths
+    std::vector<LayoutWord> words;
+    // Whether the common keys of drawn controls apply (at, size, style, art, mask, hidden); a kind that is
+    // never drawn takes only frames and its own keys.
+    bool drawn = true;
+    std::vector<std::string_view> keys;  // key=value pairs of this kind, beyond the common ones
+    std::vector<std::string_view> flags; // bare words of this kind
+    // The object for a placement; null when it cannot be made (the reason is logged through owner).
+    std::function<std::shared_ptr<DisplayObject>(const PlacedControl&, Clip& owner)> create;
+    // What automation reads of an object of this kind.
+    std::function<void(const DisplayObject&, AutomationFields&)> describe;
+};
+
+// The row of a kind; every kind has one.
+const ControlKindRow& kindRow(ControlKind kind);
+// The row and word a layout word names, or null.
+const ControlKindRow* kindOfWord(std::string_view word, const LayoutWord** matched = nullptr);
+// Keys every placement may give, and the keys and flags every drawn placement may give.
+bool isCommonKey(std::string_view key, bool drawn);
+bool isCommonFlag(std::string_view flag, bool drawn);
+
+// The object a placement describes, with its name, geometry, art and style applied.
+std::shared_ptr<DisplayObject> createControl(const PlacedControl& placed, Clip& owner);
+AutomationFields describeControl(const DisplayObject& object);
+
+} // namespace stage

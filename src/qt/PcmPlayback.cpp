@@ -1,0 +1,301 @@
+#include "qt/PcmPlayback.h"
+
+#include <QAudioDevice>
+#include <QAudioFormat>
+#include <QAudioSink>
+#include <QMediaDevices>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace qtplatform {
+
+namespace {
+
+constexpr int kPumpIntervalMs = 10;
+constexpr int kOutputChannels = 2;
+constexpr int kFrameBytes = kOutputChannels * static_cast<int>(sizeof(std::int16_t));
+// The null output never catches up more than this after the event thread stood still.
+constexpr double kNullCatchUpSeconds = 0.25;
+// How long to wait past the device's buffered sound for it to report itself empty.
+constexpr qint64 kDrainGraceMs = 500;
+// Peaks are kept per block of 10 ms of sound and found again by the heard position.
+constexpr int kPeakBlocksPerSecond = 100;
+
+std::int16_t scaled(std::int16_t sample, float gain) {
+    const long value = std::lround(static_cast<float>(sample) * gain);
+    return static_cast<std::int16_t>(std::clamp<long>(value, -32768, 32767));
+}
+
+float level(std::int16_t sample) {
+    return std::min(1.0f, static_cast<float>(std::abs(static_cast<int>(sample))) / 32767.0f);
+}
+
+} // namespace
+
+PcmPlayback::PcmPlayback(QtSoundControl& control) : m_timer(std::make_unique<QTimer>()) {
+    m_timer->setTimerType(Qt::PreciseTimer);
+    m_timer->setInterval(kPumpIntervalMs);
+    QObject::connect(m_timer.get(), &QTimer::timeout, [this] { pump(); });
+    m_registration = control.add([this] {
+        halt();
+        if (auto switchedOff = m_callbacks.onSwitchedOff) {
+            switchedOff();
+        }
+    });
+    m_clock.start();
+}
+
+PcmPlayback::~PcmPlayback() {
+    m_registration.reset();
+    halt();
+}
+
+void PcmPlayback::setVolume(double volume) {
+    m_volume = std::clamp(volume, 0.0, 1.0);
+}
+
+void PcmPlayback::setPan(double pan) {
+    m_pan = std::clamp(pan, -1.0, 1.0);
+}
+
+void PcmPlayback::start(int sampleRate, int channels) {
+    halt();
+    if (sampleRate <= 0) {
+        return;
+    }
+    m_sampleRate = sampleRate;
+    m_channels = std::clamp(channels, 1, 2);
+    m_handedFrames = 0;
+    m_nullHeardFrames = 0;
+    m_lastHeard = 0;
+    m_dueFrames = 0;
+    m_drainReported = false;
+    m_dryAtMs = -1;
+    m_peaks.clear();
+    openDevice();
+    m_running = true;
+    m_lastTickNs = m_clock.nsecsElapsed();
+    // The device gets its first samples now rather than a pump period later; a source with nothing yet is
+    // found drained by the timer, never inside this call.
+    if (m_sink) {
+        pumpDevice();
+    }
+    m_timer->start();
+}
+
+void PcmPlayback::halt() {
+    if (!m_running) {
+        return;
+    }
+    m_lastHeard = heardFrames();
+    m_running = false;
+    m_timer->stop();
+    closeDevice();
+    m_peaks.clear();
+}
+
+bool PcmPlayback::openDevice() {
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        return false;
+    }
+    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
+    QAudioFormat format;
+    format.setSampleRate(m_sampleRate);
+    format.setChannelCount(kOutputChannels);
+    format.setSampleFormat(QAudioFormat::Int16);
+    if (device.isNull() || !device.isFormatSupported(format)) {
+        return false;
+    }
+    m_sink = std::make_unique<QAudioSink>(device, format);
+    m_sink->setBufferSize(m_sampleRate * kFrameBytes * kDeviceBufferMs / 1000);
+    m_device = m_sink->start();
+    if (!m_device || m_sink->error() != QAudio::NoError) {
+        closeDevice();
+        return false;
+    }
+    return true;
+}
+
+void PcmPlayback::closeDevice() {
+    if (!m_sink) {
+        return;
+    }
+    m_sink->reset();
+    m_sink->stop();
+    m_sink.reset();
+    m_device = nullptr;
+}
+
+std::int64_t PcmPlayback::deviceBufferedFrames() const {
+    if (!m_sink) {
+        return 0;
+    }
+    const qsizetype buffered = m_sink->bufferSize() - m_sink->bytesFree();
+    return std::max<qsizetype>(0, buffered) / kFrameBytes;
+}
+
+std::int64_t PcmPlayback::heardFrames() const {
+    if (!m_running) {
+        return m_lastHeard;
+    }
+    std::int64_t heard = m_nullHeardFrames;
+    if (m_sink) {
+        // What the server has taken from the stream, and, finer, what the sink reports as played (the
+        // server's own latency taken off); the latter only once it has timing to go on.
+        heard = m_handedFrames - deviceBufferedFrames();
+        if (const qint64 playedUs = m_sink->processedUSecs(); playedUs > 0) {
+            heard = std::min<std::int64_t>(heard, playedUs * m_sampleRate / 1000000);
+        }
+    }
+    m_lastHeard = std::max(m_lastHeard, heard);
+    return m_lastHeard;
+}
+
+void PcmPlayback::pump() {
+    if (!m_running) {
+        return;
+    }
+    if (m_sink && m_sink->error() != QAudio::NoError && m_sink->error() != QAudio::UnderrunError) {
+        // The device went away: go on against the clock from what was heard, as a machine without one.
+        m_nullHeardFrames = heardFrames();
+        m_handedFrames = m_nullHeardFrames;
+        closeDevice();
+        m_lastTickNs = m_clock.nsecsElapsed();
+        m_dueFrames = 0;
+    }
+    if (m_sink) {
+        pumpDevice();
+    } else {
+        pumpNull();
+    }
+    if (!m_running) {
+        return;
+    }
+    const std::int64_t keepFrom = heardFrames() - m_sampleRate / 5;
+    while (!m_peaks.empty() && m_peaks.front().endFrame < keepFrom) {
+        m_peaks.pop_front();
+    }
+}
+
+void PcmPlayback::pumpDevice() {
+    const std::size_t room =
+        static_cast<std::size_t>(std::max<qsizetype>(0, m_sink->bytesFree()) / kFrameBytes);
+    std::size_t pulled = 0;
+    if (room > 0) {
+        pulled = pull(room);
+        if (pulled > 0) {
+            m_device->write(reinterpret_cast<const char*>(m_mixed.data()),
+                            static_cast<qint64>(pulled) * kFrameBytes);
+        }
+    }
+    if (room > 0 || pulled > 0) {
+        checkDrained(pulled);
+    }
+}
+
+void PcmPlayback::pumpNull() {
+    const qint64 now = m_clock.nsecsElapsed();
+    m_dueFrames += static_cast<double>(now - m_lastTickNs) * m_sampleRate / 1e9;
+    m_lastTickNs = now;
+    m_dueFrames = std::min(m_dueFrames, m_sampleRate * kNullCatchUpSeconds);
+    const auto due = static_cast<std::size_t>(m_dueFrames);
+    const std::size_t pulled = due > 0 ? pull(due) : 0;
+    m_nullHeardFrames += static_cast<std::int64_t>(pulled);
+    // Sound that was not there in time is not owed afterwards.
+    m_dueFrames = pulled < due ? 0 : m_dueFrames - static_cast<double>(pulled);
+    if (due > 0) {
+        checkDrained(pulled);
+    }
+}
+
+std::size_t PcmPlayback::pull(std::size_t maxFrames) {
+    m_mixed.resize(maxFrames * kOutputChannels);
+    if (!m_callbacks.read) {
+        return 0;
+    }
+    const std::size_t blockFrames =
+        static_cast<std::size_t>(std::max(64, m_sampleRate / kPeakBlocksPerSecond));
+    const float gainLeft = static_cast<float>(m_volume * (m_pan > 0 ? 1 - m_pan : 1));
+    const float gainRight = static_cast<float>(m_volume * (m_pan < 0 ? 1 + m_pan : 1));
+    std::size_t total = 0;
+    while (total < maxFrames) {
+        const std::size_t want = std::min(blockFrames, maxFrames - total);
+        m_input.resize(want * static_cast<std::size_t>(m_channels));
+        const std::size_t got = std::min(want, m_callbacks.read(m_input.data(), want));
+        if (got == 0) {
+            break;
+        }
+        float peakLeft = 0;
+        float peakRight = 0;
+        std::int16_t* out = m_mixed.data() + total * kOutputChannels;
+        for (std::size_t i = 0; i < got; ++i) {
+            const std::int16_t left = m_input[i * static_cast<std::size_t>(m_channels)];
+            const std::int16_t right = m_channels == 2 ? m_input[i * 2 + 1] : left;
+            out[2 * i] = scaled(left, gainLeft);
+            out[2 * i + 1] = scaled(right, gainRight);
+            peakLeft = std::max(peakLeft, level(out[2 * i]));
+            peakRight = std::max(peakRight, level(out[2 * i + 1]));
+        }
+        total += got;
+        m_handedFrames += static_cast<std::int64_t>(got);
+        m_peaks.push_back({m_handedFrames, peakLeft, peakRight});
+        if (got < want) {
+            break;
+        }
+    }
+    return total;
+}
+
+void PcmPlayback::checkDrained(std::size_t pulled) {
+    if (pulled > 0) {
+        m_drainReported = false;
+        m_dryAtMs = -1;
+        return;
+    }
+    if (m_drainReported) {
+        return;
+    }
+    const std::int64_t buffered = deviceBufferedFrames();
+    const qint64 nowMs = m_clock.elapsed();
+    if (m_dryAtMs < 0) {
+        m_dryAtMs = nowMs + buffered * 1000 / std::max(1, m_sampleRate) + kDrainGraceMs;
+    }
+    const bool empty = buffered == 0 || (m_sink && m_sink->state() == QAudio::IdleState) || nowMs > m_dryAtMs;
+    if (!empty) {
+        return;
+    }
+    m_drainReported = true;
+    if (m_sink) {
+        // Everything has been heard: the position is all that was handed over.
+        m_lastHeard = std::max(m_lastHeard, m_handedFrames);
+    }
+    if (auto drained = m_callbacks.onDrained) {
+        drained();
+    }
+}
+
+PcmPlayback::Peak PcmPlayback::peakAtHeard() const {
+    if (!m_running || m_peaks.empty()) {
+        return {};
+    }
+    const std::int64_t heard = heardFrames();
+    // The block holding the frame heard last, and the one before it.
+    auto it =
+        std::lower_bound(m_peaks.begin(), m_peaks.end(), heard,
+                         [](const PeakBlock& block, std::int64_t frame) { return block.endFrame < frame; });
+    if (it == m_peaks.end()) {
+        --it;
+    }
+    Peak peak{it->left, it->right};
+    if (it != m_peaks.begin()) {
+        --it;
+        peak.left = std::max<double>(peak.left, it->left);
+        peak.right = std::max<double>(peak.right, it->right);
+    }
+    return peak;
+}
+
+} // namespace qtplatform

@@ -1,0 +1,134 @@
+#pragma once
+
+#include "platform/PlaybackState.h"
+#include "platform/Sound.h"
+#include "qt/Mp3FeedDecoder.h"
+#include "qt/PcmBuffer.h"
+#include "qt/PcmPlayback.h"
+#include "qt/QtSoundControl.h"
+
+#include <QByteArray>
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class QNetworkAccessManager;
+class QNetworkReply;
+class QObject;
+class QTimer;
+
+namespace qtplatform {
+
+// A remote MP3 streamed on Qt: the download comes through Qt Network as it arrives, is decoded by an
+// Mp3FeedDecoder in slices of at most a few milliseconds of the event thread, kept as PCM in memory (so any
+// position received so far can be played again) and played through a PcmPlayback.
+//
+// Phases follow platform::PlaybackState; events are posted to the event loop with the source's generation,
+// so none runs inside a call of the logic and none of an earlier source (or after close()) is delivered.
+class QtSound : public platform::Sound {
+public:
+    // A source that decodes to more than this much audio ends there, as a truncated file does.
+    static constexpr int kMaxLengthMs = 15 * 60 * 1000;
+    // A body that yields no audio in this many bytes is not MP3 (a large cover picture in the ID3v2 tag
+    // comes before the first frame, so the margin is wide).
+    static constexpr std::int64_t kMaxBytesBeforeAudio = 4 * 1024 * 1024;
+
+    // The sounds of one factory that are alive, in the order they were made.
+    using LiveSounds = std::vector<const QtSound*>;
+
+    // Registers in `live` (when given) for as long as it lives.
+    QtSound(QNetworkAccessManager& network, QtSoundControl& control, std::weak_ptr<LiveSounds> live = {});
+    ~QtSound() override;
+    QtSound(const QtSound&) = delete;
+    QtSound& operator=(const QtSound&) = delete;
+
+    void setEvents(platform::SoundEvents events) override { m_events = std::move(events); }
+    void load(const std::string& url, int startBufferMs) override;
+    void play(int fromMs) override;
+    void stop() override;
+    void close() override;
+
+    const std::string& url() const override { return m_url; }
+    platform::PlaybackPhase phase() const override { return m_state.phase(); }
+    int positionMs() const override;
+    int loadedMs() const override;
+    std::int64_t bytesLoaded() const override { return m_bytesLoaded; }
+    std::int64_t bytesTotal() const override { return m_bytesTotal; }
+    double peakLeft() const override;
+    double peakRight() const override;
+    void setVolume(double volume) override { m_playback.setVolume(volume); }
+    double volume() const override { return m_playback.volume(); }
+    void setPan(double pan) override { m_playback.setPan(pan); }
+    double pan() const override { return m_playback.pan(); }
+    const platform::SoundTags& tags() const override { return m_tags; }
+
+    // For benchmarks and tests: frames handed to the output since the last start of playback, and whether
+    // they go to an audio device.
+    std::int64_t framesHandedToOutput() const { return m_playback.handedFrames(); }
+    bool playsOnDevice() const { return m_playback.usesDevice(); }
+
+private:
+    struct ReplyDeleter {
+        void operator()(QNetworkReply* reply) const;
+    };
+
+    void startDownload();
+    void onHeaders();
+    void onBytes();
+    void onDownloadFinished();
+    void cancelDownload();
+    void scheduleDecode();
+    void decodeSlice();
+    void finishDecoding();
+    bool fullyArrived() const { return m_decodeDone; }
+    bool hasBufferFor(int fromMs) const;
+    void startPlayingAt(int fromMs);
+    void enterLoading(int fromMs);
+    void tryToStartPlaying();
+    void onDrained();
+    void reportTags();
+    void fail(const std::string& error);
+    void reportPhase();
+    void post(std::function<void()> event);
+    std::size_t readPcm(std::int16_t* out, std::size_t maxFrames);
+    int framesToMs(std::int64_t frames) const;
+    std::int64_t msToFrames(int ms) const;
+
+    QNetworkAccessManager& m_network;
+    std::weak_ptr<LiveSounds> m_live;
+    PcmPlayback m_playback;
+    platform::SoundEvents m_events;
+    platform::PlaybackState m_state;
+    platform::PlaybackPhase m_reportedPhase = platform::PlaybackPhase::Idle;
+    std::string m_url;
+    int m_startBufferMs = 0;
+    bool m_playRequested = false;
+    int m_waitFromMs = 0;
+
+    std::unique_ptr<QNetworkReply, ReplyDeleter> m_reply;
+    std::deque<QByteArray> m_pending;
+    std::int64_t m_bytesLoaded = 0;
+    std::int64_t m_bytesTotal = 0;
+    std::int64_t m_bytesDecoded = 0;
+    bool m_downloadDone = false;
+    bool m_decodeDone = false;
+    bool m_tagsReported = false;
+    platform::SoundTags m_tags;
+
+    std::unique_ptr<Mp3FeedDecoder> m_decoder;
+    PcmBuffer m_pcm;
+    int m_sampleRate = 0;
+    std::int64_t m_baseFrame = 0;
+    std::size_t m_cursorFrame = 0;
+
+    std::uint64_t m_generation = 0;
+    // Posted events and the decode timer are delivered through this object: destroying it drops them.
+    std::unique_ptr<QObject> m_context;
+    std::unique_ptr<QTimer> m_decodeTimer;
+};
+
+} // namespace qtplatform

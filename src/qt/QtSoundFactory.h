@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/Sound.h"
+#include "qt/QtSound.h"
+#include "qt/QtSoundControl.h"
+
+#include <memory>
+
+class QNetworkAccessManager;
+
+namespace qtplatform {
+
+// Makes QtSounds that download through the platform's access manager and obey its sound switch, and keeps
+// the list of those alive for automation.
+class QtSoundFactory : public platform::SoundFactory {
+public:
+    QtSoundFactory(QNetworkAccessManager& network, QtSoundControl& control);
+    QtSoundFactory(const QtSoundFactory&) = delete;
+    QtSoundFactory& operator=(const QtSoundFactory&) = delete;
+
+    std::unique_ptr<platform::Sound> createSound() override;
+    std::unique_ptr<QtSound> createQtSound();
+
+    // Every sound this factory made that still lives, oldest first.
+    const QtSound::LiveSounds& liveSounds() const { return *m_live; }
+
+private:
+    QNetworkAccessManager& m_network;
+    QtSoundControl& m_control;
+    std::shared_ptr<QtSound::LiveSounds> m_live = std::make_shared<QtSound::LiveSounds>();
+};
+
+} // namespace qtplatform
