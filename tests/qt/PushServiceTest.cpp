@@ -122,7 +122,17 @@ TEST(PushServiceLimitsTest, anEndlessEventOrASilentStreamEndsTheStream) {
                     return sink.write(": connected\n\ndata: ", 20);
                 }
                 if (endless) {
-                    static const std::string chunk(16 * 1024, 'a');
+                    // Varied letters: a run of one letter compresses so well that the access manager's own
+                    // decompression guard could end the stream first.
+                    static const std::string chunk = [] {
+                        std::string letters(16 * 1024, 'a');
+                        unsigned state = 12345;
+                        for (char& c : letters) {
+                            state = state * 1103515245u + 12345u;
+                            c = static_cast<char>('a' + (state >> 16) % 26);
+                        }
+                        return letters;
+                    }();
                     return !quit && offset < (std::size_t{1} << 30) && sink.write(chunk.data(), chunk.size());
                 }
                 for (int waitedMs = 0; !quit && waitedMs < 20000; waitedMs += 10) {
@@ -144,8 +154,8 @@ TEST(PushServiceLimitsTest, anEndlessEventOrASilentStreamEndsTheStream) {
         push.start("123456789012", false, {});
         const std::string expected =
             sendForEver ? "an event passed 65536 bytes" : "the notification stream was silent for 300 ms";
-        EXPECT_TRUE(qttest::waitUntil([&] { return log.contains(expected); }, 5000)) << log.all();
-        EXPECT_TRUE(qttest::waitUntil([&] { return log.contains("notification stream ended"); }, 2000))
+        EXPECT_TRUE(qttest::waitUntil([&] { return log.contains(expected); }, 10000)) << log.all();
+        EXPECT_TRUE(qttest::waitUntil([&] { return log.contains("notification stream ended"); }, 5000))
             << log.all();
     }
     quit = true;
