@@ -1,9 +1,14 @@
-# Run as a script: writes OUTPUT, a C++ source holding every LAYOUT_DIR/*.layout file as a string.
+# Run as a script: writes OUTPUT, a C++ source holding every LAYOUT_DIR/*.layout file (and the files listed in
+# EXTRA_FILES) as strings, returned by app::FUNCTION() (embeddedLayouts unless named).
+if(NOT FUNCTION)
+    set(FUNCTION embeddedLayouts)
+endif()
 file(GLOB files ${LAYOUT_DIR}/*.layout)
+list(APPEND files ${EXTRA_FILES})
 list(SORT files)
 set(body "// Generated from layouts/ by cmake/EmbedLayouts.cmake. Do not edit.\n")
 string(APPEND body "#include \"app/EmbeddedLayouts.h\"\n\nnamespace app {\n\n")
-string(APPEND body "const std::vector<EmbeddedLayout>& embeddedLayouts() {\n")
+string(APPEND body "const std::vector<EmbeddedLayout>& ${FUNCTION}() {\n")
 string(APPEND body "    static const std::vector<EmbeddedLayout> layouts = {\n")
 foreach(file ${files})
     get_filename_component(name ${file} NAME)

@@ -9,10 +9,14 @@ if(ARTIST_SANITIZE)
     add_link_options(-fsanitize=address,undefined)
 endif()
 
-# Adds a static library of the project's own code with the warning set.
+# Adds a library of the project's own code with the warning set: static unless SHARED is given.
 function(artist_library name)
-    cmake_parse_arguments(ARG "" "" "SOURCES;DEPENDS" ${ARGN})
-    add_library(${name} STATIC ${ARG_SOURCES})
+    cmake_parse_arguments(ARG "SHARED" "" "SOURCES;DEPENDS" ${ARGN})
+    if(ARG_SHARED)
+        add_library(${name} SHARED ${ARG_SOURCES})
+    else()
+        add_library(${name} STATIC ${ARG_SOURCES})
+    endif()
     target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_BINARY_DIR}/generated)
     target_link_libraries(${name} PUBLIC ${ARG_DEPENDS} PRIVATE artist_warnings)
 endfunction()

@@ -4,7 +4,8 @@
 
 namespace account {
 
-PickerDrawer::PickerDrawer(stage::Clip& drawer, Shape shape) : m_drawer(drawer), m_shape(shape) {
+PickerDrawer::PickerDrawer(stage::Clip& drawer, Shape shape)
+    : m_drawer(drawer), m_shape(shape), m_modal(drawer) {
     m_drawer.onFrame("closed", [this] { frameClosed(); });
     m_drawer.onFrame("open", [this] { frameOpen(); });
     m_drawer.onFrame("picked", [this] { frameHandBack(); });
@@ -19,6 +20,7 @@ std::vector<stage::ControlRequirement> PickerDrawer::requirements(const char* op
 
 void PickerDrawer::frameClosed() {
     m_drawer.stop();
+    m_modal.closed();
     m_drawer.onClick(m_shape.openButton, [this] {
         // The open list lies over the whole form, the other drawers included.
         if (stage::Clip* screen = m_drawer.parent()) {
@@ -31,11 +33,13 @@ void PickerDrawer::frameClosed() {
 void PickerDrawer::frameOpen() {
     m_drawer.stop();
     // Closing plays no animation.
+    m_modal.opened([this] { m_drawer.gotoAndStop("closed"); });
     m_drawer.onClick("lcos", [this] { m_drawer.gotoAndStop("closed"); });
 }
 
 void PickerDrawer::frameHandBack() {
     m_drawer.stop();
+    m_modal.closed();
     auto* values = m_drawer.provided<identity::SharedValues>();
     std::string value = values->get(m_shape.pickedValue);
     if (m_shape.ownField) {

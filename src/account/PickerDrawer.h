@@ -3,6 +3,7 @@
 #include "identity/SharedKeys.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
+#include "platform/stage/ModalDrawer.h"
 
 #include <optional>
 #include <string>
@@ -37,6 +38,7 @@ private:
 
     stage::Clip& m_drawer;
     Shape m_shape;
+    stage::ModalDrawer m_modal;
 };
 
 } // namespace account

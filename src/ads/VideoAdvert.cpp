@@ -2,6 +2,7 @@
 
 #include "net/MediaUrls.h"
 #include "platform/stage/Clip.h"
+#include "platform/stage/VideoSurface.h"
 
 #include <charconv>
 #include <climits>

@@ -8,21 +8,8 @@
 
 namespace app {
 
-std::map<std::string, std::string> buildSettings() {
-    return {
-        {"ARTIST_ID", config::kArtistId},
-        {"ARTIST_NAME", config::kArtistName},
-        {"ALBUM_NAME", config::kAlbumName},
-    };
-}
-
 stage::LayoutLibrary builtInLayouts() {
-    stage::LayoutLibrary library;
-    const auto settings = buildSettings();
-    for (const auto& layout : embeddedLayouts()) {
-        library.add(layout.text, layout.fileName, settings);
-    }
-    return library;
+    return layoutsWithBuildSettings(embeddedLayouts());
 }
 
 ArtistApp::ArtistApp(platform::Platform& platform, net::HostBaseUrls hosts, stage::StageOptions options,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/BuildSettings.h"
 #include "net/HostBaseUrls.h"
 #include "platform/Platform.h"
 #include "platform/stage/ClipRegistry.h"
@@ -12,9 +13,6 @@
 #include <vector>
 
 namespace app {
-
-// The build settings a layout may name as ${SETTING}.
-std::map<std::string, std::string> buildSettings();
 
 // The shipped layouts, with the build settings filled in.
 stage::LayoutLibrary builtInLayouts();

@@ -10,6 +10,7 @@
 #include "account/StatePicker.h"
 #include "ads/VideoBanner.h"
 #include "shell/AppRoot.h"
+#include "shell/ConnectionNotice.h"
 #include "shell/ExitDrawer.h"
 #include "shell/HubScreen.h"
 #include "shell/ListDrawer.h"
@@ -19,6 +20,7 @@ namespace app {
 
 void registerArtistAppClips(stage::ClipRegistry& registry) {
     registry.add<shell::AppRoot>("AppRoot");
+    registry.add<shell::ConnectionNotice>("ConnectionNotice");
     registry.add<shell::ExitDrawer>("ExitDrawer");
     registry.add<account::MemberScreen>("MemberScreen");
     registry.add<account::StateDrawer>("StateDrawer");

@@ -11,5 +11,7 @@ struct EmbeddedLayout {
 
 // Every file of layouts/, compiled into the app.
 const std::vector<EmbeddedLayout>& embeddedLayouts();
+// Every file of layouts/album/ and the shared styles, compiled into the album app module.
+const std::vector<EmbeddedLayout>& albumLayouts();
 
 } // namespace app

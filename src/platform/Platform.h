@@ -6,6 +6,7 @@
 #include "platform/DebugLog.h"
 #include "platform/HttpClient.h"
 #include "platform/KeyValueStore.h"
+#include "platform/ModuleLoader.h"
 #include "platform/PictureLoader.h"
 #include "platform/PositionSource.h"
 #include "platform/PushService.h"
@@ -38,6 +39,7 @@ struct Platform {
     VideoPlayerFactory& video = videoUnavailable();
     SoundControl& sound = soundUnavailable();
     SoundFactory& sounds = soundsUnavailable();
+    ModuleLoader& modules = modulesUnavailable();
 };
 
 } // namespace platform

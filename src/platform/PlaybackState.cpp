@@ -28,11 +28,7 @@ bool PlaybackState::isActive() const {
 }
 
 bool PlaybackState::load() {
-    m_positionMs = 0;
-    m_lengthMs = 0;
-    m_pendingSeekMs = -1;
-    m_buffered = 0;
-    m_wantsPlay = true;
+    forgetSource();
     return moveTo(PlaybackPhase::Loading);
 }
 
@@ -101,12 +97,16 @@ bool PlaybackState::fail() {
 }
 
 bool PlaybackState::reset() {
+    forgetSource();
+    return moveTo(PlaybackPhase::Idle);
+}
+
+void PlaybackState::forgetSource() {
     m_positionMs = 0;
     m_lengthMs = 0;
     m_pendingSeekMs = -1;
     m_buffered = 0;
     m_wantsPlay = true;
-    return moveTo(PlaybackPhase::Idle);
 }
 
 void PlaybackState::setPosition(int positionMs) {
@@ -115,6 +115,11 @@ void PlaybackState::setPosition(int positionMs) {
 
 void PlaybackState::setLength(int lengthMs) {
     m_lengthMs = std::max(0, lengthMs);
+    // A stream whose length comes after it started playing takes the seek it was asked for meanwhile.
+    if (m_lengthMs > 0 && m_pendingSeekMs >= 0 && isActive() && m_phase != PlaybackPhase::Loading) {
+        m_positionMs = std::min(m_pendingSeekMs, m_lengthMs);
+        m_pendingSeekMs = -1;
+    }
 }
 
 void PlaybackState::setBuffered(double fraction) {

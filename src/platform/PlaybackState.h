@@ -24,7 +24,9 @@ const char* phaseName(PlaybackPhase phase);
 //   then goes to Playing or Paused accordingly and applies a seek asked for before the length was known.
 // - play() resumes Paused, and restarts Ended from 0; pause() halts Playing. Neither does anything when Idle
 //   or Failed.
-// - seek() clamps to 0..length; ignored when Idle or Failed.
+// - seek() clamps to 0..length; ignored when Idle or Failed. Before the length is known it is kept, and
+// applied
+//   by loaded(), or by setLength() once playback has begun.
 // - end() goes from Playing (or Paused) to Ended at the full length; fail() from anything but Idle to Failed;
 //   reset() to Idle with everything at 0.
 // Each transition returns true when the phase changed, so the player knows when to report it.
@@ -56,6 +58,8 @@ public:
 
 private:
     bool moveTo(PlaybackPhase phase);
+    // Position, length, seek, buffering and the wish to play, as before any source.
+    void forgetSource();
 
     PlaybackPhase m_phase = PlaybackPhase::Idle;
     int m_positionMs = 0;

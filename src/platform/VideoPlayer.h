@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Picture.h"
+#include "platform/PlaybackState.h"
 
 #include <functional>
 #include <memory>
@@ -8,14 +9,8 @@
 
 namespace platform {
 
-enum class VideoState {
-    Idle,    // no source, or stopped
-    Loading, // a source is set and not yet playing
-    Playing,
-    Paused,
-    Ended,  // played to its end; play() starts it again from the beginning
-    Failed, // the source could not be loaded or played; only a new setSource() leaves this state
-};
+// A video player's phase is the shared playback phase; its rules are PlaybackState's.
+using VideoState = PlaybackPhase;
 
 // What a player reports. Every callback is optional and runs on the event thread, never inside a call the
 // logic makes on the player.
@@ -36,6 +31,8 @@ struct VideoEvents {
 //
 // Contract:
 // - Every call is made on the event thread and returns at once.
+// - The phases and what play(), pause() and seek() do in each are those of platform::PlaybackState, which
+//   every player runs on.
 // - setSource() replaces any earlier source and plays the new one as soon as it can: loading, then Playing.
 //   An empty url is the same as stop().
 // - play()/pause() toggle between Playing and Paused; play() while Loading plays once loaded; play() when
@@ -58,10 +55,12 @@ public:
     virtual void stop() = 0;
 
     virtual const std::string& source() const = 0;
-    virtual VideoState state() const = 0;
-    virtual int positionMs() const = 0;
-    virtual int durationMs() const = 0;
-    virtual double bufferProgress() const = 0;
+    // Where the player stands: its phase, position, length and buffering, kept by the shared state machine.
+    virtual const PlaybackState& playback() const = 0;
+    VideoState state() const { return playback().phase(); }
+    int positionMs() const { return playback().positionMs(); }
+    int durationMs() const { return playback().lengthMs(); }
+    double bufferProgress() const { return playback().bufferedFraction(); }
     virtual bool isMuted() const = 0;
     // The picture to draw now; nullptr when there is none yet (or any more).
     virtual std::shared_ptr<const Picture> currentFrame() const = 0;

@@ -8,7 +8,11 @@ public:
     void setEvents(VideoEvents) override {}
     void setSource(const std::string& url) override {
         m_source = url;
-        m_state = url.empty() ? VideoState::Idle : VideoState::Failed;
+        m_playback.reset();
+        if (!url.empty()) {
+            m_playback.load();
+            m_playback.fail();
+        }
     }
     void play() override {}
     void pause() override {}
@@ -16,19 +20,16 @@ public:
     void setMuted(bool muted) override { m_muted = muted; }
     void stop() override {
         m_source.clear();
-        m_state = VideoState::Idle;
+        m_playback.reset();
     }
     const std::string& source() const override { return m_source; }
-    VideoState state() const override { return m_state; }
-    int positionMs() const override { return 0; }
-    int durationMs() const override { return 0; }
-    double bufferProgress() const override { return 0; }
+    const PlaybackState& playback() const override { return m_playback; }
     bool isMuted() const override { return m_muted; }
     std::shared_ptr<const Picture> currentFrame() const override { return nullptr; }
 
 private:
     std::string m_source;
-    VideoState m_state = VideoState::Idle;
+    PlaybackState m_playback;
     bool m_muted = false;
 };
 

@@ -1,6 +1,7 @@
 #include "qt/AutomationDriver.h"
 
 #include "platform/stage/ControlKinds.h"
+#include "platform/stage/VideoSurface.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -75,6 +76,9 @@ QString argumentError(const QString& cmd, const QJsonObject& command) {
             return "drag ms must be a whole number from 0 to " + QString::number(kMaxDragMs);
         }
     }
+    if (cmd == "tap" && (!isFiniteNumber(command.value("x")) || !isFiniteNumber(command.value("y")))) {
+        return "tap needs numeric x and y";
+    }
     if (cmd == "screenshot" && !command.value("file").isString()) {
         return "screenshot needs a file";
     }
@@ -110,7 +114,11 @@ void AutomationDriver::run(const QJsonObject& command, Answer answer) {
     } else if (cmd == "type") {
         answer(type(path, command.value("text").toString()));
     } else if (cmd == "key") {
-        answer(key(command.value("code").toInt()));
+        answer(key(command.value("code").toInt(), command.value("shift").toBool(false)));
+    } else if (cmd == "tap") {
+        answer(tap(command.value("x").toDouble(), command.value("y").toDouble()));
+    } else if (cmd == "focus") {
+        answer(focus());
     } else if (cmd == "drag") {
         drag(path, command.value("dx").toDouble(), command.value("dy").toDouble(),
              command.value("ms").toInt(0), std::move(answer));
@@ -199,7 +207,9 @@ QJsonObject AutomationDriver::describe(const stage::DisplayObject& object, bool 
     for (const auto& [key, value] : stage::describeControl(object)) {
         node[QString::fromStdString(key)] = toJson(value);
     }
-    if (withChildren && object.kind() == stage::ControlKind::Clip) {
+    // A video holds its control bar as a clip holds its children.
+    if (withChildren &&
+        (object.kind() == stage::ControlKind::Clip || object.kind() == stage::ControlKind::Video)) {
         QJsonArray children;
         for (const auto& child : static_cast<const stage::Clip&>(object).children()) {
             children.append(describe(*child, true));
@@ -259,6 +269,12 @@ const stage::DisplayObject* AutomationDriver::reachable(const std::string& path,
         if (o == object) {
             return object;
         }
+    }
+    const stage::DisplayObject* modal = stage.modalOwner();
+    if (!hit && modal) {
+        error =
+            QString::fromStdString(path) + " lies behind the open " + QString::fromStdString(modal->path());
+        return nullptr;
     }
     error = QString::fromStdString(path) + " is covered" +
             (hit ? " by " + QString::fromStdString(hit->path()) : QString(" (nothing takes the tap there)"));
@@ -321,7 +337,9 @@ QJsonObject AutomationDriver::type(const std::string& path, const QString& text)
     }
     // A run of printable characters goes as one key event, as an input method commits a word: the line
     // edit inserts it at once, where one event per character would lay the whole text out again each time.
-    // Other characters go one by one, as the keys they are.
+    // Other characters go one by one, as the keys they are. Surrogates count as printable, so a character
+    // outside the Basic Multilingual Plane (two UTF-16 units) is never split: either half alone is no text
+    // a line edit takes.
     for (qsizetype start = 0; start < text.size();) {
         qsizetype end = start;
         while (end < text.size() && (text.at(end).isPrint() || text.at(end).isSurrogate())) {
@@ -339,9 +357,25 @@ QJsonObject AutomationDriver::type(const std::string& path, const QString& text)
     return out;
 }
 
-QJsonObject AutomationDriver::key(int characterCode) {
+QJsonObject AutomationDriver::tap(double x, double y) {
+    // Wherever the point lies, and whatever covers it: what a real pointer there would do.
+    const QPointF point = m_widget.toWidget(stage::Point{x, y});
+    sendMouse(QEvent::MouseButtonPress, point, Qt::LeftButton);
+    sendMouse(QEvent::MouseButtonRelease, point, Qt::NoButton);
+    return success();
+}
+
+QJsonObject AutomationDriver::focus() const {
+    const stage::DisplayObject* focused = m_widget.stage().focused();
+    QJsonObject out = success();
+    out["path"] = focused ? QString::fromStdString(focused->path()) : QString();
+    return out;
+}
+
+QJsonObject AutomationDriver::key(int characterCode, bool shift) {
     int qtKey = 0;
     QString text;
+    Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
     switch (characterCode) {
     case 13:
         qtKey = Qt::Key_Return;
@@ -354,7 +388,7 @@ QJsonObject AutomationDriver::key(int characterCode) {
         qtKey = Qt::Key_Backspace;
         break;
     case 9:
-        qtKey = Qt::Key_Tab;
+        qtKey = shift ? Qt::Key_Backtab : Qt::Key_Tab;
         break;
     case 127:
         qtKey = Qt::Key_Delete;
@@ -369,9 +403,9 @@ QJsonObject AutomationDriver::key(int characterCode) {
             break;
         }
     }
-    QKeyEvent down(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+    QKeyEvent down(QEvent::KeyPress, qtKey, modifiers, text);
     QCoreApplication::sendEvent(&m_widget, &down);
-    QKeyEvent up(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
+    QKeyEvent up(QEvent::KeyRelease, qtKey, modifiers, text);
     QCoreApplication::sendEvent(&m_widget, &up);
     return success();
 }

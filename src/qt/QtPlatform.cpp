@@ -2,6 +2,7 @@
 
 #include "qt/StoreKeyProvider.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QStandardPaths>
 
@@ -29,7 +30,9 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
       browser(m_options.recordBrowser, log), analytics(http, m_options.analyticsCollector, m_options.dataDir),
       position(m_options.positionMode, m_options.nmeaPath, log),
       push(http.manager(), m_options.pushProvider, log),
-      richWebViews(log, browser, m_options.dataDir + "/web", ARTIST_RICH_WEB_MODULE) {
+      richWebViews(log, browser, m_options.dataDir + "/web", ARTIST_RICH_WEB_MODULE),
+      modules(log, m_options.moduleDir.empty() ? QCoreApplication::applicationDirPath()
+                                               : QString::fromStdString(m_options.moduleDir)) {
     const QString folder = QString::fromStdString(m_options.dataDir);
     if (QDir(folder).exists()) {
         // A folder the user named is used as it is; its permissions are the user's choice.
@@ -43,7 +46,7 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
     plainStore = std::make_unique<PlainStore>(m_options.dataDir + "/test.ini");
     m_platform = std::make_unique<platform::Platform>(
         platform::Platform{clock, http, pictures, *protectedStore, *plainStore, position, browser, analytics,
-                           log, lifecycle, push, richWebViews, video, sound, sounds});
+                           log, lifecycle, push, richWebViews, video, sound, sounds, modules});
 }
 
 } // namespace qtplatform

@@ -8,6 +8,7 @@
 #include "qt/QtDebugLog.h"
 #include "qt/QtHttpClient.h"
 #include "qt/QtLifecycle.h"
+#include "qt/QtModuleLoader.h"
 #include "qt/QtPictureLoader.h"
 #include "qt/QtPositionSource.h"
 #include "qt/QtPushService.h"
@@ -34,6 +35,8 @@ struct QtPlatformOptions {
     std::string analyticsCollector;
     // Base URL of the push provider; empty: push is unsupported.
     std::string pushProvider;
+    // The folder app modules are loaded from; empty: the folder of the executable.
+    std::string moduleDir;
 };
 
 // Every platform service on Qt, owned together. Needs a QApplication; the stores are opened (and the keychain
@@ -68,6 +71,7 @@ public:
     QtVideoPlayerFactory video{sound};
     QtSoundFactory sounds{http.manager(), sound};
     QtRichWebViews richWebViews;
+    QtModuleLoader modules;
     std::unique_ptr<ProtectedStore> protectedStore;
     std::unique_ptr<PlainStore> plainStore;
 

@@ -46,54 +46,36 @@ void QtVideoPlayer::setSource(const std::string& url) {
         return;
     }
     m_source = url;
-    m_wantsPlay = true;
-    m_state = VideoState::Loading;
+    m_playback.load();
     buildPipeline();
     m_media->setSource(QUrl(QString::fromStdString(url)));
     m_media->play();
 }
 
 void QtVideoPlayer::play() {
-    switch (m_state) {
-    case VideoState::Loading:
-        m_wantsPlay = true;
-        m_media->play();
-        break;
-    case VideoState::Paused:
-        m_state = VideoState::Playing;
-        m_media->play();
-        break;
-    case VideoState::Ended:
-        m_positionMs = 0;
-        m_state = VideoState::Playing;
+    const VideoState before = m_playback.phase();
+    m_playback.play();
+    if (before == VideoState::Ended) {
         m_media->setPosition(0);
+    }
+    if (before == VideoState::Loading || before == VideoState::Paused || before == VideoState::Ended) {
         m_media->play();
-        break;
-    default:
-        break;
     }
 }
 
 void QtVideoPlayer::pause() {
-    if (m_state == VideoState::Loading) {
-        m_wantsPlay = false;
-        m_media->pause();
-    } else if (m_state == VideoState::Playing) {
-        m_state = VideoState::Paused;
+    const VideoState before = m_playback.phase();
+    m_playback.pause();
+    if (before == VideoState::Loading || before == VideoState::Playing) {
         m_media->pause();
     }
 }
 
 void QtVideoPlayer::seek(int positionMs) {
-    if (m_state == VideoState::Idle || m_state == VideoState::Failed) {
-        return;
+    m_playback.seek(positionMs);
+    if (m_media && m_playback.isActive() && m_playback.pendingSeekMs() < 0 && m_playback.lengthMs() > 0) {
+        m_media->setPosition(m_playback.positionMs());
     }
-    if (m_durationMs <= 0) {
-        m_pendingSeekMs = std::max(0, positionMs);
-        return;
-    }
-    m_positionMs = std::clamp(positionMs, 0, m_durationMs);
-    m_media->setPosition(m_positionMs);
 }
 
 void QtVideoPlayer::setMuted(bool muted) {
@@ -107,12 +89,7 @@ void QtVideoPlayer::stop() {
     ++m_generation;
     releasePipeline();
     m_source.clear();
-    m_state = VideoState::Idle;
-    m_wantsPlay = true;
-    m_positionMs = 0;
-    m_pendingSeekMs = -1;
-    m_durationMs = 0;
-    m_buffered = 0;
+    m_playback.reset();
     m_frame.reset();
 }
 
@@ -219,20 +196,25 @@ void QtVideoPlayer::post(std::function<void()> event) {
         Qt::QueuedConnection);
 }
 
-void QtVideoPlayer::changeState(VideoState state) {
-    if (state == m_state) {
+void QtVideoPlayer::report(bool changed) {
+    if (!changed) {
         return;
     }
-    m_state = state;
-    post([this, state] {
+    post([this, state = m_playback.phase()] {
         if (m_events.onState) {
             m_events.onState(state);
         }
     });
 }
 
+void QtVideoPlayer::applySeekIfResolved(int pendingBeforeMs) {
+    if (pendingBeforeMs >= 0 && m_playback.pendingSeekMs() < 0 && m_media) {
+        m_media->setPosition(m_playback.positionMs());
+    }
+}
+
 void QtVideoPlayer::fail(const std::string& error) {
-    if (m_state == VideoState::Idle || m_state == VideoState::Failed) {
+    if (m_playback.phase() == VideoState::Idle || m_playback.phase() == VideoState::Failed) {
         return;
     }
     m_frame.reset();
@@ -241,7 +223,7 @@ void QtVideoPlayer::fail(const std::string& error) {
             m_events.onError(error);
         }
     });
-    changeState(VideoState::Failed);
+    report(m_playback.fail());
     // Qt is inside a signal of the player here: the pipeline goes once that is over.
     post([this] { releasePipeline(); });
 }
@@ -251,15 +233,14 @@ void QtVideoPlayer::onMediaStatus(QMediaPlayer::MediaStatus status) {
     case QMediaPlayer::LoadedMedia:
     case QMediaPlayer::BufferingMedia:
     case QMediaPlayer::BufferedMedia:
-        if (m_state == VideoState::Loading) {
-            changeState(m_wantsPlay ? VideoState::Playing : VideoState::Paused);
+        if (m_playback.phase() == VideoState::Loading) {
+            const int pending = m_playback.pendingSeekMs();
+            report(m_playback.loaded(m_playback.lengthMs()));
+            applySeekIfResolved(pending);
         }
         break;
     case QMediaPlayer::EndOfMedia:
-        if (m_state != VideoState::Idle && m_state != VideoState::Failed) {
-            m_positionMs = m_durationMs;
-            changeState(VideoState::Ended);
-        }
+        report(m_playback.end());
         break;
     case QMediaPlayer::InvalidMedia:
         fail(m_media && !m_media->errorString().isEmpty() ? m_media->errorString().toStdString()
@@ -271,16 +252,16 @@ void QtVideoPlayer::onMediaStatus(QMediaPlayer::MediaStatus status) {
 }
 
 void QtVideoPlayer::onDuration(qint64 durationMs) {
-    if (m_state == VideoState::Idle || m_state == VideoState::Failed || durationMs <= 0) {
+    if (!m_playback.isActive() && m_playback.phase() != VideoState::Ended) {
         return;
     }
-    m_durationMs = static_cast<int>(durationMs);
-    if (m_pendingSeekMs >= 0) {
-        m_positionMs = std::min(m_pendingSeekMs, m_durationMs);
-        m_pendingSeekMs = -1;
-        m_media->setPosition(m_positionMs);
+    if (durationMs <= 0) {
+        return;
     }
-    post([this, duration = m_durationMs] {
+    const int pending = m_playback.pendingSeekMs();
+    m_playback.setLength(static_cast<int>(durationMs));
+    applySeekIfResolved(pending);
+    post([this, duration = m_playback.lengthMs()] {
         if (m_events.onDuration) {
             m_events.onDuration(duration);
         }
@@ -288,11 +269,11 @@ void QtVideoPlayer::onDuration(qint64 durationMs) {
 }
 
 void QtVideoPlayer::onPosition(qint64 positionMs) {
-    if (m_state == VideoState::Idle || m_state == VideoState::Failed || m_state == VideoState::Ended) {
+    if (!m_playback.isActive()) {
         return;
     }
-    m_positionMs = static_cast<int>(std::max<qint64>(0, positionMs));
-    post([this, position = m_positionMs] {
+    m_playback.setPosition(static_cast<int>(std::max<qint64>(0, positionMs)));
+    post([this, position = m_playback.positionMs()] {
         if (m_events.onPosition) {
             m_events.onPosition(position);
         }
@@ -300,11 +281,11 @@ void QtVideoPlayer::onPosition(qint64 positionMs) {
 }
 
 void QtVideoPlayer::onBuffering(float fraction) {
-    if (m_state == VideoState::Idle || m_state == VideoState::Failed) {
+    if (m_playback.phase() == VideoState::Idle || m_playback.phase() == VideoState::Failed) {
         return;
     }
-    m_buffered = std::clamp(static_cast<double>(fraction), 0.0, 1.0);
-    post([this, buffered = m_buffered] {
+    m_playback.setBuffered(static_cast<double>(fraction));
+    post([this, buffered = m_playback.bufferedFraction()] {
         if (m_events.onBuffering) {
             m_events.onBuffering(buffered);
         }
@@ -319,7 +300,8 @@ void QtVideoPlayer::takeFrame() {
         m_mailbox->latest = QVideoFrame();
         m_mailbox->takePosted = false;
     }
-    if (!frame.isValid() || m_state == VideoState::Idle || m_state == VideoState::Failed) {
+    if (!frame.isValid() || m_playback.phase() == VideoState::Idle ||
+        m_playback.phase() == VideoState::Failed) {
         return;
     }
     QImage image = frame.toImage();

@@ -41,10 +41,7 @@ public:
     void stop() override;
 
     const std::string& source() const override { return m_source; }
-    platform::VideoState state() const override { return m_state; }
-    int positionMs() const override { return m_positionMs; }
-    int durationMs() const override { return m_durationMs; }
-    double bufferProgress() const override { return m_buffered; }
+    const platform::PlaybackState& playback() const override { return m_playback; }
     bool isMuted() const override { return m_muted; }
     std::shared_ptr<const platform::Picture> currentFrame() const override { return m_frame; }
 
@@ -59,7 +56,10 @@ private:
     void buildPipeline();
     void releasePipeline();
     void post(std::function<void()> event);
-    void changeState(platform::VideoState state);
+    // Posts the phase when a transition changed it.
+    void report(bool changed);
+    // Hands Qt the position a seek asked for before the length was known, once the state has applied it.
+    void applySeekIfResolved(int pendingBeforeMs);
     void fail(const std::string& error);
     void onMediaStatus(QMediaPlayer::MediaStatus status);
     void onDuration(qint64 durationMs);
@@ -71,13 +71,8 @@ private:
     QtSoundControl::Registration m_soundRegistration;
     platform::VideoEvents m_events;
     std::string m_source;
-    platform::VideoState m_state = platform::VideoState::Idle;
-    bool m_wantsPlay = true;
+    platform::PlaybackState m_playback;
     bool m_muted = false;
-    int m_positionMs = 0;
-    int m_pendingSeekMs = -1;
-    int m_durationMs = 0;
-    double m_buffered = 0;
     std::shared_ptr<const platform::Picture> m_frame;
     std::uint64_t m_generation = 0;
 

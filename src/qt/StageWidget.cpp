@@ -1,5 +1,6 @@
 #include "qt/StageWidget.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -8,6 +9,32 @@
 #include <cmath>
 
 namespace qtplatform {
+
+namespace {
+
+// Room between a field's edge and its text, in design units.
+constexpr double kFieldPadding = 10;
+
+// Tells the stage when the fan clicks into a line edit, so its focus follows.
+class FieldFocusWatcher : public QObject {
+public:
+    FieldFocusWatcher(QObject* parent, stage::Stage& stage, std::weak_ptr<stage::DisplayObject> field)
+        : QObject(parent), m_stage(stage), m_field(std::move(field)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            if (auto field = m_field.lock(); field && field->isShown()) {
+                m_stage.setFocus(field.get());
+            }
+        }
+        return false;
+    }
+
+private:
+    stage::Stage& m_stage;
+    std::weak_ptr<stage::DisplayObject> m_field;
+};
+
+} // namespace
 
 StageWidget::StageWidget(stage::Stage& stage, QWidget* parent) : QWidget(parent), m_stage(stage) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -64,6 +91,7 @@ void StageWidget::paintEvent(QPaintEvent*) {
     painter.setClipRect(QRectF(0, 0, design.designWidth, design.designHeight));
     StageRenderer::Options options;
     options.hovered = m_hovered.lock().get();
+    options.focused = m_stage.focused();
     m_renderer.paint(painter, m_stage, options);
     painter.end();
     if (!m_painted) {
@@ -84,8 +112,10 @@ void StageWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    // A tap on the stage takes the keyboard from a line edit, as tapping outside a field does.
+    // A tap on the stage takes the keyboard from a line edit, as tapping outside a field does; the focus ring
+    // is for the keyboard, and goes with a tap.
     setFocus(Qt::MouseFocusReason);
+    m_stage.setFocus(nullptr);
     const QPointF p = toDesign(event->position());
     m_stage.pointerDown({p.x(), p.y()});
 }
@@ -147,7 +177,16 @@ int StageWidget::characterCodeOf(const QKeyEvent& event) {
     return static_cast<int>(text.toUcs4().value(0));
 }
 
+bool StageWidget::focusNextPrevChild(bool next) {
+    m_stage.moveFocus(next);
+    return true;
+}
+
 void StageWidget::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Backtab) {
+        m_stage.moveFocus(false);
+        return;
+    }
     const int code = characterCodeOf(*event);
     if (code == 0) {
         QWidget::keyPressEvent(event);
@@ -207,19 +246,52 @@ void StageWidget::syncInputs() {
                     static_cast<stage::InputField*>(object.get())->setTextFromUser(text.toStdString());
                 }
             });
+            edit->installEventFilter(new FieldFocusWatcher(edit, m_stage, weak));
             // Enter is not taken by a line edit: it goes on to this widget, and so to the stage as code 13.
             it = m_overlays.emplace(field, std::move(overlay)).first;
         }
         placeOverlay(it->second, *field);
     }
+    applyStageFocus();
+}
+
+bool StageWidget::fieldTakesInput(const stage::InputField& field) const {
+    if (!field.isShown()) {
+        return false;
+    }
+    // An open drawer or picker holds the screen: the fields behind it are out of reach.
+    const stage::DisplayObject* modal = m_stage.modalOwner();
+    for (const stage::DisplayObject* o = &field; modal && o; o = o->parent()) {
+        if (o == modal) {
+            return true;
+        }
+    }
+    return modal == nullptr;
+}
+
+void StageWidget::applyStageFocus() {
+    stage::DisplayObject* focused = m_stage.focused();
+    if (!focused || focused == m_appliedFocus.lock().get()) {
+        return;
+    }
+    m_appliedFocus = focused->weak_from_this();
+    if (focused->kind() == stage::ControlKind::Input) {
+        if (QLineEdit* edit = lineEditFor(static_cast<const stage::InputField*>(focused))) {
+            edit->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    setFocus(Qt::TabFocusReason);
 }
 
 void StageWidget::placeOverlay(Overlay& overlay, const stage::InputField& field) {
     QLineEdit& edit = *overlay.edit;
     const QRectF area = toWidget(field.globalBounds());
     const double scale = designToWidget().m11();
-    const stage::TextStyle& style = m_stage.layouts().style(
-        field.styleName().empty() && m_stage.layouts().hasStyle("field") ? "field" : field.styleName());
+    // A field of a mounted app body takes its styles from that body.
+    const stage::LayoutLibrary& layouts = field.parent() ? field.parent()->layouts() : m_stage.layouts();
+    const stage::TextStyle& style =
+        layouts.style(field.styleName().empty() && layouts.hasStyle("field") ? "field" : field.styleName());
     QFont font = StageRenderer::fontFor(style);
     font.setPixelSize(std::max(1, static_cast<int>(std::lround(style.sizePx * scale))));
     if (edit.font() != font) {
@@ -230,6 +302,10 @@ void StageWidget::placeOverlay(Overlay& overlay, const stage::InputField& field)
     palette.setColor(QPalette::Base, Qt::transparent);
     edit.setPalette(palette);
     edit.setAlignment(StageRenderer::alignmentOf(style.align) | Qt::AlignVCenter);
+    const int padding = static_cast<int>(std::lround(kFieldPadding * scale));
+    if (edit.textMargins().left() != padding) {
+        edit.setTextMargins(padding, 0, padding, 0);
+    }
     edit.setEchoMode(field.isPassword() ? QLineEdit::Password : QLineEdit::Normal);
     edit.setMaxLength(field.maxLength() > 0 ? field.maxLength() : 32767);
     if (!overlay.revisionSeen || overlay.revision != field.revision()) {
@@ -248,7 +324,7 @@ void StageWidget::placeOverlay(Overlay& overlay, const stage::InputField& field)
     } else {
         edit.clearMask();
     }
-    edit.setVisible(field.isShown());
+    edit.setVisible(fieldTakesInput(field));
 }
 
 } // namespace qtplatform

@@ -14,7 +14,8 @@ namespace qtplatform {
 
 // The window's content: the stage scaled to fit, keeping its aspect ratio (letterboxed), drawn sharp at the
 // screen's pixel ratio. Pointer and keyboard input go to the stage in design units; input fields are native
-// line edits laid exactly over their stage areas.
+// line edits laid exactly over their stage areas. The stage's keyboard focus decides Qt's: a focused field's
+// line edit has the keyboard, otherwise this widget has it; a click on a line edit focuses its field.
 //
 // Painting happens only when the stage reports a change (coalesced by QWidget::update), so a still stage
 // costs nothing.
@@ -49,6 +50,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Shift+Tab, from this widget or a line edit, walk the stage's focus instead of Qt's.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Overlay {
@@ -62,12 +65,16 @@ private:
     void updateHover(const stage::DisplayObject* hovered);
     void placeOverlay(Overlay& overlay, const stage::InputField& field);
     void collectInputs(const stage::DisplayObject& object, std::vector<const stage::InputField*>& out) const;
+    void applyStageFocus();
+    bool fieldTakesInput(const stage::InputField& field) const;
     static int characterCodeOf(const QKeyEvent& event);
 
     stage::Stage& m_stage;
     StageRenderer m_renderer;
     std::map<const stage::InputField*, Overlay> m_overlays;
     std::weak_ptr<stage::DisplayObject> m_hovered;
+    // The stage focus last handed to Qt's keyboard focus.
+    std::weak_ptr<stage::DisplayObject> m_appliedFocus;
     bool m_syncQueued = false;
     bool m_painted = false;
     std::function<void()> m_onFirstPaint;

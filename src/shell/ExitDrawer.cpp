@@ -7,10 +7,15 @@ ExitDrawer::ExitDrawer() {
     onFrame(17, [this] { frameClosed(); });
     onFrame("open", [this] {
         stop();
+        m_modal.opened([this] { gotoAndPlay("closing"); });
         onClick("ext", [this] { gotoAndPlay("closing"); });
         onClick("ebtn", [this] { gotoAndStop("leave"); });
     });
-    onFrame("leave", [this] { parentGotoAndStop("exit"); });
+    onFrame("closing", [this] { m_modal.closed(); });
+    onFrame("leave", [this] {
+        m_modal.closed();
+        parentGotoAndStop("exit");
+    });
 }
 
 std::vector<std::string> ExitDrawer::requiredLabels() {
@@ -28,6 +33,7 @@ std::vector<stage::ControlRequirement> ExitDrawer::requiredControls() {
 
 void ExitDrawer::frameClosed() {
     stop();
+    m_modal.closed();
     onClick("lnbtn", [this] { gotoAndPlay("opening"); });
 }
 

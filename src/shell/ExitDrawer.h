@@ -2,6 +2,7 @@
 
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
+#include "platform/stage/ModalDrawer.h"
 
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@ public:
 
 private:
     void frameClosed();
+    stage::ModalDrawer m_modal{*this};
 };
 
 } // namespace shell

@@ -5,10 +5,13 @@ namespace shell {
 ListDrawer::ListDrawer() {
     onFrame("closed", [this] {
         stop();
+        m_modal.closed();
         onClick("chag_btn", [this] { gotoAndPlay("opening"); });
     });
     onFrame("open", [this] {
         stop();
+        // Closing is going back to the closed drawer; the layout gives it no control of its own.
+        m_modal.opened([this] { gotoAndStop("closed"); });
         onClick("my_list", [this] { parentGotoAndStop("list"); });
         onClick("art_list", [this] { parentGotoAndStop("music"); });
         onClick("closs", [this] { parentGotoAndStop("music_back"); });

@@ -2,6 +2,7 @@
 
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
+#include "platform/stage/ModalDrawer.h"
 
 #include <string>
 #include <vector>
@@ -17,6 +18,9 @@ public:
     ListDrawer();
     static std::vector<stage::ControlRequirement> requiredControls();
     static std::vector<std::string> requiredLabels();
+
+private:
+    stage::ModalDrawer m_modal{*this};
 };
 
 } // namespace shell

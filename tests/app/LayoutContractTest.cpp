@@ -1,3 +1,4 @@
+#include "app/AlbumApp.h"
 #include "app/ArtistApp.h"
 #include "platform/fake/FakePlatform.h"
 #include "platform/stage/LayoutCheck.h"
@@ -32,6 +33,20 @@ TEST(LayoutContractTest, appWithALayoutProblemRefusesToStart) {
     EXPECT_TRUE(fake.log.contains("Extra.layout line 2: clip Extra, button 'go': size needs W,H"))
         << fake.log.all();
     EXPECT_TRUE(fake.http.sent().empty()) << "no screen set itself up";
+}
+
+// The album module's body is checked the same way, against its own layouts only.
+TEST(LayoutContractTest, albumModuleLayoutsMatchItsClipClasses) {
+    const auto body = app::albumAppBody();
+    ASSERT_NE(body, nullptr);
+    EXPECT_EQ(body->rootClass(), "AlbumAppRoot");
+    for (const auto& error : body->layouts().errors()) {
+        ADD_FAILURE() << error;
+    }
+    for (const auto& problem : stage::checkLayouts(body->layouts(), body->clips())) {
+        ADD_FAILURE() << problem;
+    }
+    EXPECT_TRUE(body->layouts().hasStyle("body")) << "the shared styles come with the module";
 }
 
 } // namespace

@@ -45,6 +45,23 @@ clip myBG frames=all at=0,0 class=ThemeBackground
     EXPECT_EQ(clip.controls[3].className, "ThemeBackground");
 }
 
+TEST(LayoutParserTest, readsTheWayBackAndStyleSkins) {
+    auto screen = stage::parseLayout("clip HubScreen frames=16 back=sec_back,,bicc\n", "HubScreen.layout");
+    ASSERT_TRUE(screen.errors.empty()) << screen.errors.front();
+    EXPECT_EQ(screen.clip->backControls, (std::vector<std::string>{"sec_back", "bicc"}));
+
+    auto styles = stage::parseLayout("style button size=17 fill=#d04a2a radius=10 stroke=#44445a\n"
+                                     "style broken fill=red radius=wide\n",
+                                     "Styles.layout");
+    const stage::TextStyle& button = styles.styles.at("button");
+    EXPECT_EQ(button.fill, 0xffd04a2au);
+    EXPECT_EQ(button.stroke, 0xff44445au);
+    EXPECT_DOUBLE_EQ(button.strokeWidth, 1) << "a stroke without a width is one unit wide";
+    EXPECT_DOUBLE_EQ(button.radius, 10);
+    EXPECT_TRUE(anyContains(styles.errors, "bad fill colour 'red'"));
+    EXPECT_TRUE(anyContains(styles.errors, "radius needs a number"));
+}
+
 TEST(LayoutParserTest, twoControlsOfOneNameOnOneFrameAreReportedWithClipFrameAndName) {
     auto result = stage::parseLayout("clip Hub frames=6\n"
                                      "button back frames=1-3 at=0,0 size=1,1\n"

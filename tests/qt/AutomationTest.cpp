@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -213,6 +215,10 @@ TEST_F(AutomationTest, typeGoesThroughTheLineEditAndKeyReachesTheStage) {
     ask(*client, {{"cmd", "type"}, {"path", "Screen/password_txt"}, {"text", "old"}});
     ask(*client, {{"cmd", "type"}, {"path", "Screen/password_txt"}, {"text", "demo-pass"}});
     EXPECT_EQ(root->input("password_txt")->text(), "demo-pass");
+    // A character outside the Basic Multilingual Plane arrives whole, not as two lone halves.
+    EXPECT_EQ(ask(*client, {{"cmd", "type"}, {"path", "Screen/email"}, {"text", "пароль🎸"}})["text"],
+              "пароль🎸");
+    EXPECT_EQ(root->input("email")->text(), "пароль🎸");
     EXPECT_EQ(ask(*client, {{"cmd", "type"}, {"path", "Screen/msg"}, {"text", "x"}})["ok"], false);
 
     EXPECT_EQ(ask(*client, {{"cmd", "key"}, {"code", 13}})["ok"], true);
@@ -441,6 +447,30 @@ TEST(ArtistAppProcessTest, refusesAnAutomationAddressOffTheLoopback) {
     ASSERT_TRUE(app.waitForFinished(20000));
     EXPECT_NE(app.exitCode(), 0);
     EXPECT_TRUE(app.readAllStandardError().contains("127.0.0.1 only"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(AutomationTest, tabFromALineEditWalksTheStageFocusAndTheKeyboardFollows) {
+    ask(*client, {{"cmd", "type"}, {"path", "Screen/email"}, {"text", "fan"}});
+    auto* email = root->input("email");
+    auto* password = root->input("password_txt");
+    EXPECT_EQ(stageUnderTest->focused(), email) << "the line edit's focus is the field's";
+    QLineEdit* emailEdit = widget->lineEditFor(email);
+    ASSERT_TRUE(emailEdit);
+
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(emailEdit, &tab);
+    EXPECT_EQ(stageUnderTest->focused(), password);
+    EXPECT_TRUE(qttest::waitUntil([&] { return widget->lineEditFor(password)->hasFocus(); }, 5000));
+
+    QKeyEvent backTab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(widget->lineEditFor(password), &backTab);
+    EXPECT_EQ(stageUnderTest->focused(), email);
+    EXPECT_EQ(ask(*client, {{"cmd", "focus"}})["path"], "Screen/email");
+    EXPECT_EQ(email->text(), "fan") << "Tab types nothing";
 }
 
 } // namespace

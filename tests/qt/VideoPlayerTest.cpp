@@ -4,7 +4,6 @@
 #include "qt/QtPicture.h"
 #include "qt/QtSoundControl.h"
 #include "qt/StageRenderer.h"
-#include "qt/VideoSurfacePainter.h"
 
 #include <QFile>
 #include <QImage>
@@ -121,6 +120,18 @@ protected:
     }
 
     std::string videoUrl() const { return server.url("/advert.mp4"); }
+    // A tap at the centre of a shown object, through the stage's hit-testing; false when something else
+    // takes it.
+    bool fakeTap(const stage::DisplayObject& object) {
+        const stage::Rect bounds = object.globalBounds();
+        const stage::Point centre{bounds.x + bounds.width / 2, bounds.y + bounds.height / 2};
+        if (stageUnderTest->hitTest(centre) != &object) {
+            return false;
+        }
+        stageUnderTest->pointerDown(centre);
+        stageUnderTest->pointerUp(centre);
+        return true;
+    }
 
     static bool waitForState(const platform::VideoPlayer& player, VideoState state, int timeoutMs = 10000) {
         return qttest::waitUntil([&] { return player.state() == state; }, timeoutMs);
@@ -279,17 +290,27 @@ TEST_F(VideoTest, stopAllSoundStopsEveryPlayingPlayer) {
     EXPECT_TRUE(waitForState(*first, VideoState::Playing));
 }
 
-TEST_F(VideoTest, aVideoControlShowsItsPictureLetterboxedUnderItsControlBar) {
+std::string shippedLayout(const std::string& fileName) {
+    QFile file(QString::fromStdString(std::string(ARTIST_LAYOUTS_DIR) + "/" + fileName));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().toStdString() : std::string();
+}
+
+TEST_F(VideoTest, aVideoControlShowsItsPictureLetterboxedUnderItsLayoutControlBar) {
+    addLayout(shippedLayout("VideoControlBar.layout"));
+    addLayout(shippedLayout("VideoBuffering.layout"));
     addLayout("clip Screen\nvideo myVideo_1 at=0,0 size=480,300\n");
     stage::Clip* root = start("Screen");
     ASSERT_TRUE(root);
     stage::VideoSurface* surface = root->video("myVideo_1");
     ASSERT_TRUE(surface);
+    ASSERT_TRUE(surface->controlBar());
+    auto part = [&](const char* name) { return surface->controlBar()->child(name); };
     surface->setSource(videoUrl());
     platform::VideoPlayer& player = surface->player();
     ASSERT_TRUE(qttest::waitUntil([&] { return player.positionMs() >= 900 && player.currentFrame(); }));
-    player.pause();
-    qttest::spin(200); // a picture already on its way lands now, not between the two pictures below
+    ASSERT_TRUE(fakeTap(*part("pause_btn"))) << "the bar's pause button takes the tap";
+    EXPECT_EQ(player.state(), VideoState::Paused);
+    qttest::spin(200); // a picture already on its way lands now, not between the pictures below
     const QImage* frame = imageOf(player);
     ASSERT_TRUE(frame);
     const QImage heldFrame = *frame;
@@ -310,10 +331,11 @@ TEST_F(VideoTest, aVideoControlShowsItsPictureLetterboxedUnderItsControlBar) {
             << "picture at " << at.x() << "," << at.y();
     }
 
-    // The bar: half-black over the picture, away from its glyphs and track.
-    const stage::Rect seek = surface->seekArea();
-    for (int x : {100, 240, 400}) {
-        const QPoint at(x, static_cast<int>(seek.y) + 2);
+    // The bar: half-black over the picture, along the bottom, away from its buttons and track.
+    const stage::Rect bar = surface->controlBar()->globalBounds();
+    EXPECT_DOUBLE_EQ(bar.y, 300 - 32);
+    for (int x : {100, 240, 380}) {
+        const QPoint at(x, static_cast<int>(bar.y) + 3);
         const QColor under = clear.pixelColor(at);
         const QColor over = skinned.pixelColor(at);
         EXPECT_TRUE(near(over, QColor(under.red() / 2, under.green() / 2, under.blue() / 2), 3))
@@ -321,44 +343,40 @@ TEST_F(VideoTest, aVideoControlShowsItsPictureLetterboxedUnderItsControlBar) {
     }
     EXPECT_TRUE(hasColour(clear.copy(40, 0, 400, 260)));
 
-    // Seek bar: played from its start up to the position, buffered beyond.
-    const QRectF track =
-        qtplatform::VideoSurfacePainter::trackArea(QRectF(seek.x, seek.y, seek.width, seek.height));
+    // Seek bar: played from its start up to the position, buffered beyond, in the layout's colours.
+    const stage::Rect track = part("seek_track")->globalBounds();
     const double played = surface->playedFraction();
     const double buffered = surface->bufferedFraction();
     ASSERT_GT(played, 0.2);
     ASSERT_LT(played, 0.8);
-    const int trackY = static_cast<int>(track.center().y());
-    auto trackX = [&](double fraction) { return static_cast<int>(track.x() + track.width() * fraction); };
-    EXPECT_EQ(skinned.pixelColor(trackX(played / 2), trackY),
-              qtplatform::VideoSurfacePainter::playedColour());
+    const int trackY = static_cast<int>(track.y + track.height / 2);
+    auto trackX = [&](double fraction) { return static_cast<int>(track.x + track.width * fraction); };
+    EXPECT_EQ(skinned.pixelColor(trackX(played / 2), trackY), QColor(255, 255, 255)) << "played";
     ASSERT_GT(buffered, played + 0.1) << "a local server is read ahead of the picture";
-    EXPECT_EQ(skinned.pixelColor(trackX((played + buffered) / 2), trackY),
-              qtplatform::VideoSurfacePainter::bufferedColour());
-    EXPECT_EQ(skinned.pixelColor(trackX(played) + 3, trackY),
-              qtplatform::VideoSurfacePainter::bufferedColour())
-        << "the played part ends at the position";
+    EXPECT_EQ(skinned.pixelColor(trackX((played + buffered) / 2), trackY), QColor(0xaa, 0xaa, 0xaa))
+        << "buffered";
 
-    // Play/pause glyph: paused shows a triangle (solid at its centre); playing shows two bars (a gap there).
-    const stage::Rect button = surface->playPauseArea();
+    // Play/pause: paused shows the play icon (solid at its centre); playing shows two bars (a gap there).
+    const stage::Rect button = part("play_btn")->globalBounds();
     const QPoint centre(static_cast<int>(button.x + button.width / 2),
                         static_cast<int>(button.y + button.height / 2));
-    const QColor glyph = qtplatform::VideoSurfacePainter::glyphColour();
-    EXPECT_TRUE(near(skinned.pixelColor(centre), glyph, 10)) << "play triangle";
-    player.play();
+    EXPECT_TRUE(near(skinned.pixelColor(centre), QColor(255, 255, 255), 30)) << "play icon";
+    ASSERT_TRUE(fakeTap(*part("play_btn")));
+    EXPECT_EQ(player.state(), VideoState::Playing);
     const QImage playing = renderer.renderImage(*stageUnderTest, 1.0, {});
-    EXPECT_FALSE(near(playing.pixelColor(centre), glyph, 60)) << "gap between the pause bars";
-    EXPECT_TRUE(near(playing.pixelColor(centre - QPoint(6, 0)), glyph, 10)) << "left pause bar";
+    EXPECT_FALSE(near(playing.pixelColor(centre), QColor(255, 255, 255), 60)) << "gap between the pause bars";
+    EXPECT_TRUE(near(playing.pixelColor(centre - QPoint(4, 0)), QColor(255, 255, 255), 30)) << "left bar";
 
-    // Mute glyph: a speaker either way; the muted one is drawn differently.
-    const stage::Rect muteArea = surface->muteArea();
+    // Mute: the speaker either way; the muted one is drawn differently.
+    const stage::Rect muteArea = part("mute_btn")->globalBounds();
     const QRect mute(static_cast<int>(muteArea.x), static_cast<int>(muteArea.y),
                      static_cast<int>(muteArea.width), static_cast<int>(muteArea.height));
-    player.setMuted(true);
-    const QImage muted = renderer.renderImage(*stageUnderTest, 1.0, {});
-    player.setMuted(false);
     const QImage unmuted = renderer.renderImage(*stageUnderTest, 1.0, {});
-    EXPECT_TRUE(near(unmuted.pixelColor(mute.center() - QPoint(3, 0)), glyph, 10)) << "speaker cone";
+    ASSERT_TRUE(fakeTap(*part("mute_btn")));
+    EXPECT_TRUE(player.isMuted());
+    const QImage muted = renderer.renderImage(*stageUnderTest, 1.0, {});
+    EXPECT_TRUE(near(unmuted.pixelColor(mute.topLeft() + QPoint(9, 16)), QColor(255, 255, 255), 40))
+        << "speaker drawn";
     EXPECT_NE(muted.copy(mute), unmuted.copy(mute));
 }
 

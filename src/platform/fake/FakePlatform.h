@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/fake/FakeHttp.h"
+#include "platform/fake/FakeModuleLoader.h"
 #include "platform/fake/FakePictureLoader.h"
 #include "platform/fake/FakePositionSource.h"
 #include "platform/fake/FakePushService.h"
@@ -20,9 +21,12 @@ namespace fake {
 class FakePlatform {
 public:
     FakePlatform()
-        : video(clock), m_platform{clock,   http,      pictures, protectedStore, plainStore, position,
-                                   browser, analytics, log,      lifecycle,      push,       richWebViews,
-                                   video,   sound} {}
+        : video(clock), modules(log), m_platform{clock,          http,       pictures,
+                                                 protectedStore, plainStore, position,
+                                                 browser,        analytics,  log,
+                                                 lifecycle,      push,       richWebViews,
+                                                 video,          sound,      platform::soundsUnavailable(),
+                                                 modules} {}
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 
@@ -42,6 +46,7 @@ public:
     FakeRichWebViews richWebViews;
     FakeVideoPlayerFactory video;
     RecordingSoundControl sound;
+    FakeModuleLoader modules;
 
 private:
     platform::Platform m_platform;

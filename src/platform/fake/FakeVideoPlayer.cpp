@@ -21,109 +21,74 @@ void FakeVideoPlayer::setSource(const std::string& url) {
         return;
     }
     m_source = url;
-    m_wantsPlay = true;
-    m_state = VideoState::Loading;
+    m_playback.load();
 }
 
 void FakeVideoPlayer::play() {
-    switch (m_state) {
-    case VideoState::Loading:
-        m_wantsPlay = true;
-        break;
-    case VideoState::Ended:
-        m_positionMs = 0;
-        m_state = VideoState::Playing;
-        updateClock();
-        break;
-    case VideoState::Paused:
-        m_state = VideoState::Playing;
-        updateClock();
-        break;
-    default:
-        break;
-    }
+    m_playback.play();
+    updateClock();
 }
 
 void FakeVideoPlayer::pause() {
-    if (m_state == VideoState::Loading) {
-        m_wantsPlay = false;
-    } else if (m_state == VideoState::Playing) {
-        m_state = VideoState::Paused;
-        updateClock();
-    }
+    m_playback.pause();
+    updateClock();
 }
 
 void FakeVideoPlayer::seek(int positionMs) {
-    if (m_state == VideoState::Idle || m_state == VideoState::Failed) {
-        return;
-    }
-    if (m_durationMs == 0) {
-        m_pendingSeekMs = std::max(0, positionMs);
-        return;
-    }
-    m_positionMs = std::clamp(positionMs, 0, m_durationMs);
+    m_playback.seek(positionMs);
 }
 
 void FakeVideoPlayer::stop() {
     m_source.clear();
-    m_state = VideoState::Idle;
-    m_positionMs = 0;
-    m_pendingSeekMs = -1;
-    m_durationMs = 0;
-    m_buffered = 0;
+    m_playback.reset();
     m_frame.reset();
     updateClock();
 }
 
 void FakeVideoPlayer::finishLoading(int durationMs) {
-    if (m_state != VideoState::Loading) {
+    if (m_playback.phase() != VideoState::Loading) {
         return;
     }
-    m_durationMs = std::max(1, durationMs);
-    if (m_pendingSeekMs >= 0) {
-        m_positionMs = std::min(m_pendingSeekMs, m_durationMs);
-        m_pendingSeekMs = -1;
-    }
+    const bool changed = m_playback.loaded(std::max(1, durationMs));
     m_frame = std::make_shared<FakePicture>(m_source, 320, 180);
     if (m_events.onDuration) {
-        m_events.onDuration(m_durationMs);
+        m_events.onDuration(m_playback.lengthMs());
     }
-    setState(m_wantsPlay ? VideoState::Playing : VideoState::Paused);
+    report(changed);
     if (m_events.onFrame) {
         m_events.onFrame();
     }
 }
 
 void FakeVideoPlayer::failLoading(const std::string& error) {
-    if (m_state != VideoState::Loading) {
+    if (m_playback.phase() != VideoState::Loading) {
         return;
     }
     if (m_events.onError) {
         m_events.onError(error);
     }
-    setState(VideoState::Failed);
+    report(m_playback.fail());
 }
 
 void FakeVideoPlayer::bufferTo(double fraction) {
-    if (m_state == VideoState::Idle || m_state == VideoState::Failed) {
+    if (m_playback.phase() == VideoState::Idle || m_playback.phase() == VideoState::Failed) {
         return;
     }
-    m_buffered = std::clamp(fraction, 0.0, 1.0);
+    m_playback.setBuffered(fraction);
     if (m_events.onBuffering) {
-        m_events.onBuffering(m_buffered);
+        m_events.onBuffering(m_playback.bufferedFraction());
     }
 }
 
-void FakeVideoPlayer::setState(VideoState state) {
-    m_state = state;
+void FakeVideoPlayer::report(bool changed) {
     updateClock();
-    if (m_events.onState) {
-        m_events.onState(state);
+    if (changed && m_events.onState) {
+        m_events.onState(m_playback.phase());
     }
 }
 
 void FakeVideoPlayer::updateClock() {
-    const bool running = m_state == VideoState::Playing;
+    const bool running = m_playback.phase() == VideoState::Playing;
     if (running && !m_timer) {
         m_timer = m_clock.startTimer(kStepMs, true, [this] { step(); });
     } else if (!running && m_timer) {
@@ -133,15 +98,15 @@ void FakeVideoPlayer::updateClock() {
 }
 
 void FakeVideoPlayer::step() {
-    m_positionMs = std::min(m_durationMs, m_positionMs + kStepMs);
+    m_playback.setPosition(m_playback.positionMs() + kStepMs);
     if (m_events.onPosition) {
-        m_events.onPosition(m_positionMs);
+        m_events.onPosition(m_playback.positionMs());
     }
     if (m_events.onFrame) {
         m_events.onFrame();
     }
-    if (m_positionMs >= m_durationMs) {
-        setState(VideoState::Ended);
+    if (m_playback.positionMs() >= m_playback.lengthMs()) {
+        report(m_playback.end());
     }
 }
 

@@ -28,10 +28,7 @@ public:
     void stop() override;
 
     const std::string& source() const override { return m_source; }
-    platform::VideoState state() const override { return m_state; }
-    int positionMs() const override { return m_positionMs; }
-    int durationMs() const override { return m_durationMs; }
-    double bufferProgress() const override { return m_buffered; }
+    const platform::PlaybackState& playback() const override { return m_playback; }
     bool isMuted() const override { return m_muted; }
     std::shared_ptr<const platform::Picture> currentFrame() const override { return m_frame; }
 
@@ -42,19 +39,15 @@ public:
     void bufferTo(double fraction);
 
 private:
-    void setState(platform::VideoState state);
+    // Reports a transition the simulator itself made (loaded, failed, ended).
+    void report(bool changed);
     void updateClock();
     void step();
 
     platform::Clock& m_clock;
     platform::VideoEvents m_events;
     std::string m_source;
-    platform::VideoState m_state = platform::VideoState::Idle;
-    bool m_wantsPlay = true;
-    int m_positionMs = 0;
-    int m_pendingSeekMs = -1;
-    int m_durationMs = 0;
-    double m_buffered = 0;
+    platform::PlaybackState m_playback;
     bool m_muted = false;
     std::shared_ptr<const platform::Picture> m_frame;
     platform::TimerId m_timer = 0;

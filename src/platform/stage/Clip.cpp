@@ -1,6 +1,7 @@
 #include "platform/stage/Clip.h"
 
 #include "platform/stage/Stage.h"
+#include "platform/stage/VideoSurface.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -15,6 +16,12 @@ bool Showing::isCurrent() const {
 }
 
 Clip::Clip() : DisplayObject(ControlKind::Clip) {}
+
+Clip::Clip(ControlKind kind) : DisplayObject(kind) {}
+
+VideoSurface* Clip::video(std::string_view name) {
+    return find<VideoSurface>(name);
+}
 
 Clip::~Clip() {
     // Children kept alive elsewhere (by a callback under way) must not point back at a clip that is gone.
@@ -269,6 +276,10 @@ void Clip::syncChildrenWithLayout() {
         m_children.insert(position, object);
         object->attach(this, stage());
         created.emplace_back(&placed, object);
+        if (object->kind() == ControlKind::Video && layouts().find(VideoSurface::kControlBarClass)) {
+            static_cast<VideoSurface*>(object.get())
+                ->attachControlBar(stage()->createClip(VideoSurface::kControlBarClass, m_body));
+        }
     }
     // Masks and scroll-bar targets name siblings, which now all exist.
     for (auto& [placed, object] : created) {
@@ -384,6 +395,26 @@ void Clip::bringToFront(const DisplayObject* child) {
     changed();
 }
 
+Clip* Clip::mount(const std::shared_ptr<const AppBody>& body, double x, double y, ChildLifetime lifetime) {
+    if (!stage()) {
+        return nullptr;
+    }
+    std::shared_ptr<Clip> root = stage()->createBodyRoot(body);
+    if (!root) {
+        return nullptr;
+    }
+    root->setPosition(x, y);
+    addChild(root, lifetime);
+    return root.get();
+}
+
+const LayoutLibrary& Clip::layouts() const {
+    if (!stage()) {
+        std::abort(); // clips are made by a stage; one without is a programming error
+    }
+    return stage()->layoutsOf(m_body);
+}
+
 std::shared_ptr<PictureHolder> Clip::placePicture(const std::string& name, double x, double y, double width,
                                                   double height, const std::string& url) {
     auto holder = std::make_shared<PictureHolder>();
@@ -427,7 +458,8 @@ platform::Platform& Clip::platform() const {
 }
 
 void* Clip::findProvided(std::type_index type) const {
-    for (const Clip* c = this; c; c = c->parent()) {
+    // The walk ends at the root of this clip's body: a body never sees what the clips holding it provide.
+    for (const Clip* c = this; c && c->m_body == m_body; c = c->parent()) {
         if (auto it = c->m_provided.find(type); it != c->m_provided.end()) {
             return it->second.get();
         }

@@ -19,6 +19,10 @@
 
 namespace stage {
 
+class AppBody;
+class LayoutLibrary;
+class VideoSurface;
+
 // How long a child that the logic adds itself stays.
 enum class ChildLifetime {
     Showing, // removed when the clip leaves the frame that added it
@@ -41,6 +45,10 @@ public:
 
     const std::string& className() const { return m_className; }
     const ClipLayout* layout() const { return m_layout; }
+    // The app body whose layouts and classes this clip comes from; nullptr for the stage's first body.
+    const AppBody* body() const { return m_body; }
+    // The layouts (and text styles) of this clip's body.
+    const LayoutLibrary& layouts() const;
 
     // Timeline
     int currentFrame() const { return m_frame; }
@@ -80,7 +88,7 @@ public:
     Button* button(std::string_view name) { return find<Button>(name); }
     PictureHolder* picture(std::string_view name) { return find<PictureHolder>(name); }
     Clip* clip(std::string_view name) { return find<Clip>(name); }
-    VideoSurface* video(std::string_view name) { return find<VideoSurface>(name); }
+    VideoSurface* video(std::string_view name);
     ValueField* value(std::string_view name) { return find<ValueField>(name); }
 
     // Conveniences over find(), for texts and values alike (textOf reads inputs too): a missing control makes
@@ -93,6 +101,12 @@ public:
     // Removing a child that is already gone does nothing.
     void removeChild(const DisplayObject* child);
     void bringToFront(const DisplayObject* child);
+    // Mounts another app body: its root clip is made from the body's own classes and layouts, placed at
+    // (x, y) of this clip for as long as `lifetime` says, and shows its first frame. The body's clips find
+    // the body's services, never those of this clip or its ancestors (AppBody). Gives the root, or nullptr
+    // (logged) when the body cannot make it. Each mount is a new root with fresh services.
+    Clip* mount(const std::shared_ptr<const AppBody>& body, double x, double y,
+                ChildLifetime lifetime = ChildLifetime::Showing);
     // Adds a picture holder at (x, y) of this clip for the current showing and starts loading url into it.
     std::shared_ptr<PictureHolder> placePicture(const std::string& name, double x, double y, double width,
                                                 double height, const std::string& url);
@@ -134,6 +148,8 @@ public:
     void onLeave(std::function<void()> f);
 
 protected:
+    // For controls that hold children as a clip does (a video and its control bar).
+    explicit Clip(ControlKind kind);
     // Runs when the clip leaves the stage (its parent's frame moved on, or it was removed).
     virtual void leftStage() {}
 
@@ -164,6 +180,7 @@ private:
 
     std::string m_className;
     const ClipLayout* m_layout = nullptr;
+    const AppBody* m_body = nullptr;
     int m_frame = 0;
     bool m_playing = false;
     bool m_started = false;
@@ -177,3 +194,6 @@ private:
 };
 
 } // namespace stage
+
+// Clips look videos up by name (video()): whoever holds a clip may use what it finds.
+#include "platform/stage/VideoSurface.h"

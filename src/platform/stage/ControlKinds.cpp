@@ -4,6 +4,7 @@
 #include "platform/stage/Controls.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/ValueField.h"
+#include "platform/stage/VideoSurface.h"
 
 #include <algorithm>
 #include <array>
@@ -64,9 +65,8 @@ void describeList(const DisplayObject& object, AutomationFields& out) {
 
 void describeVideo(const DisplayObject& object, AutomationFields& out) {
     const platform::VideoPlayer& player = as<VideoSurface>(object).player();
-    static const char* const kStates[] = {"idle", "loading", "playing", "paused", "ended", "failed"};
     out.emplace_back("source", player.source());
-    out.emplace_back("state", std::string(kStates[static_cast<int>(player.state())]));
+    out.emplace_back("state", std::string(platform::phaseName(player.state())));
     out.emplace_back("positionMs", static_cast<double>(player.positionMs()));
     out.emplace_back("durationMs", static_cast<double>(player.durationMs()));
     out.emplace_back("hasFrame", player.currentFrame() != nullptr);
@@ -104,7 +104,8 @@ std::shared_ptr<DisplayObject> createPicture(const PlacedControl& placed, Clip&)
 }
 
 std::shared_ptr<DisplayObject> createClip(const PlacedControl& placed, Clip& owner) {
-    return owner.stage() ? owner.stage()->createClip(placed.className) : nullptr;
+    // A clip placed by a body's layout is one of that body's classes.
+    return owner.stage() ? owner.stage()->createClip(placed.className, owner.body()) : nullptr;
 }
 
 std::shared_ptr<DisplayObject> createShape(const PlacedControl&, Clip&) {
@@ -251,6 +252,28 @@ bool isCommonFlag(std::string_view flag, bool drawn) {
     return drawn && listed(kFlagsOfDrawnKinds, flag);
 }
 
+namespace {
+
+// The placement's art, or its style's skin when it gives no fill, stroke or picture of its own.
+Art artOf(const PlacedControl& placed, const Clip& owner) {
+    Art art = placed.art;
+    const bool ownSkin = art.fill != 0 || art.stroke != 0 || !art.image.empty();
+    const Stage* stage = owner.stage();
+    if (ownSkin || placed.style.empty() || !stage || !stage->layouts().hasStyle(placed.style)) {
+        return art;
+    }
+    const TextStyle& style = stage->layouts().style(placed.style);
+    art.fill = style.fill;
+    art.stroke = style.stroke;
+    art.strokeWidth = style.strokeWidth;
+    if (art.radius == 0) {
+        art.radius = style.radius;
+    }
+    return art;
+}
+
+} // namespace
+
 std::shared_ptr<DisplayObject> createControl(const PlacedControl& placed, Clip& owner) {
     auto object = kindRow(placed.kind).create(placed, owner);
     if (!object) {
@@ -259,7 +282,7 @@ std::shared_ptr<DisplayObject> createControl(const PlacedControl& placed, Clip& 
     object->setName(placed.name);
     object->setPosition(placed.x, placed.y);
     object->setSize(placed.width, placed.height);
-    object->setArt(placed.art);
+    object->setArt(artOf(placed, owner));
     object->setStyleName(placed.style);
     if (placed.hasFlag("hidden")) {
         object->setVisible(false);

@@ -3,7 +3,6 @@
 // The control types a layout can place, besides clips.
 
 #include "platform/Picture.h"
-#include "platform/VideoPlayer.h"
 #include "platform/stage/DisplayObject.h"
 
 #include <cstdint>
@@ -165,53 +164,6 @@ private:
     void scrollToThumbAt(double localY);
     std::weak_ptr<ListControl> m_target;
     double m_grabOffset = 0;
-};
-
-// A video placed by a layout: a player from the platform, drawn over the control's area, with the stage's own
-// control bar along its bottom edge (play/pause at the left, mute at the right, the seek bar with its
-// buffering indicator between). The bar's skin background is a colour and an alpha the logic sets.
-//
-// The surface owns its player: leaving the stage stops it (picture and sound), and destroying the surface
-// releases it.
-class VideoSurface : public DisplayObject {
-public:
-    static constexpr ControlKind kKind = ControlKind::Video;
-    static constexpr double kBarHeight = 32;
-    static constexpr double kButtonWidth = 40;
-
-    explicit VideoSurface(std::unique_ptr<platform::VideoPlayer> player);
-    ~VideoSurface() override;
-
-    platform::VideoPlayer& player() { return *m_player; }
-    const platform::VideoPlayer& player() const { return *m_player; }
-    void setSource(const std::string& url) { m_player->setSource(url); }
-
-    // RGB colour (0 is black) and alpha (0..1) of the control bar's background.
-    void setSkinBackground(std::uint32_t rgb, double alpha);
-    std::uint32_t skinColour() const { return m_skinColour; }
-    double skinAlpha() const { return m_skinAlpha; }
-
-    // The control bar's parts, in local coordinates.
-    Rect playPauseArea() const;
-    Rect muteArea() const;
-    Rect seekArea() const;
-    // The played and the buffered part of the seek bar, from 0 to 1.
-    double playedFraction() const;
-    double bufferedFraction() const { return m_player->bufferProgress(); }
-
-protected:
-    void pointerDownInside(Point local) override;
-    void pointerMovedWhilePressed(Point local) override;
-    void pointerUpAfterPress(Point local, bool inside) override;
-    void detachedFromStage() override;
-
-private:
-    void seekTo(double localX);
-
-    std::unique_ptr<platform::VideoPlayer> m_player;
-    std::uint32_t m_skinColour = 0;
-    double m_skinAlpha = 1;
-    bool m_scrubbing = false;
 };
 
 } // namespace stage

@@ -1,5 +1,7 @@
 #include "platform/stage/Stage.h"
 
+#include "platform/stage/LayoutCheck.h"
+
 #include <algorithm>
 
 namespace stage {
@@ -53,19 +55,45 @@ Stage::~Stage() {
     m_frameTicks.clear();
 }
 
-std::shared_ptr<Clip> Stage::createClip(const std::string& className) {
-    const ClipLayout* layout = m_layouts.find(className);
-    std::shared_ptr<Clip> clip = m_registry.create(className);
+std::shared_ptr<Clip> Stage::createClip(const std::string& className, const AppBody* body) {
+    const ClipLayout* layout = layoutsOf(body).find(className);
+    std::shared_ptr<Clip> clip = body ? body->clips().create(className) : m_registry.create(className);
     if (!clip && layout) {
         clip = std::make_shared<Clip>();
     }
     if (!clip) {
-        log("stage", "no clip class or layout named " + className);
+        log("stage", "no clip class or layout named " + className + (body ? " in the " + body->name() : ""));
         return nullptr;
     }
     clip->m_stage = this;
+    clip->m_body = body;
     clip->bindLayout(className, layout);
     return clip;
+}
+
+std::shared_ptr<Clip> Stage::createBodyRoot(const std::shared_ptr<const AppBody>& body) {
+    if (!body) {
+        return nullptr;
+    }
+    if (std::find(m_bodies.begin(), m_bodies.end(), body) == m_bodies.end()) {
+        // As the first body does at launch, a body whose layouts disagree with its code is refused whole.
+        const auto problems = checkLayouts(body->layouts(), body->clips());
+        for (const auto& problem : problems) {
+            log("stage", problem);
+        }
+        if (!problems.empty()) {
+            log("stage", "the " + body->name() + " has layout problems; nothing mounted");
+            return nullptr;
+        }
+        m_bodies.push_back(body);
+    }
+    std::shared_ptr<Clip> root = createClip(body->rootClass(), body.get());
+    if (!root) {
+        log("stage", "the " + body->name() + " has no root clip " + body->rootClass() + "; nothing mounted");
+        return nullptr;
+    }
+    body->setUpServices(*root);
+    return root;
 }
 
 Clip* Stage::setRoot(const std::string& className) {
@@ -94,12 +122,14 @@ DisplayObject* Stage::hitTestIn(DisplayObject* object, Point point) const {
     if (auto mask = object->mask(); mask && !mask->globalBounds().contains(point)) {
         return nullptr;
     }
-    if (object->kind() == ControlKind::Clip) {
+    // A video holds its control bar as a clip holds its children, and takes the taps on its picture.
+    const bool video = object->kind() == ControlKind::Video;
+    if (object->kind() == ControlKind::Clip || video) {
         auto* clip = static_cast<Clip*>(object);
         const auto& children = clip->children();
         for (auto it = children.rbegin(); it != children.rend(); ++it) {
             DisplayObject* child = it->get();
-            if (child->kind() == ControlKind::Clip) {
+            if (child->kind() == ControlKind::Clip || child->kind() == ControlKind::Video) {
                 if (DisplayObject* hit = hitTestIn(child, point)) {
                     return hit;
                 }
@@ -113,13 +143,181 @@ DisplayObject* Stage::hitTestIn(DisplayObject* object, Point point) const {
             }
             return child->isPointerTarget() ? child : clip;
         }
-        return nullptr;
+        return video && object->globalBounds().contains(point) ? object : nullptr;
     }
     return object->globalBounds().contains(point) ? object : nullptr;
 }
 
 DisplayObject* Stage::hitTest(Point point) const {
+    if (DisplayObject* owner = modalOwner()) {
+        return hitTestIn(owner, point);
+    }
     return m_root ? hitTestIn(m_root.get(), point) : nullptr;
+}
+
+void Stage::openModal(DisplayObject& owner, std::function<void()> onDismiss) {
+    for (auto& layer : m_modals) {
+        if (layer.owner.lock().get() == &owner) {
+            layer.onDismiss = std::move(onDismiss);
+            return;
+        }
+    }
+    m_modals.push_back({owner.weak_from_this(), std::move(onDismiss)});
+    // A fan on the keyboard goes on inside the layer (the control that opened it may be gone by now); a fan
+    // who taps sees no ring appear.
+    if (m_focused.lock()) {
+        moveFocus(true);
+    }
+    markChanged();
+}
+
+void Stage::closeModal(const DisplayObject& owner) {
+    const auto before = m_modals.size();
+    std::erase_if(m_modals, [&owner](const ModalLayer& layer) {
+        auto locked = layer.owner.lock();
+        return !locked || locked.get() == &owner;
+    });
+    if (m_modals.size() != before) {
+        markChanged();
+    }
+}
+
+DisplayObject* Stage::modalOwner() const {
+    for (auto it = m_modals.rbegin(); it != m_modals.rend(); ++it) {
+        auto owner = it->owner.lock();
+        if (owner && owner->isShown()) {
+            return owner.get();
+        }
+    }
+    return nullptr;
+}
+
+bool Stage::dismissModal() {
+    DisplayObject* owner = modalOwner();
+    if (!owner) {
+        return false;
+    }
+    for (auto it = m_modals.rbegin(); it != m_modals.rend(); ++it) {
+        if (it->owner.lock().get() == owner) {
+            auto keep = owner->shared_from_this();
+            auto onDismiss = it->onDismiss;
+            if (onDismiss) {
+                onDismiss();
+            }
+            break;
+        }
+    }
+    return true;
+}
+
+bool Stage::reachable(const DisplayObject* object) const {
+    if (!object || !object->isShown()) {
+        return false;
+    }
+    for (const DisplayObject* o = hitTest(object->globalBounds().centre()); o; o = o->parent()) {
+        if (o == object) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Stage::collectFocusable(DisplayObject* object, std::vector<DisplayObject*>& out) const {
+    if (!object->visible()) {
+        return;
+    }
+    if (object->kind() == ControlKind::Clip) {
+        for (const auto& child : static_cast<Clip*>(object)->children()) {
+            collectFocusable(child.get(), out);
+        }
+        return;
+    }
+    const bool takesFocus = object->kind() == ControlKind::Input || (object->kind() == ControlKind::Button &&
+                                                                     static_cast<Button*>(object)->enabled());
+    if (takesFocus && reachable(object)) {
+        out.push_back(object);
+    }
+}
+
+DisplayObject* Stage::focused() const {
+    auto object = m_focused.lock();
+    return object && object->isShown() ? object.get() : nullptr;
+}
+
+void Stage::setFocus(DisplayObject* object) {
+    if (object == m_focused.lock().get()) {
+        return;
+    }
+    m_focused = object ? object->weak_from_this() : std::weak_ptr<DisplayObject>();
+    markChanged();
+}
+
+void Stage::moveFocus(bool forward) {
+    DisplayObject* scope = modalOwner();
+    if (!scope) {
+        scope = m_root.get();
+    }
+    if (!scope) {
+        return;
+    }
+    std::vector<DisplayObject*> candidates;
+    collectFocusable(scope, candidates);
+    if (candidates.empty()) {
+        setFocus(nullptr);
+        return;
+    }
+    const auto at = std::find(candidates.begin(), candidates.end(), focused());
+    const auto count = static_cast<std::ptrdiff_t>(candidates.size());
+    std::ptrdiff_t index = 0;
+    if (at == candidates.end()) {
+        index = forward ? 0 : count - 1;
+    } else {
+        index = ((at - candidates.begin()) + (forward ? 1 : count - 1)) % count;
+    }
+    setFocus(candidates[static_cast<std::size_t>(index)]);
+}
+
+DisplayObject* Stage::findBackControl(DisplayObject* object) const {
+    if (!object->visible() || object->kind() != ControlKind::Clip) {
+        return nullptr;
+    }
+    auto* clip = static_cast<Clip*>(object);
+    // Children are drawn over their clip, and later children over earlier ones: the last screen found is the
+    // one on top.
+    const auto& children = clip->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (DisplayObject* found = findBackControl(it->get())) {
+            return found;
+        }
+    }
+    if (!clip->layout()) {
+        return nullptr;
+    }
+    for (const std::string& name : clip->layout()->backControls) {
+        DisplayObject* control = clip->child(name);
+        if (control && reachable(control)) {
+            return control;
+        }
+    }
+    return nullptr;
+}
+
+bool Stage::pressBack() {
+    DisplayObject* scope = modalOwner();
+    if (!scope) {
+        scope = m_root.get();
+    }
+    DisplayObject* back = scope ? findBackControl(scope) : nullptr;
+    if (!back) {
+        return false;
+    }
+    tapAt(back->globalBounds().centre());
+    return true;
+}
+
+void Stage::tapAt(Point point) {
+    pointerDown(point);
+    pointerUp(point);
 }
 
 std::vector<std::shared_ptr<DisplayObject>> Stage::bubblePath(DisplayObject* target) const {
@@ -133,6 +331,7 @@ std::vector<std::shared_ptr<DisplayObject>> Stage::bubblePath(DisplayObject* tar
 void Stage::pointerDown(Point point) {
     m_lastPointer = point;
     DisplayObject* target = hitTest(point);
+    m_pressedOutsideModal = !target && modalOwner();
     if (!target) {
         return;
     }
@@ -175,6 +374,12 @@ void Stage::pointerUp(Point point) {
     m_dragged.reset();
     auto pressed = m_pressed.lock();
     m_pressed.reset();
+    if (m_pressedOutsideModal) {
+        // A tap outside an open drawer or picker closes it, and reaches nothing behind.
+        m_pressedOutsideModal = false;
+        dismissModal();
+        return;
+    }
     if (!pressed) {
         return;
     }
@@ -227,6 +432,27 @@ void Stage::collectKeyHandlers(DisplayObject* object,
 void Stage::keyDown(int characterCode) {
     if (!m_root) {
         return;
+    }
+    switch (characterCode) {
+    case kTabKey:
+        moveFocus(true);
+        return;
+    case kEscapeKey:
+        if (dismissModal() || pressBack()) {
+            return;
+        }
+        break;
+    case kEnterKey:
+    case kSpaceKey:
+        if (DisplayObject* button = focused(); button && button->kind() == ControlKind::Button) {
+            if (reachable(button)) {
+                tapAt(button->globalBounds().centre());
+            }
+            return;
+        }
+        break;
+    default:
+        break;
     }
     std::vector<std::shared_ptr<DisplayObject>> listeners;
     collectKeyHandlers(m_root.get(), listeners);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/stage/AppBody.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 #include "platform/stage/Geometry.h"
@@ -55,8 +56,17 @@ public:
     const StageOptions& options() const { return m_options; }
 
     // Creates a clip of a class with its layout, not yet on the stage. A class with a layout and no
-    // registered code runs as a plain clip. Unknown classes are logged and give nullptr.
-    std::shared_ptr<Clip> createClip(const std::string& className);
+    // registered code runs as a plain clip. Unknown classes are logged and give nullptr. Without a body the
+    // class is one of the stage's first body (the layouts and registry it was made with).
+    std::shared_ptr<Clip> createClip(const std::string& className, const AppBody* body = nullptr);
+    // The root of another app body, not yet on the stage, its services set up (AppBody). The stage keeps the
+    // body from now until it goes itself. Gives nullptr (logged) when the body lacks its root class, or when
+    // its layouts disagree with its classes (each problem logged, as the first body's are at launch).
+    std::shared_ptr<Clip> createBodyRoot(const std::shared_ptr<const AppBody>& body);
+    // The layouts of a body (the first body's without one).
+    const LayoutLibrary& layoutsOf(const AppBody* body) const { return body ? body->layouts() : m_layouts; }
+    // Every body mounted so far, each once, in the order of its first mount.
+    const std::vector<std::shared_ptr<const AppBody>>& mountedBodies() const { return m_bodies; }
     // Makes a clip of that class the root and shows its first frame.
     Clip* setRoot(const std::string& className);
     Clip* root() const { return m_root.get(); }
@@ -72,8 +82,34 @@ public:
     void pointerMove(Point point);
     void pointerUp(Point point);
     void keyDown(int characterCode);
-    // The topmost shown object under the point that takes pointer events, or nullptr.
+    // Key codes keyDown() gives a meaning of its own before the key handlers hear of it.
+    static constexpr int kTabKey = 9;
+    static constexpr int kEnterKey = 13;
+    static constexpr int kEscapeKey = 27;
+    static constexpr int kSpaceKey = 32;
+
+    // The topmost shown object under the point that takes pointer events, or nullptr. While a modal layer is
+    // open only its owner's objects are found.
     DisplayObject* hitTest(Point point) const;
+
+    // A modal layer: while its owner is on the stage and shown, a tap outside the owner and Escape call
+    // onDismiss and reach nothing else, and the display dims everything but the owner. Opening one for an
+    // owner that has one replaces its onDismiss; the newest layer is on top.
+    void openModal(DisplayObject& owner, std::function<void()> onDismiss);
+    void closeModal(const DisplayObject& owner);
+    // The owner of the layer on top, or nullptr.
+    DisplayObject* modalOwner() const;
+
+    // Keyboard focus, over the buttons and input fields of the screen on top (the modal layer's owner, or
+    // the whole stage), in drawing order; only those a tap at their centre would reach take it.
+    DisplayObject* focused() const;
+    void setFocus(DisplayObject* object);
+    void moveFocus(bool forward);
+    // Presses the screen's way back: the last shown clip (in drawing order) whose layout names a back
+    // control shown on its frame. False when no screen names one.
+    bool pressBack();
+    // A tap (press and release) at a point, as the pointer makes it.
+    void tapAt(Point point);
     // An object by its path ("AppRoot/MemberScreen/email"), or nullptr.
     DisplayObject* findByPath(std::string_view path) const;
 
@@ -101,11 +137,22 @@ private:
     DisplayObject* hitTestIn(DisplayObject* object, Point point) const;
     std::vector<std::shared_ptr<DisplayObject>> bubblePath(DisplayObject* target) const;
     void collectKeyHandlers(DisplayObject* object, std::vector<std::shared_ptr<DisplayObject>>& out) const;
+    void collectFocusable(DisplayObject* object, std::vector<DisplayObject*>& out) const;
+    DisplayObject* findBackControl(DisplayObject* object) const;
+    bool reachable(const DisplayObject* object) const;
+    bool dismissModal();
+
+    struct ModalLayer {
+        std::weak_ptr<DisplayObject> owner;
+        std::function<void()> onDismiss;
+    };
 
     platform::Platform& m_platform;
     const LayoutLibrary& m_layouts;
     const ClipRegistry& m_registry;
     StageOptions m_options;
+    // Kept for the stage's whole life: the code of their clips may live in a module.
+    std::vector<std::shared_ptr<const AppBody>> m_bodies;
     std::shared_ptr<Clip> m_root;
     std::map<std::type_index, std::shared_ptr<void>> m_provided;
 
@@ -114,6 +161,9 @@ private:
     std::uint64_t m_nextFrameTickId = 1;
     platform::TimerId m_frameTimer = 0;
 
+    std::vector<ModalLayer> m_modals;
+    bool m_pressedOutsideModal = false;
+    std::weak_ptr<DisplayObject> m_focused;
     Point m_lastPointer;
     std::weak_ptr<DisplayObject> m_pressed;
     std::weak_ptr<DisplayObject> m_dragged;

@@ -1,0 +1,25 @@
+#include "app/BuildSettings.h"
+
+#include "AppConfig.h"
+
+namespace app {
+
+std::map<std::string, std::string> buildSettings() {
+    return {
+        {"ARTIST_ID", config::kArtistId},
+        {"ARTIST_NAME", config::kArtistName},
+        {"ALBUM_NAME", config::kAlbumName},
+        {"ALBUM_MODULE_ADDRESS", config::kAlbumModuleAddress},
+    };
+}
+
+stage::LayoutLibrary layoutsWithBuildSettings(const std::vector<EmbeddedLayout>& files) {
+    stage::LayoutLibrary library;
+    const auto settings = buildSettings();
+    for (const auto& layout : files) {
+        library.add(layout.text, layout.fileName, settings);
+    }
+    return library;
+}
+
+} // namespace app

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "app/EmbeddedLayouts.h"
+#include "platform/stage/LayoutLibrary.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace app {
+
+// The build settings a layout may name as ${SETTING}, in both app bodies.
+std::map<std::string, std::string> buildSettings();
+
+// A layout library of compiled-in layout files, with the build settings filled in.
+stage::LayoutLibrary layoutsWithBuildSettings(const std::vector<EmbeddedLayout>& files);
+
+} // namespace app
