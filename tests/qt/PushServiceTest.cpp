@@ -150,7 +150,9 @@ TEST(PushServiceLimitsTest, anEndlessEventOrASilentStreamEndsTheStream) {
         QNetworkAccessManager manager;
         fake::RecordingLog log;
         qtplatform::QtPushService push(manager, provider, log);
-        push.setSilenceTimeout(300);
+        if (!sendForEver) {
+            push.setSilenceTimeout(300);
+        }
         push.start("123456789012", false, {});
         const std::string expected =
             sendForEver ? "an event passed 65536 bytes" : "the notification stream was silent for 300 ms";
