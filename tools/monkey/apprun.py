@@ -168,11 +168,12 @@ def resident_kib(pid):
     return 0
 
 
-def main_thread_cpu_seconds(pid):
-    """CPU time of the process's main thread (the Qt event thread): user plus system."""
-    with open("/proc/%d/task/%d/stat" % (pid, pid)) as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+def main_thread_schedule(pid):
+    """(seconds on a core, seconds runnable but waiting for one) of the process's main thread, the Qt event
+    thread, from the scheduler's own accounting."""
+    with open("/proc/%d/task/%d/schedstat" % (pid, pid)) as stat:
+        on_cpu, waiting = stat.read().split()[:2]
+    return int(on_cpu) / 1e9, int(waiting) / 1e9
 
 
 def open_files(pid):

@@ -6,8 +6,8 @@ sends random events to the controls the stage tree shows. Fails on:
   - a crash (the app ends other than through its own Exit),
   - a sanitizer report in the app's output,
   - an automation answer that kept the event thread busy for more than --slow-ms (its CPU time, so that a
-    shared machine's queue for a core does not count), or came later than --blocked-ms in all, a drag's
-    own duration aside,
+    shared machine's queue for a core does not count), or was later than --blocked-ms other than by the
+    thread's wait for a core (the scheduler's own figures), a drag's own duration aside,
   - a screen from which no event led anywhere else, once it has had --dead-end events.
 Standard library only. Writes a summary line per mode and exits 0 only when every mode passed.
 
@@ -108,24 +108,28 @@ class Run:
 
     def call(self, command, allowance=0.0):
         try:
-            busy_before = apprun.main_thread_cpu_seconds(self.app.proc.pid)
+            cpu_before, queued_before = apprun.main_thread_schedule(self.app.proc.pid)
             answer = self.auto.call(command)
-            busy = apprun.main_thread_cpu_seconds(self.app.proc.pid) - busy_before
+            cpu_after, queued_after = apprun.main_thread_schedule(self.app.proc.pid)
         except (OSError, ValueError) as error:
             return self.ended(command, error)
+        busy = cpu_after - cpu_before
+        queued = queued_after - queued_before
         took = answer["_seconds"] - allowance
         if took > self.slowest[0]:
             self.slowest = (took, command.get("cmd"))
         self.busiest = max(self.busiest, busy)
         if took * 1000 > self.args.slow_ms:
             self.slow_answers += 1
-        # On a shared machine an answer can be late only because the app waited for a core: a stall is the
-        # event thread busy past the limit, or an answer so late (--blocked-ms) that no queue for a core explains it.
-        if busy * 1000 > self.args.slow_ms or took * 1000 > self.args.blocked_ms:
-            raise Failure("%s answered in %.0f ms with the event thread busy %.0f ms (limits %d busy, %d in all), "
-                          "%.1f s after launch, on %s; before it: %s" %
-                          (command.get("cmd"), took * 1000, busy * 1000, self.args.slow_ms, self.args.blocked_ms,
-                           time.monotonic() - self.launched_at, self.screen, list(self.recent)))
+        # On a shared machine an answer can be late only because the event thread waited for a core: a stall
+        # is the thread busy past --slow-ms, or blocked (late, less its wait for a core) past --blocked-ms.
+        blocked = took - queued
+        if busy * 1000 > self.args.slow_ms or blocked * 1000 > self.args.blocked_ms:
+            raise Failure("%s answered in %.0f ms, the event thread busy %.0f ms and waiting for a core %.0f ms "
+                          "(limits %d busy, %d blocked), %.1f s after launch, on %s; before it: %s" %
+                          (command.get("cmd"), took * 1000, busy * 1000, queued * 1000, self.args.slow_ms,
+                           self.args.blocked_ms, time.monotonic() - self.launched_at, self.screen,
+                           list(self.recent)))
         self.recent.append(command)
         return answer
 
@@ -238,7 +242,7 @@ def main():
     parser.add_argument("--slow-ms", type=int, default=250,
                         help="the most an answer may keep the event thread busy")
     parser.add_argument("--blocked-ms", type=int, default=1000,
-                        help="the latest an answer may come, however busy the machine")
+                        help="the most an answer may be late other than by waiting for a core")
     parser.add_argument("--dead-end", type=int, default=300, help="events on one screen before it is a dead end")
     parser.add_argument("--look-every", type=int, default=5, help="read the tree after this many events")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folders")

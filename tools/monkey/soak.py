@@ -8,7 +8,8 @@ one screen while it works by itself:
                   --refresh-every seconds it leaves by back_rad and comes back, as a listener does.
 Every --sample seconds it reads the app's resident memory and open files (/proc). After --warm-up seconds the
 first samples set the baseline; the run fails when the last samples' memory passes the baseline by more than
---max-growth-kib, or when the open files ever pass the baseline, or when the app stops answering.
+--max-growth-kib, or when the open files of the last samples all pass the baseline (a connection open at one
+sample is no growth), or when the app stops answering.
 Standard library only.
 """
 
@@ -118,14 +119,17 @@ def main():
             raise RuntimeError("too few samples after the warm-up: run longer than --warm-up")
         base_rss = statistics.median(s[1] for s in settled[:3])
         end_rss = statistics.median(s[1] for s in settled[-3:])
-        base_files = settled[0][2]
+        # A connection the app has open for a moment at one sample is no growth; files that stay are.
+        base_files = max(s[2] for s in settled[:3])
+        end_files = min(s[2] for s in settled[-3:])
         most_files = max(s[2] for s in settled)
-        print("soak: memory %d KiB -> %d KiB (%+d KiB, limit %+d); open files %d -> at most %d" %
-              (base_rss, end_rss, end_rss - base_rss, args.max_growth_kib, base_files, most_files), flush=True)
+        print("soak: memory %d KiB -> %d KiB (%+d KiB, limit %+d); open files %d -> %d (at most %d)" %
+              (base_rss, end_rss, end_rss - base_rss, args.max_growth_kib, base_files, end_files, most_files),
+              flush=True)
         if end_rss - base_rss > args.max_growth_kib:
             verdict = "FAILED: memory grew by %d KiB" % (end_rss - base_rss)
-        elif most_files > base_files:
-            verdict = "FAILED: open files grew from %d to %d" % (base_files, most_files)
+        elif end_files > base_files:
+            verdict = "FAILED: open files grew from %d to %d" % (base_files, end_files)
     except (RuntimeError, OSError, ValueError, apprun.Stopped) as error:
         verdict = "FAILED: %s" % error
     finally:
