@@ -176,6 +176,19 @@ def main_thread_schedule(pid):
     return int(on_cpu) / 1e9, int(waiting) / 1e9
 
 
+def open_file_kinds(pid):
+    """How many of each kind the open files are ("socket", "eventfd", "pipe", or the file's path)."""
+    kinds = {}
+    for fd in os.listdir("/proc/%d/fd" % pid):
+        try:
+            target = os.readlink("/proc/%d/fd/%s" % (pid, fd))
+        except OSError:
+            continue
+        kind = re.sub(r"^anon_inode:\[?([a-z_]+)\]?$", r"\1", re.sub(r":\[\d+\]$", "", target))
+        kinds[kind] = kinds.get(kind, 0) + 1
+    return kinds
+
+
 def open_files(pid):
     return len(os.listdir("/proc/%d/fd" % pid))
 

@@ -106,6 +106,8 @@ def main():
             must(auto, {"cmd": "get", "path": HUB})
             samples.append((now, apprun.resident_kib(app.proc.pid), apprun.open_files(app.proc.pid)))
             print("soak: %6.0f s  rss %7d KiB  files %4d" % samples[-1], flush=True)
+            if len(samples) == 1 or samples[-1][2] != samples[-2][2]:
+                print("soak: open files now %s" % apprun.open_file_kinds(app.proc.pid), flush=True)
             if now >= args.seconds:
                 break
             if args.screen == "radio" and time.monotonic() - last_round >= args.refresh_every:
