@@ -7,6 +7,7 @@
 #include "platform/EmbeddedWebView.h"
 #include "platform/HttpClient.h"
 #include "platform/KeyValueStore.h"
+#include "platform/LiveStream.h"
 #include "platform/ModuleLoader.h"
 #include "platform/PictureLoader.h"
 #include "platform/PositionSource.h"
@@ -41,6 +42,7 @@ struct Platform {
     SoundControl& sound = soundUnavailable();
     SoundFactory& sounds = soundsUnavailable();
     ModuleLoader& modules = modulesUnavailable();
+    LiveStreamClient& liveStreams = liveStreamsUnavailable();
     EmbeddedWebViews& embeddedWebViews = embeddedWebViewsUnavailable();
 };
 

@@ -9,6 +9,7 @@
 #include "qt/QtEmbeddedWebViews.h"
 #include "qt/QtHttpClient.h"
 #include "qt/QtLifecycle.h"
+#include "qt/QtLiveStreamClient.h"
 #include "qt/QtModuleLoader.h"
 #include "qt/QtPictureLoader.h"
 #include "qt/QtPositionSource.h"
@@ -60,9 +61,9 @@ private:
 
 public:
     QtClock clock;
-    QtHttpClient http;
-    QtPictureLoader pictures{http};
     QtDebugLog log;
+    QtHttpClient http{log};
+    QtPictureLoader pictures{http, log};
     QtSystemBrowser browser;
     QtLifecycle lifecycle;
     QtAnalyticsTracker analytics;
@@ -71,6 +72,7 @@ public:
     QtSoundControl sound;
     QtVideoPlayerFactory video{sound};
     QtSoundFactory sounds{http.manager(), sound};
+    QtLiveStreamClient liveStreams{sound};
     QtRichWebViews richWebViews;
     QtEmbeddedWebViews embeddedWebViews{richWebViews, browser};
     QtModuleLoader modules;

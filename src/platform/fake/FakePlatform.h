@@ -3,6 +3,7 @@
 #include "platform/Platform.h"
 #include "platform/fake/FakeEmbeddedWebViews.h"
 #include "platform/fake/FakeHttp.h"
+#include "platform/fake/FakeLiveStream.h"
 #include "platform/fake/FakeModuleLoader.h"
 #include "platform/fake/FakePictureLoader.h"
 #include "platform/fake/FakePositionSource.h"
@@ -23,10 +24,10 @@ namespace fake {
 class FakePlatform {
 public:
     FakePlatform()
-        : video(clock), sounds(clock), modules(log), embeddedWebViews(clock),
-          m_platform{clock,     http,    pictures,        protectedStore, plainStore,   position, browser,
-                     analytics, log,     lifecycle,       push,           richWebViews, video,    sound,
-                     sounds,    modules, embeddedWebViews} {
+        : video(clock), sounds(clock), modules(log), liveStreams(clock), embeddedWebViews(clock),
+          m_platform{clock,   http,      pictures, protectedStore, plainStore,  position,
+                     browser, analytics, log,      lifecycle,      push,        richWebViews,
+                     video,   sound,     sounds,   modules,        liveStreams, embeddedWebViews} {
         sound.tieTo(sounds);
     }
     FakePlatform(const FakePlatform&) = delete;
@@ -50,6 +51,7 @@ public:
     RecordingSoundControl sound;
     FakeSoundFactory sounds;
     FakeModuleLoader modules;
+    FakeLiveStreamClient liveStreams;
     FakeEmbeddedWebViews embeddedWebViews;
 
 private:

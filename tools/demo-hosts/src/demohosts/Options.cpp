@@ -54,7 +54,10 @@ std::string usage() {
            "  --artist-id ID      sample artist id (build default)\n"
            "  --artist-name NAME  sample artist name (build default)\n"
            "  --album-name NAME   sample album name (build default)\n"
-           "  --stream-server S   live stream server in the app profile (default 127.0.0.1/live)\n"
+           "  --stream-server S   live stream server in the app profile (default: the demo RTMP server,\n"
+           "                      127.0.0.1:PORT/live)\n"
+           "  --live-port N       port of the demo RTMP server (default base port + 5)\n"
+           "  --no-live           run no RTMP server and no publishers\n"
            "  --no-info-picture   the info picture endpoint has none: the app falls back to its second "
            "picture\n"
            "  --fault RULE        inject a fault, repeatable: [SCOPE:]KIND, KIND one of delay=MS, drop,\n"
@@ -67,6 +70,7 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     ParsedOptions parsed;
     parsed.config = defaultConfig();
     ServiceConfig& config = parsed.config;
+    config.liveStreams = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
@@ -75,6 +79,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         }
         if (arg == "--no-info-picture") {
             config.infoPicture = false;
+            continue;
+        }
+        if (arg == "--no-live") {
+            config.liveStreams = false;
             continue;
         }
         if (i + 1 >= args.size()) {
@@ -90,6 +98,14 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
                 return parsed;
             }
             config.basePort = port;
+        } else if (arg == "--live-port") {
+            int port = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
+            if (ec != std::errc() || end != value.data() + value.size() || port < 1024 || port > 65535) {
+                parsed.error = "--live-port wants a number from 1024 to 65535";
+                return parsed;
+            }
+            config.livePort = port;
         } else if (arg == "--data-dir") {
             config.dataDir = fs::absolute(value);
         } else if (arg == "--media-dir") {

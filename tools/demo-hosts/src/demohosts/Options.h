@@ -15,7 +15,11 @@ struct ServiceConfig {
     int basePort = 47801;
     Identity identity;
     FaultPlan faults;
-    std::string streamServer = "127.0.0.1/live";
+    // theserver of the app profile. Empty: the demo RTMP server's own, or "127.0.0.1/live" without it.
+    std::string streamServer;
+    // Run the RTMP server with its publishers beside the five hosts (the command line does by default).
+    bool liveStreams = false;
+    int livePort = 0; // 0: the port after the five hosts' (base port + 5)
     // Off: the info picture endpoint says it has none, so the app shows the fallback picture.
     bool infoPicture = true;
     std::string ffmpeg;
