@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/fake/FakeHttp.h"
+#include "platform/fake/FakeLiveStream.h"
 #include "platform/fake/FakeModuleLoader.h"
 #include "platform/fake/FakePictureLoader.h"
 #include "platform/fake/FakePositionSource.h"
@@ -21,12 +22,13 @@ namespace fake {
 class FakePlatform {
 public:
     FakePlatform()
-        : video(clock), modules(log), m_platform{clock,          http,       pictures,
-                                                 protectedStore, plainStore, position,
-                                                 browser,        analytics,  log,
-                                                 lifecycle,      push,       richWebViews,
-                                                 video,          sound,      platform::soundsUnavailable(),
-                                                 modules} {}
+        : video(clock), modules(log),
+          liveStreams(clock), m_platform{clock,          http,       pictures,
+                                         protectedStore, plainStore, position,
+                                         browser,        analytics,  log,
+                                         lifecycle,      push,       richWebViews,
+                                         video,          sound,      platform::soundsUnavailable(),
+                                         modules,        liveStreams} {}
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 
@@ -47,6 +49,7 @@ public:
     FakeVideoPlayerFactory video;
     RecordingSoundControl sound;
     FakeModuleLoader modules;
+    FakeLiveStreamClient liveStreams;
 
 private:
     platform::Platform m_platform;
@@ -56,5 +59,9 @@ private:
 // when the control is not shown or something else lies over its centre.
 bool tap(stage::Stage& stage, std::string_view path);
 bool tap(stage::Stage& stage, const stage::DisplayObject& object);
+// A finger drawn from one point to another: the press, `steps` moves at equal distances each `stepMs` of
+// virtual time after the one before, and the release where the last move ended, without moving time again.
+void drag(VirtualClock& clock, stage::Stage& stage, stage::Point from, stage::Point to, int steps,
+          int stepMs);
 
 } // namespace fake
