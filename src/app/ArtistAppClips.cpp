@@ -9,6 +9,15 @@
 #include "account/StateDrawer.h"
 #include "account/StatePicker.h"
 #include "ads/VideoBanner.h"
+#include "community/RadioCommentForm.h"
+#include "community/RadioCommentsList.h"
+#include "community/StreamCommentForm.h"
+#include "community/StreamCommentsList.h"
+#include "music/AlbumChoiceList.h"
+#include "music/PlayerCore.h"
+#include "music/RadioCoverRotator.h"
+#include "music/RadioPlayer.h"
+#include "music/VolumeSlider.h"
 #include "shell/AppRoot.h"
 #include "shell/ConnectionNotice.h"
 #include "shell/ExitDrawer.h"
@@ -22,6 +31,16 @@
 #include "video/VideoSectionScreen.h"
 
 namespace app {
+namespace {
+
+// Parts of a clip that only their owner drives: plain clips whose layouts must hold what the owner reads.
+void addPart(stage::ClipRegistry& registry, const std::string& className,
+             std::vector<stage::ControlRequirement> requirements) {
+    registry.add(
+        className, [] { return std::make_shared<stage::Clip>(); }, std::move(requirements));
+}
+
+} // namespace
 
 void registerArtistAppClips(stage::ClipRegistry& registry) {
     registry.add<shell::AppRoot>("AppRoot");
@@ -39,6 +58,17 @@ void registerArtistAppClips(stage::ClipRegistry& registry) {
     registry.add<shell::ListDrawer>("ListDrawer");
     registry.add<shell::NameTicker>("NameTicker");
     registry.add<ads::VideoBanner>("VideoBanner");
+    registry.add<music::AlbumChoiceList>("AlbumChoiceList");
+    registry.add<music::RadioPlayer>("RadioPlayer");
+    registry.add<music::RadioCoverRotator>("RadioCoverRotator");
+    addPart(registry, "TrackScrubber", music::PlayerCore::scrubberControls());
+    addPart(registry, "VolumeControl", music::VolumeSlider::sliderControls());
+    addPart(registry, "RadioSongInfo", music::RadioPlayer::songInfoControls());
+    addPart(registry, "RadioCredits", music::RadioPlayer::creditControls());
+    registry.add<community::RadioCommentsList>("RadioCommentsList");
+    registry.add<community::RadioCommentForm>("RadioCommentForm");
+    registry.add<community::StreamCommentsList>("StreamCommentsList");
+    registry.add<community::StreamCommentForm>("StreamCommentForm");
     registry.add<video::VideoSectionScreen>("VideoSectionScreen");
     registry.add<video::StreamInfoScreen>("StreamInfoScreen");
     registry.add<video::StreamViewScreen>("StreamViewScreen");

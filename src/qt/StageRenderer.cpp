@@ -101,7 +101,10 @@ void StageRenderer::paint(QPainter& painter, const stage::Stage& stage, const Op
         const stage::Point origin = modal->parent() ? modal->parent()->globalPosition() : stage::Point{};
         paintObject(painter, *modal, QPointF(origin.x, origin.y));
     }
-    std::erase_if(m_documents, [](const auto& entry) { return !entry.second.used; });
+    // A partial drawing skips texts it does not reach: only a whole one tells which documents went.
+    if (!options.area) {
+        std::erase_if(m_documents, [](const auto& entry) { return !entry.second.used; });
+    }
 }
 
 QImage StageRenderer::renderImage(const stage::Stage& stage, double scale, const Options& options) {
@@ -152,6 +155,14 @@ void StageRenderer::paintObject(QPainter& painter, const stage::DisplayObject& o
     }
     const QPointF position = origin + QPointF(object.x(), object.y());
     const QRectF area(position, QSizeF(object.width(), object.height()));
+    if (m_options.area && object.kind() != stage::ControlKind::Clip) {
+        const stage::Rect bounds = object.globalBounds();
+        const stage::Rect& redraw = *m_options.area;
+        if (bounds.x > redraw.x + redraw.width || bounds.y > redraw.y + redraw.height ||
+            bounds.x + bounds.width < redraw.x || bounds.y + bounds.height < redraw.y) {
+            return;
+        }
+    }
     painter.save();
     if (auto mask = object.mask()) {
         const stage::Rect bounds = mask->globalBounds();
@@ -268,6 +279,8 @@ void StageRenderer::paintText(QPainter& painter, const stage::TextField& text, c
     painter.setFont(fontFor(style));
     painter.setPen(colourOf(style.colour));
     const int flags = static_cast<int>(alignmentOf(style.align)) | Qt::AlignTop | Qt::TextWordWrap;
+    // A text stays inside its area, as a rich text does: the stage draws again only the areas that change.
+    painter.setClipRect(area, Qt::IntersectClip);
     painter.drawText(area, flags, QString::fromStdString(text.text()));
 }
 

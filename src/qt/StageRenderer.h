@@ -10,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 class QTextDocument;
@@ -30,6 +31,9 @@ public:
         const stage::DisplayObject* hovered = nullptr;
         // The object with the keyboard focus, drawn with a ring; may be null.
         const stage::DisplayObject* focused = nullptr;
+        // The part of the stage being drawn again (design units), or nothing for all of it: objects outside
+        // it are skipped.
+        std::optional<stage::Rect> area;
     };
 
     StageRenderer();

@@ -75,7 +75,13 @@ QRectF StageWidget::toWidget(const stage::Rect& designRect) const {
 }
 
 void StageWidget::stageChanged() {
-    update();
+    bool everything = false;
+    const stage::Rect area = m_stage.takeChangedArea(everything);
+    if (everything) {
+        update();
+    } else if (!area.isEmpty()) {
+        update(toWidget(area).toAlignedRect().adjusted(-1, -1, 1, 1));
+    }
     if (!m_syncQueued) {
         m_syncQueued = true;
         // After the logic's handler is done: the screen may change many times within one event.
@@ -84,7 +90,7 @@ void StageWidget::stageChanged() {
     }
 }
 
-void StageWidget::paintEvent(QPaintEvent*) {
+void StageWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
     const auto& design = m_stage.options();
@@ -93,6 +99,10 @@ void StageWidget::paintEvent(QPaintEvent*) {
     StageRenderer::Options options;
     options.hovered = m_hovered.lock().get();
     options.focused = m_stage.focused();
+    if (event->rect() != rect()) {
+        const QRectF area = designToWidget().inverted().mapRect(QRectF(event->rect()));
+        options.area = stage::Rect{area.x(), area.y(), area.width(), area.height()};
+    }
     m_renderer.paint(painter, m_stage, options);
     painter.end();
     if (!m_painted) {

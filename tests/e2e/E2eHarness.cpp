@@ -260,6 +260,17 @@ std::optional<std::string> DemoHosts::post(int hostIndex, const std::string& pat
     return reply->body;
 }
 
+std::optional<std::string> DemoHosts::get(int hostIndex, const std::string& pathAndQuery) const {
+    httplib::Client client("127.0.0.1", m_basePort + hostIndex);
+    client.set_connection_timeout(5);
+    client.set_read_timeout(10);
+    const auto reply = client.Get(pathAndQuery);
+    if (!reply || reply->status != 200) {
+        return std::nullopt;
+    }
+    return reply->body;
+}
+
 AppRun::AppRun(const DemoHosts& hosts, const std::filesystem::path& dataDir,
                const std::filesystem::path& homeDir,
                const std::map<std::string, std::optional<std::string>>& environmentChanges) {

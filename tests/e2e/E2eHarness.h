@@ -85,6 +85,8 @@ public:
     void restart();
     // A form POST to one of the five hosts (0 = app services .. 4 = radio); the reply body, or nullopt.
     std::optional<std::string> post(int hostIndex, const std::string& path, const std::string& form) const;
+    // A plain GET; the body of a 200 reply, or nullopt.
+    std::optional<std::string> get(int hostIndex, const std::string& pathAndQuery) const;
 
 private:
     std::unique_ptr<ChildProcess> m_process;

@@ -3,6 +3,7 @@
 #include "platform/stage/ModalDrawer.h"
 #include "platform/stage/TickTimer.h"
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -449,6 +450,66 @@ TEST(HtmlTextTest, richTextCollapsesWhiteSpaceAndReadsAsPlainText) {
                             "5\ndoors 8");
     field.setHtml("<unfinished");
     EXPECT_EQ(field.text(), "");
+}
+
+} // namespace
+
+namespace {
+
+// What needs drawing again after a change: the changed object's area, where it was as well as where it goes,
+// and the whole stage only when something says so.
+TEST_F(StageFixture, aChangeMarksOnlyTheAreaItTouches) {
+    addLayout(R"(
+clip Root frames=2
+rect box frames=all at=100,200 size=40,20 fill=#ff0000
+text label frames=all at=10,10 size=100,20
+clip meter frames=all at=300,400 class=Meter
+)");
+    addLayout(R"(
+clip Meter frames=2
+rect - frames=1 at=0,0 size=10,40 fill=#00ff00
+rect - frames=2 at=0,20 size=10,20 fill=#00ff00
+)",
+              "meter.layout");
+    stage::Clip* root = start("Root");
+    bool everything = false;
+    theStage().takeChangedArea(everything);
+
+    auto near = [](const stage::Rect& area, const stage::Rect& expected) {
+        // The stage adds a small margin for strokes and antialiasing.
+        return std::abs(area.x - expected.x) <= 3 && std::abs(area.y - expected.y) <= 3 &&
+               std::abs(area.width - expected.width) <= 6 && std::abs(area.height - expected.height) <= 6;
+    };
+    root->setText("label", "hello");
+    stage::Rect area = theStage().takeChangedArea(everything);
+    EXPECT_FALSE(everything);
+    EXPECT_TRUE(near(area, {10, 10, 100, 20}))
+        << area.x << "," << area.y << " " << area.width << "x" << area.height;
+
+    root->child("box")->setPosition(200, 200);
+    area = theStage().takeChangedArea(everything);
+    EXPECT_TRUE(near(area, {100, 200, 140, 20}))
+        << "where it was and where it went: " << area.x << " " << area.width;
+
+    root->clip("meter")->gotoAndStop(2);
+    area = theStage().takeChangedArea(everything);
+    EXPECT_TRUE(near(area, {300, 400, 10, 40}))
+        << "the frame it left is drawn over: " << area.y << " " << area.height;
+
+    // A picture shows at its own size: clearing it draws again all it covered.
+    auto holder = root->placePicture("cover", 20, 300, 10, 10, "http://pics/cover.jpg");
+    fake.pictures.complete("http://pics/cover.jpg", 200, 100);
+    theStage().takeChangedArea(everything);
+    holder->clear();
+    area = theStage().takeChangedArea(everything);
+    EXPECT_TRUE(near(area, {20, 300, 200, 100})) << area.width << "x" << area.height;
+
+    theStage().markChanged();
+    theStage().takeChangedArea(everything);
+    EXPECT_TRUE(everything);
+    area = theStage().takeChangedArea(everything);
+    EXPECT_FALSE(everything);
+    EXPECT_TRUE(area.isEmpty()) << "taking the area clears it";
 }
 
 } // namespace

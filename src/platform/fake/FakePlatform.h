@@ -8,6 +8,7 @@
 #include "platform/fake/FakePositionSource.h"
 #include "platform/fake/FakePushService.h"
 #include "platform/fake/FakeRichWebViews.h"
+#include "platform/fake/FakeSound.h"
 #include "platform/fake/FakeVideoPlayer.h"
 #include "platform/fake/MemoryStore.h"
 #include "platform/fake/Recorders.h"
@@ -22,13 +23,13 @@ namespace fake {
 class FakePlatform {
 public:
     FakePlatform()
-        : video(clock), modules(log),
-          liveStreams(clock), m_platform{clock,          http,       pictures,
-                                         protectedStore, plainStore, position,
-                                         browser,        analytics,  log,
-                                         lifecycle,      push,       richWebViews,
-                                         video,          sound,      platform::soundsUnavailable(),
-                                         modules,        liveStreams} {}
+        : video(clock), sounds(clock), modules(log),
+          liveStreams(clock), m_platform{
+                                  clock,   http,      pictures, protectedStore, plainStore, position,
+                                  browser, analytics, log,      lifecycle,      push,       richWebViews,
+                                  video,   sound,     sounds,   modules,        liveStreams} {
+        sound.tieTo(sounds);
+    }
     FakePlatform(const FakePlatform&) = delete;
     FakePlatform& operator=(const FakePlatform&) = delete;
 
@@ -48,6 +49,7 @@ public:
     FakeRichWebViews richWebViews;
     FakeVideoPlayerFactory video;
     RecordingSoundControl sound;
+    FakeSoundFactory sounds;
     FakeModuleLoader modules;
     FakeLiveStreamClient liveStreams;
 

@@ -1,5 +1,7 @@
 #include "platform/fake/Recorders.h"
 
+#include "platform/fake/FakeSound.h"
+
 namespace fake {
 
 std::vector<std::string> RecordingBrowser::urls() const {
@@ -46,6 +48,13 @@ std::string RecordingLog::all() const {
         out += "[" + line.category + "] " + line.text + "\n";
     }
     return out;
+}
+
+void RecordingSoundControl::stopAllSound() {
+    ++m_stops;
+    if (m_sounds) {
+        m_sounds->stopAll();
+    }
 }
 
 } // namespace fake

@@ -68,14 +68,18 @@ private:
     int m_quits = 0;
 };
 
-// Counts the app-wide sound stops; the players under test stop their own sound through it.
+class FakeSoundFactory;
+
+// Counts the app-wide sound stops, and stops every sound of the fake factory it is tied to.
 class RecordingSoundControl : public platform::SoundControl {
 public:
-    void stopAllSound() override { ++m_stops; }
+    void tieTo(FakeSoundFactory& sounds) { m_sounds = &sounds; }
+    void stopAllSound() override;
     int stopCount() const { return m_stops; }
 
 private:
     int m_stops = 0;
+    FakeSoundFactory* m_sounds = nullptr;
 };
 
 } // namespace fake

@@ -62,6 +62,8 @@ void Button::pointerCancelled() {
 }
 
 void PictureHolder::load(const std::string& url) {
+    // A picture shows at its own size: the area it covered may be larger than the holder's.
+    changed();
     m_url = url;
     m_picture.reset();
     const std::uint64_t serial = ++m_loadSerial;
@@ -82,6 +84,7 @@ void PictureHolder::load(const std::string& url) {
 }
 
 void PictureHolder::setPicture(std::shared_ptr<const platform::Picture> picture) {
+    changed();
     m_url.clear();
     ++m_loadSerial;
     m_picture = std::move(picture);
@@ -89,6 +92,7 @@ void PictureHolder::setPicture(std::shared_ptr<const platform::Picture> picture)
 }
 
 void PictureHolder::clear() {
+    changed();
     m_url.clear();
     m_picture.reset();
     ++m_loadSerial;

@@ -15,6 +15,8 @@ void DisplayObject::setPosition(double x, double y) {
     if (x == m_x && y == m_y) {
         return;
     }
+    // Where it was needs drawing again as much as where it goes.
+    changed();
     m_x = x;
     m_y = y;
     changed();
@@ -24,6 +26,7 @@ void DisplayObject::setSize(double width, double height) {
     if (width == m_width && height == m_height) {
         return;
     }
+    changed();
     m_width = width;
     m_height = height;
     changed();
@@ -116,7 +119,7 @@ void DisplayObject::stopDrag() {
 
 void DisplayObject::changed() {
     if (m_stage && m_onStage) {
-        m_stage->markChanged();
+        m_stage->markChanged(globalBounds());
     }
 }
 
@@ -129,9 +132,7 @@ void DisplayObject::attach(Clip* parent, Stage* stage) {
 }
 
 void DisplayObject::detach() {
-    if (m_stage && m_onStage) {
-        m_stage->markChanged();
-    }
+    changed();
     markOffStage();
     m_parent = nullptr;
 }

@@ -750,9 +750,36 @@ void Stage::objectLeft(DisplayObject* object) {
 }
 
 void Stage::markChanged() {
+    m_everythingChanged = true;
     if (m_onChanged) {
         m_onChanged();
     }
+}
+
+void Stage::markChanged(const Rect& area) {
+    // Strokes and antialiasing reach a little beyond an object's area.
+    constexpr double kMargin = 2;
+    const Rect grown{area.x - kMargin, area.y - kMargin, area.width + 2 * kMargin, area.height + 2 * kMargin};
+    if (m_changedArea.isEmpty()) {
+        m_changedArea = grown;
+    } else {
+        const double left = std::min(m_changedArea.x, grown.x);
+        const double top = std::min(m_changedArea.y, grown.y);
+        const double right = std::max(m_changedArea.x + m_changedArea.width, grown.x + grown.width);
+        const double bottom = std::max(m_changedArea.y + m_changedArea.height, grown.y + grown.height);
+        m_changedArea = {left, top, right - left, bottom - top};
+    }
+    if (m_onChanged) {
+        m_onChanged();
+    }
+}
+
+Rect Stage::takeChangedArea(bool& everything) {
+    everything = m_everythingChanged;
+    const Rect area = m_changedArea;
+    m_everythingChanged = false;
+    m_changedArea = {};
+    return area;
 }
 
 void Stage::log(std::string_view category, std::string_view line) const {

@@ -152,7 +152,12 @@ public:
 
     // The platform draws when something changed: it registers here and reads the flag.
     void setOnChanged(std::function<void()> onChanged) { m_onChanged = std::move(onChanged); }
+    // Everything needs drawing again.
     void markChanged();
+    // Only this area (design units) needs drawing again.
+    void markChanged(const Rect& area);
+    // The area changed since the last call, and whether that is the whole stage; takes it.
+    Rect takeChangedArea(bool& everything);
 
     void log(std::string_view category, std::string_view line) const;
 
@@ -222,6 +227,8 @@ private:
     Point m_dragOffset;
     Rect m_dragBounds;
     std::function<void()> m_onChanged;
+    Rect m_changedArea;
+    bool m_everythingChanged = false;
 };
 
 } // namespace stage

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace demohosts::test {
 namespace {
 
@@ -71,6 +74,32 @@ TEST(CommunityTest, likesAndPlaysAreCounted) {
             H::AppServices, "/adlikes.php",
             {{"requester", "adlik_add"}, {"art_id", "demo01"}, {"song_name", "No Such Song"}})["replyMsg"],
         "no");
+}
+
+TEST(CommunityTest, radioPlaysAreListedInOrderAndCoversRotateThroughEveryPicture) {
+    TestService service;
+    for (const char* song : {"Slow Comet", "Paper Moons"}) {
+        service.post(H::Network, "/putstat_radio.php",
+                     {{"requester", "the_nameAPP"}, {"song_name", song}, {"streamID", "demo01"}});
+    }
+    const auto list = service.get(H::Network, "/plays/list");
+    ASSERT_TRUE(list);
+    EXPECT_EQ(list->body, "kind=radio&artist_id=demo01&song=Slow%20Comet\n"
+                          "kind=radio&artist_id=demo01&song=Paper%20Moons\n");
+
+    std::vector<std::string> covers;
+    for (int i = 0; i < 5; ++i) {
+        covers.push_back(
+            service.post(H::Network, "/radio_get.php", {{"requester", "stream_covers"}})["songnam"]);
+    }
+    EXPECT_EQ(covers, (std::vector<std::string>{"cover_1.jpg", "cover_2.jpg", "cover_3.jpg", "cover_4.jpg",
+                                                "cover_1.jpg"}));
+    for (const auto& cover : {"cover_1.jpg", "cover_4.jpg"}) {
+        const auto picture = service.get(H::Radio, std::string("/songs/") + cover);
+        ASSERT_TRUE(picture) << cover;
+        EXPECT_EQ(picture->status, 200) << cover;
+        EXPECT_EQ(picture->body.substr(0, 2), std::string("\xff\xd8")) << cover << " is a JPEG";
+    }
 }
 
 TEST(CommunityTest, advertReportsAreStoredWithoutThePassword) {

@@ -1,6 +1,7 @@
 #include "demohosts/DemoStore.h"
 
 #include "demohosts/MarkupEscape.h"
+#include "demohosts/TextField.h"
 
 #include <sodium.h>
 
@@ -103,7 +104,7 @@ SignUpResult DemoStore::signUp(const std::string& email, const std::string& user
         return SignUpResult::Refused;
     if (m_db.queryOne("SELECT id FROM accounts WHERE email = ?", {email}))
         return SignUpResult::Refused;
-    const std::string hash = hashPassword(password);
+    const std::string hash = m_hashes.run([&] { return hashPassword(password); });
     try {
         m_db.execute(
             "INSERT INTO accounts (email, username, pass_hash, state, age, gender, artist_id, created_at) "
@@ -122,7 +123,9 @@ std::optional<Member> DemoStore::login(const std::string& email, const std::stri
     if (!row)
         return std::nullopt;
     const std::string hash = sqlText((*row)[4]);
-    if (crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) != 0)
+    const bool matches = m_hashes.run(
+        [&] { return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0; });
+    if (!matches)
         return std::nullopt;
     return Member{sqlInt((*row)[0]), sqlText((*row)[1]), sqlText((*row)[2]), sqlText((*row)[3])};
 }
@@ -161,7 +164,7 @@ std::pair<std::string, std::string> DemoStore::chosenAlbum(const SampleContent& 
 }
 
 void DemoStore::addComment(const std::string& wall, const std::string& author, const std::string& text) {
-    std::string body = text.substr(0, kCommentMaxBytes);
+    const std::string body = cutText(text, kCommentMaxBytes);
     m_db.execute("INSERT INTO comments (wall, author, body, created_at) VALUES (?, ?, ?, ?)",
                  {wall, author, body, nowSec()});
 }
@@ -199,6 +202,13 @@ void DemoStore::addPlay(const std::string& kind, const std::string& artistId, co
 std::int64_t DemoStore::playCount(const std::string& kind, const std::string& song) {
     const auto row = m_db.queryOne("SELECT COUNT(*) FROM plays WHERE kind = ? AND song = ?", {kind, song});
     return row ? sqlInt((*row)[0]) : 0;
+}
+
+std::vector<PlayRecord> DemoStore::plays() {
+    std::vector<PlayRecord> out;
+    for (const auto& row : m_db.query("SELECT kind, artist_id, song FROM plays ORDER BY id"))
+        out.push_back({sqlText(row[0]), sqlText(row[1]), sqlText(row[2])});
+    return out;
 }
 
 std::int64_t DemoStore::addStreamView(const std::string& artistId, const std::string& stream) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demohosts/Database.h"
+#include "demohosts/HashGate.h"
 #include "demohosts/SampleContent.h"
 
 #include <cstdint>
@@ -26,6 +27,12 @@ struct ScheduledStream {
     std::string info;
 };
 
+struct PlayRecord {
+    std::string kind; // "radio" or "album"
+    std::string artistId;
+    std::string song;
+};
+
 struct PageView {
     std::string tid;
     std::string cid;
@@ -41,6 +48,8 @@ class DemoStore {
 public:
     static constexpr std::size_t kCommentMaxBytes = 1000;
     static constexpr std::size_t kWallSize = 30;
+    // Password hashes (sign-up and login) running at once: 4 x 64 MiB at most.
+    static constexpr std::size_t kConcurrentHashes = 4;
 
     explicit DemoStore(const std::filesystem::path& file);
 
@@ -53,6 +62,8 @@ public:
     // The member whose e-mail and password match; nothing otherwise.
     std::optional<Member> login(const std::string& email, const std::string& password);
     std::optional<Member> member(std::int64_t id);
+    // The most password hashes that ran at once since the store opened.
+    std::size_t peakConcurrentHashes() const { return m_hashes.peak(); }
 
     // The member the hosts take as "the subscriber" for requests that name nobody: the last one logged in.
     void setCurrentMember(std::optional<std::int64_t> id);
@@ -69,6 +80,8 @@ public:
     std::int64_t likeCount(const std::string& artistId, const std::string& song);
     void addPlay(const std::string& kind, const std::string& artistId, const std::string& song);
     std::int64_t playCount(const std::string& kind, const std::string& song);
+    // Every play report received, oldest first.
+    std::vector<PlayRecord> plays();
     std::int64_t addStreamView(const std::string& artistId, const std::string& stream);
     void addPosition(const std::string& source, const std::string& lat, const std::string& lon);
     std::int64_t positionCount();
@@ -94,6 +107,7 @@ private:
     void setSetting(const std::string& key, const std::string& value);
 
     Database m_db;
+    HashGate m_hashes{kConcurrentHashes};
 };
 
 } // namespace demohosts

@@ -31,11 +31,12 @@ std::vector<std::string> picture(const std::string& graph) {
             "4",  "-c:v",  "mjpeg", "-f",  "image2",    "-update", "1"};
 }
 
-// A short tune of four notes over the song's base frequency, with a slow swell, mono.
+// A short tune of four notes over the song's base frequency, pulsing twice a second so that level meters
+// have something to show, mono.
 std::vector<std::string> song(const SampleSong& s, const std::string& artist) {
     const std::string f = std::to_string(s.baseFrequencyHz);
     const std::string expr =
-        "0.3*sin(2*PI*" + f + "*pow(2,floor(mod(t*2,4))*3/12)*t)*(0.7+0.3*sin(2*PI*0.25*t))";
+        "0.8*sin(2*PI*" + f + "*pow(2,floor(mod(t*2,4))*3/12)*t)*(0.3+0.7*abs(sin(2*PI*t)))";
     return {"-f",
             "lavfi",
             "-i",
@@ -168,9 +169,11 @@ std::vector<MediaGenerator::Job> MediaGenerator::plan() const {
     jobs.push_back({m_folders.ads / "app_ads" / "spot.mp4", videoAdvert(), {}});
     jobs.push_back({app / c.appVideo, {}, m_folders.ads / "app_ads" / "spot.mp4"});
 
+    // Covers fit the radio's 150 x 150 cover place; each has its own colour so the rotation shows.
+    const char* coverColours[] = {"0xff8040", "0x40a0ff", "0x60d060", "0xd060c0"};
     for (std::size_t i = 0; i < c.radioCovers.size(); ++i)
         image(m_folders.radio / "songs" / c.radioCovers[i],
-              design::cover(260, i % 2 ? "0x40a0ff" : "0xff8040", "Radio " + std::to_string(i + 1), artist));
+              design::cover(150, coverColours[i % 4], "Radio " + std::to_string(i + 1), artist));
     for (const SampleAlbum& album : c.albums)
         for (const SampleSong& s : album.songs)
             jobs.push_back({m_folders.radio / "songs" / c.radioSongFile(s),

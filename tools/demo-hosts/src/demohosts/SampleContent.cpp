@@ -95,7 +95,7 @@ SampleContent makeSampleContent(const Identity& identity) {
                        {"ad_radio", "https://example.com/radio", "0x20a060"}};
     c.exitAdverts = {{"exit_thanks", "https://example.com/thanks", "0x602080"},
                      {"exit_newsletter", "https://example.com/newsletter", "0x806020"}};
-    c.radioCovers = {"cover_1.jpg", "cover_2.jpg", "cover_3.jpg"};
+    c.radioCovers = {"cover_1.jpg", "cover_2.jpg", "cover_3.jpg", "cover_4.jpg"};
     c.themes = {"blue", "red", "green", "black"};
     c.theme = "blue";
     c.companyNotice = "\xC2\xA9 2024 Lantern Yard Artist Services. All rights reserved.";

@@ -1,0 +1,74 @@
+#include "community/CommentPoster.h"
+
+#include "net/ServiceClient.h"
+#include "platform/stage/Clip.h"
+
+namespace community {
+namespace {
+
+constexpr const char* kWriting = "writing";
+constexpr const char* kThanks = "thanks";
+constexpr const char* kClosed = "closed";
+
+} // namespace
+
+CommentPoster::CommentPoster(stage::Clip& owner, WallKind kind)
+    : m_owner(owner), m_kind(kind), m_countdown(owner) {}
+
+void CommentPoster::writing() {
+    m_owner.stop();
+    if (m_kind == WallKind::Stream) {
+        fillStreamFields(m_owner);
+    }
+    m_owner.onClick("sub", [this] { submit(); });
+    m_owner.onClick("cls_com", [this] { m_owner.gotoAndStop(kClosed); });
+}
+
+void CommentPoster::submit() {
+    const std::string comment = m_owner.textOf("com");
+    if (comment.empty()) {
+        m_owner.setText("backmsg", kEmptyComment);
+        return;
+    }
+    m_owner.setText("backmsg", "Processing...");
+    auto* client = m_owner.provided<net::ServiceClient>();
+    if (!client) {
+        return;
+    }
+    net::ServiceRequest request(net::Host::Network, "/make_comm.php");
+    if (m_kind == WallKind::Radio) {
+        request.field("post_code", "makcom").field("radiocom", comment);
+    } else {
+        request.field("post_code", "makcom6")
+            .field("radiocom", comment)
+            .field("stream_nm", m_owner.textOf("stream_nm"));
+    }
+    client->send(request, m_owner.whileShowing(), [this](const net::ReplyVariables& reply) {
+        if (reply.get("msg").empty()) {
+            m_owner.setText("backmsg", kPostFailed);
+            return;
+        }
+        m_owner.gotoAndStop(kThanks);
+    });
+}
+
+void CommentPoster::thanks() {
+    m_owner.stop();
+    m_owner.setText("text1", std::to_string(kThanksTicks));
+    m_countdown.start(
+        [this](int ticks) {
+            const int left = kThanksTicks - ticks;
+            m_owner.setText("text1", std::to_string(left));
+            if (left == 0) {
+                m_owner.gotoAndStop(kWriting);
+            }
+        },
+        kThanksTicks);
+}
+
+void CommentPoster::closed() {
+    m_owner.stop();
+    m_owner.onClick("comm", [this] { m_owner.gotoAndStop(kWriting); });
+}
+
+} // namespace community

@@ -1,0 +1,294 @@
+#include "music/PlayerCore.h"
+
+#include "music/PlayerMath.h"
+#include "platform/stage/Clip.h"
+
+#include <algorithm>
+
+namespace music {
+namespace {
+
+bool stillArriving(const platform::Sound& sound) {
+    return !sound.url().empty() && sound.phase() != platform::PlaybackPhase::Failed &&
+           (sound.bytesTotal() == 0 || sound.bytesLoaded() != sound.bytesTotal());
+}
+
+bool canPlayAgain(const platform::Sound& sound) {
+    return !sound.url().empty() && sound.phase() != platform::PlaybackPhase::Failed;
+}
+
+void setTextIfChanged(stage::Clip& clip, std::string_view name, const std::string& value) {
+    if (stage::TextField* text = clip.text(name); text && text->text() != value) {
+        text->setText(value);
+    }
+}
+
+void setWidth(stage::DisplayObject* object, double width) {
+    if (object) {
+        object->setSize(width, object->height());
+    }
+}
+
+} // namespace
+
+PlayerCore::PlayerCore(stage::Clip& owner, int pauseLookFrame)
+    : m_owner(owner), m_pauseLookFrame(pauseLookFrame) {}
+
+PlayerCore::~PlayerCore() = default;
+
+std::vector<stage::ControlRequirement> PlayerCore::scrubberControls() {
+    using stage::ControlKind;
+    return {
+        {"ghostKnob", ControlKind::Clip, {1, 1}},          {"scrubberRect", ControlKind::Shape, {1, 1}},
+        {"positionBar", ControlKind::Shape, {1, 1}},       {"follower", ControlKind::Shape, {1, 1}},
+        {"loadedProgressBar", ControlKind::Shape, {1, 1}},
+    };
+}
+
+void PlayerCore::open() {
+    stopSound();
+    m_pausePositionMs = 0;
+    m_playing = false;
+    m_dragging = false;
+}
+
+void PlayerCore::setRows(std::vector<SongEntry> rows) {
+    m_rows = std::move(rows);
+    m_selected = -1;
+    if (auto* list = m_owner.find<stage::ListControl>("list")) {
+        std::vector<stage::ListControl::Item> items;
+        for (const SongEntry& row : m_rows) {
+            items.push_back({row.label, row.songString});
+        }
+        list->setItems(std::move(items));
+    }
+}
+
+const SongEntry* PlayerCore::selectedRow() const {
+    return m_selected >= 0 && m_selected < static_cast<int>(m_rows.size()) ? &m_rows[m_selected] : nullptr;
+}
+
+void PlayerCore::selectRow(std::size_t index) {
+    m_selected = index < m_rows.size() ? static_cast<int>(index) : -1;
+    if (auto* list = m_owner.find<stage::ListControl>("list")) {
+        list->setSelectedIndex(m_selected);
+        const int row = std::max(0, m_selected);
+        if (row < list->firstVisibleRow() || row >= list->firstVisibleRow() + list->visibleRowCount()) {
+            list->setFirstVisibleRow(row);
+        }
+    }
+}
+
+void PlayerCore::takeSelected() {
+    if (const SongEntry* row = selectedRow()) {
+        m_trackToPlay = row->songString;
+    }
+    m_pausePositionMs = 0;
+}
+
+void PlayerCore::startSong() {
+    std::unique_ptr<platform::Sound> previous = std::move(m_sound);
+    if (previous && previous->url() == m_songAddress && canPlayAgain(*previous)) {
+        m_sound = std::move(previous);
+    } else if (previous && stillArriving(*previous)) {
+        m_leftBehind = std::move(previous);
+    }
+    previous.reset();
+    if (!m_sound && m_leftBehind && m_leftBehind->url() == m_songAddress && canPlayAgain(*m_leftBehind)) {
+        m_sound = std::move(m_leftBehind);
+    }
+    if (!m_sound) {
+        m_sound = m_owner.platform().sounds.createSound();
+        m_sound->load(m_songAddress, kStartBufferMs);
+    }
+    platform::Sound* current = m_sound.get();
+    platform::SoundEvents events;
+    events.onEnd = m_owner.whileAlive().wrap([this, current] {
+        if (m_sound.get() == current && m_hooks.songEnded) {
+            m_hooks.songEnded();
+        }
+    });
+    events.onTags = m_owner.whileAlive().wrap([this, current](const platform::SoundTags& tags) {
+        if (m_sound.get() == current && m_hooks.tagsRead) {
+            m_hooks.tagsRead(tags);
+        }
+    });
+    events.onError = m_owner.whileAlive().wrap(
+        [this](const std::string& error) { m_owner.log("player: " + m_songAddress + ": " + error); });
+    m_sound->setEvents(std::move(events));
+    // The volume control applies before the first sample is heard.
+    if (m_hooks.refresh) {
+        m_hooks.refresh(m_sound.get());
+    }
+    m_sound->play(m_pausePositionMs);
+    m_playing = true;
+    showPlayLook(true);
+
+    if (stage::Clip* bar = scrubber()) {
+        if (auto* knob = bar->child("ghostKnob")) {
+            knob->setVisible(false);
+        }
+    }
+    if (stage::Stage* stage = m_owner.stage(); stage && !m_frameTickRunning) {
+        m_frameTick = stage->subscribeFrameTick(
+            m_owner.whileAlive().wrap([this](const stage::FrameTime&) { refresh(); }));
+        m_frameTickRunning = true;
+    }
+    refresh();
+}
+
+void PlayerCore::listenToList() {
+    if (auto* list = m_owner.find<stage::ListControl>("list")) {
+        list->setOnSelect([this](int index) { chooseRow(index); });
+    }
+}
+
+void PlayerCore::listen() {
+    listenToList();
+    if (stage::Clip* button = m_owner.clip("playBtn")) {
+        button->setOnClick([this] { togglePlay(); });
+    }
+    if (stage::Clip* bar = scrubber()) {
+        bar->setOnPointerDown([this](stage::Point point) { scrubPressed(point); });
+        bar->setOnPointerUp([this](stage::Point) { scrubReleased(); });
+    }
+}
+
+void PlayerCore::chooseRow(int index) {
+    if (index == m_selected || index < 0 || index >= static_cast<int>(m_rows.size())) {
+        return;
+    }
+    stopSound();
+    m_selected = index;
+    takeSelected();
+    if (m_hooks.rowChosen) {
+        m_hooks.rowChosen(m_rows[index]);
+    }
+}
+
+void PlayerCore::togglePlay() {
+    if (!m_sound) {
+        return;
+    }
+    if (m_playing) {
+        m_pausePositionMs = m_sound->positionMs();
+        m_sound->stop();
+        showPlayLook(false);
+        m_playing = false;
+    } else {
+        m_sound->play(m_pausePositionMs);
+        showPlayLook(true);
+        m_playing = true;
+    }
+}
+
+bool PlayerCore::next() {
+    if (m_rows.empty()) {
+        return false;
+    }
+    stopSound();
+    const int count = static_cast<int>(m_rows.size());
+    const int k = selectedRow() ? static_cast<int>(selectedRow()->songNum) : 0;
+    selectRow(k >= count ? 0 : static_cast<std::size_t>(k));
+    takeSelected();
+    return true;
+}
+
+bool PlayerCore::previous() {
+    if (m_rows.empty()) {
+        return false;
+    }
+    if (m_sound && stillArriving(*m_sound)) {
+        m_sound->close();
+        m_sound.reset();
+    } else {
+        stopSound();
+    }
+    const int count = static_cast<int>(m_rows.size());
+    const int k = selectedRow() ? static_cast<int>(selectedRow()->songNum) : 1;
+    selectRow(k <= 1 ? static_cast<std::size_t>(count - 1) : static_cast<std::size_t>(k - 2));
+    takeSelected();
+    return true;
+}
+
+void PlayerCore::stopSound() {
+    if (m_sound) {
+        m_sound->stop();
+    }
+}
+
+stage::Clip* PlayerCore::scrubber() {
+    return m_owner.clip("trackScrubber");
+}
+
+void PlayerCore::scrubPressed(stage::Point point) {
+    stage::Clip* bar = scrubber();
+    if (!bar) {
+        return;
+    }
+    stage::DisplayObject* knob = bar->child("ghostKnob");
+    stage::DisplayObject* rect = bar->child("scrubberRect");
+    if (!knob || !rect) {
+        return;
+    }
+    const double rangeWidth = rect->width();
+    const double y = knob->y();
+    const double x = std::clamp(point.x - bar->globalPosition().x, 0.0, rangeWidth);
+    knob->setVisible(true);
+    knob->setPosition(x, y);
+    knob->startDrag({0, y, rangeWidth, 0});
+    m_dragging = true;
+}
+
+void PlayerCore::scrubReleased() {
+    stage::Clip* bar = scrubber();
+    stage::DisplayObject* knob = bar ? bar->child("ghostKnob") : nullptr;
+    if (knob) {
+        knob->stopDrag();
+    }
+    if (m_playing && m_dragging && knob) {
+        m_dragging = false;
+        m_pausePositionMs = player_math::scrubStartMs(knob->x(), m_sound ? m_sound->loadedMs() : 0);
+        stopSound();
+        m_playing = true;
+        if (m_hooks.restart) {
+            m_hooks.restart();
+        }
+        return;
+    }
+    m_dragging = false;
+    if (knob) {
+        knob->setVisible(false);
+    }
+}
+
+void PlayerCore::showPlayLook(bool pause) {
+    if (stage::Clip* button = m_owner.clip("playBtn")) {
+        button->gotoAndStop(pause ? m_pauseLookFrame : 1);
+    }
+}
+
+void PlayerCore::refresh() {
+    if (!m_owner.isOnStage()) {
+        return;
+    }
+    const platform::Sound* sound = m_sound.get();
+    const int loadedMs = sound ? sound->loadedMs() : 0;
+    const int positionMs = sound ? sound->positionMs() : 0;
+    setTextIfChanged(m_owner, "displayFullTime", player_math::playTime(loadedMs));
+    setTextIfChanged(m_owner, "displayTime", player_math::playTime(positionMs));
+    const auto widths = player_math::barWidths(positionMs, loadedMs, sound ? sound->bytesLoaded() : 0,
+                                               sound ? sound->bytesTotal() : 0);
+    if (stage::Clip* bar = scrubber()) {
+        setWidth(bar->child("positionBar"), widths.position);
+        setWidth(bar->child("loadedProgressBar"), widths.loaded);
+        if (auto* follower = bar->child("follower")) {
+            follower->setPosition(widths.position, follower->y());
+        }
+    }
+    if (m_hooks.refresh) {
+        m_hooks.refresh(m_sound.get());
+    }
+}
+
+} // namespace music

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "music/SongEntry.h"
+#include "platform/Sound.h"
+#include "platform/stage/ClipRegistry.h"
+#include "platform/stage/Stage.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace stage {
+class Clip;
+} // namespace stage
+
+namespace music {
+
+// The player state and behaviour that every song player shares: its rows, the song to play and where from,
+// the streamed sound, play/pause, Next and Previous with their wrap, the scrub of `trackScrubber`, and the
+// refresh of the times and bars on every frame. The clip that owns the core keeps its frames: it builds the
+// song address, decides what a restart or the end of a song leads to, and adds its own per-frame parts
+// (meters, volume or balance) through the refresh hook.
+//
+// Controls it uses on the owner: `list`, `playBtn` (play look on frame 1), `displayTime`,
+// `displayFullTime`, and `trackScrubber` holding `ghostKnob`, `scrubberRect`, `positionBar`, `follower`
+// and `loadedProgressBar`.
+class PlayerCore {
+public:
+    static constexpr int kStartBufferMs = 5000;
+
+    struct Hooks {
+        // A scrub released while playing: restart the selected row from pausePositionMs().
+        std::function<void()> restart;
+        // The song played to its end.
+        std::function<void()> songEnded;
+        // The user chose another row of the list (not a selection the player made itself).
+        std::function<void(const SongEntry&)> rowChosen;
+        // Every frame once a song has started, after the core's own refresh.
+        std::function<void(platform::Sound*)> refresh;
+        // The playing song's tags have been read.
+        std::function<void(const platform::SoundTags&)> tagsRead;
+    };
+
+    PlayerCore(stage::Clip& owner, int pauseLookFrame);
+    ~PlayerCore();
+    PlayerCore(const PlayerCore&) = delete;
+    PlayerCore& operator=(const PlayerCore&) = delete;
+
+    void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+
+    // What the clip placed as `trackScrubber` must hold.
+    static std::vector<stage::ControlRequirement> scrubberControls();
+
+    // What a player does when it opens: the sound stopped, nothing selected, from the start, not playing.
+    void open();
+
+    // Rows, shown in the list in feed order.
+    void setRows(std::vector<SongEntry> rows);
+    const std::vector<SongEntry>& rows() const { return m_rows; }
+    std::size_t rowCount() const { return m_rows.size(); }
+    // The selected row, or nullptr.
+    const SongEntry* selectedRow() const;
+    // Selects a row as the player itself does: no rowChosen.
+    void selectRow(std::size_t index);
+
+    const std::string& trackToPlay() const { return m_trackToPlay; }
+    void setTrackToPlay(std::string title) { m_trackToPlay = std::move(title); }
+    const std::string& songAddress() const { return m_songAddress; }
+    void setSongAddress(std::string address) { m_songAddress = std::move(address); }
+    std::int32_t pausePositionMs() const { return m_pausePositionMs; }
+    void setPausePositionMs(std::int32_t ms) { m_pausePositionMs = ms; }
+    bool isPlaying() const { return m_playing; }
+    // After the app-wide sound switch: the next play/pause resumes instead of pausing.
+    void clearPlaying() { m_playing = false; }
+    bool isDragging() const { return m_dragging; }
+    platform::Sound* sound() const { return m_sound.get(); }
+
+    // Start a song: a new sound for the song address, streamed with the start buffer, played from
+    // pausePositionMs(); the pause look; the ghost knob hidden and the scrub range set; the refresh running.
+    void startSong();
+    // Wires the list of the frame on show: a row the user chooses, other than the selected one, stops the
+    // sound, takes the row's title, resets the position and goes to rowChosen.
+    void listenToList();
+    // Wires the list, `playBtn` and `trackScrubber` of the frame on show.
+    void listen();
+    void togglePlay();
+    // Next and Previous select the row after or before the selected one, wrapping at the ends, take its title
+    // and reset the position; the owner then restarts. Next only stops the sound; Previous also cancels its
+    // download when the file has not fully arrived. False when there is no row.
+    bool next();
+    bool previous();
+    void stopSound();
+
+private:
+    void chooseRow(int index);
+    void scrubPressed(stage::Point point);
+    void scrubReleased();
+    void refresh();
+    void showPlayLook(bool pause);
+    void takeSelected();
+    stage::Clip* scrubber();
+
+    stage::Clip& m_owner;
+    int m_pauseLookFrame;
+    Hooks m_hooks;
+    std::vector<SongEntry> m_rows;
+    int m_selected = -1;
+    std::string m_trackToPlay;
+    std::string m_songAddress;
+    std::int32_t m_pausePositionMs = 0;
+    bool m_playing = false;
+    bool m_dragging = false;
+    std::unique_ptr<platform::Sound> m_sound;
+    // The sound a Next or a restart left behind, still arriving: a start of the same address takes it up
+    // again instead of fetching the file anew. Only one is kept.
+    std::unique_ptr<platform::Sound> m_leftBehind;
+    stage::FrameTick m_frameTick;
+    bool m_frameTickRunning = false;
+};
+
+} // namespace music

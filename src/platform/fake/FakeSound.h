@@ -1,0 +1,155 @@
+#pragma once
+
+#include "platform/Clock.h"
+#include "platform/PlaybackState.h"
+#include "platform/Sound.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace fake {
+
+// What the simulated host serves at one address.
+struct FakeSoundFile {
+    int lengthMs = 180'000;
+    // 128 kbit/s.
+    std::int64_t bytesPerSecondOfAudio = 16'000;
+    // How much audio arrives per second of the clock.
+    int downloadMsPerSecond = 20'000;
+    platform::SoundTags tags;
+    // Peak levels at full volume and centre pan, while the sound plays.
+    double peakLeft = 0.5;
+    double peakRight = 0.5;
+    // The download fails at its first step with this error (an HTTP 404, say) when not empty.
+    std::string failure;
+
+    std::int64_t bytesTotal() const { return bytesPerSecondOfAudio * lengthMs / 1000; }
+};
+
+// A streamed MP3 simulated on the virtual clock, following the contract of platform::Sound. Every kStepMs the
+// download moves on by its file's rate and a playing sound by kStepMs of audio; the sound waits in Loading
+// until startBufferMs beyond the play position have arrived, and ends at the file's length. Events are queued
+// and delivered from the clock, never inside a call the logic makes.
+class FakeSound : public platform::Sound {
+public:
+    static constexpr int kStepMs = 100;
+
+    struct Registry;
+    FakeSound(platform::Clock& clock, std::shared_ptr<Registry> registry);
+    ~FakeSound() override;
+
+    void setEvents(platform::SoundEvents events) override { m_events = std::move(events); }
+    void load(const std::string& url, int startBufferMs) override;
+    void play(int fromMs) override;
+    void stop() override;
+    void close() override;
+
+    const std::string& url() const override { return m_url; }
+    platform::PlaybackPhase phase() const override { return m_state.phase(); }
+    int positionMs() const override;
+    int loadedMs() const override { return m_loadedMs; }
+    std::int64_t bytesLoaded() const override { return m_bytesLoaded; }
+    std::int64_t bytesTotal() const override { return m_bytesTotal; }
+    double peakLeft() const override;
+    double peakRight() const override;
+    void setVolume(double volume) override;
+    double volume() const override { return m_volume; }
+    void setPan(double pan) override;
+    double pan() const override { return m_pan; }
+    const platform::SoundTags& tags() const override { return m_tags; }
+
+    // Test controls.
+    void setPeaks(double left, double right);
+    // The rest of the file arrives at once.
+    void completeDownload();
+    // The host answers with an error: the phase becomes Failed.
+    void failDownload(const std::string& error);
+    // The connection drops: what has arrived is the whole file, which plays and then ends.
+    void cutDownload();
+    bool isDownloading() const { return m_downloading; }
+    bool wasCancelled() const { return m_cancelled; }
+    bool isFullyLoaded() const { return m_bytesTotal > 0 && m_bytesLoaded == m_bytesTotal; }
+    int startBufferMs() const { return m_startBufferMs; }
+
+private:
+    void step();
+    void updateTimer();
+    void downloadStep();
+    void setLoadedMs(int loadedMs);
+    void playStep();
+    void tryToStartPlaying();
+    void enterLoading(int fromMs);
+    void startPlayingAt(int fromMs);
+    bool hasBufferFor(int fromMs) const;
+    void reportPhase();
+    void post(std::function<void()> event);
+    void flush();
+
+    platform::Clock& m_clock;
+    std::weak_ptr<Registry> m_registry;
+    platform::SoundEvents m_events;
+    platform::PlaybackState m_state;
+    platform::PlaybackPhase m_reportedPhase = platform::PlaybackPhase::Idle;
+    std::string m_url;
+    FakeSoundFile m_file;
+    int m_startBufferMs = 0;
+    int m_waitFromMs = 0;
+    bool m_playRequested = false;
+    int m_loadedMs = 0;
+    std::int64_t m_bytesLoaded = 0;
+    std::int64_t m_bytesTotal = 0;
+    bool m_downloading = false;
+    bool m_cancelled = false;
+    bool m_tagsReported = false;
+    double m_volume = 1;
+    double m_pan = 0;
+    platform::SoundTags m_tags;
+    platform::TimerId m_stepTimer = 0;
+    platform::TimerId m_flushTimer = 0;
+    std::vector<std::function<void()>> m_queue;
+    // Events queued for an earlier source are dropped.
+    std::uint64_t m_generation = 0;
+    // Lets a delivery notice that an event's handler destroyed the sound.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
+};
+
+// What the factory and its sounds share; it outlives whichever of them goes first.
+struct FakeSound::Registry {
+    FakeSoundFile defaultFile;
+    std::map<std::string, FakeSoundFile> files;
+    std::vector<FakeSound*> live;
+    std::vector<std::string> loadedUrls;
+    std::vector<std::string> cancelledUrls;
+};
+
+// Makes FakeSounds, keeps what each address serves, and lets the test reach the sounds alive.
+class FakeSoundFactory : public platform::SoundFactory {
+public:
+    explicit FakeSoundFactory(platform::Clock& clock) : m_clock(clock) {}
+    std::unique_ptr<platform::Sound> createSound() override;
+
+    // What an address serves; an address never set serves the default file.
+    void setFile(const std::string& url, FakeSoundFile file) { m_registry->files[url] = std::move(file); }
+    void setDefaultFile(FakeSoundFile file) { m_registry->defaultFile = std::move(file); }
+
+    // Stops every sound alive, as the app-wide sound switch does.
+    void stopAll();
+
+    std::vector<FakeSound*> sounds() const { return m_registry->live; }
+    // The newest sound alive, or nullptr.
+    FakeSound* latest() const { return m_registry->live.empty() ? nullptr : m_registry->live.back(); }
+    // Every address a sound was given, oldest first.
+    const std::vector<std::string>& loadedUrls() const { return m_registry->loadedUrls; }
+    // Every address whose download was cancelled before the file had fully arrived, oldest first.
+    const std::vector<std::string>& cancelledUrls() const { return m_registry->cancelledUrls; }
+
+private:
+    platform::Clock& m_clock;
+    std::shared_ptr<FakeSound::Registry> m_registry = std::make_shared<FakeSound::Registry>();
+};
+
+} // namespace fake
