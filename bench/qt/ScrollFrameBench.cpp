@@ -62,8 +62,12 @@ void dragFrameOfTenThousandRows(benchmark::State& state) {
     for (auto _ : state) {
         y += step;
         if (y < 100 || y > 780) {
-            // Lift the finger and take hold again, so that the drag goes on across the whole list.
+            // Lift the finger and take hold again, so that the drag goes on across the whole list; from its
+            // end, back to the start.
             stage.pointerUp({200, y - step});
+            if (list->scrollOffset() > list->maxScrollOffset() - 1000) {
+                list->scrollTo(0);
+            }
             y = 700;
             stage.pointerDown({200, y});
         }

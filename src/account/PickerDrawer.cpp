@@ -5,7 +5,7 @@
 namespace account {
 
 PickerDrawer::PickerDrawer(stage::Clip& drawer, Shape shape)
-    : m_drawer(drawer), m_shape(shape), m_panel(drawer, "panel") {
+    : m_drawer(drawer), m_shape(shape), m_modal(drawer), m_panel(drawer, "panel") {
     m_drawer.onFrame("closed", [this] { frameClosed(); });
     m_drawer.onFrame("opening", [this] { m_panel.openUntil("open"); });
     m_drawer.onFrame("open", [this] { frameOpen(); });
@@ -23,6 +23,7 @@ std::vector<stage::ControlRequirement> PickerDrawer::requirements(const char* op
 void PickerDrawer::frameClosed() {
     m_drawer.stop();
     m_panel.stop();
+    m_modal.closed();
     m_drawer.onClick(m_shape.openButton, [this] {
         // The open list lies over the whole form, the other drawers included.
         if (stage::Clip* screen = m_drawer.parent()) {
@@ -36,11 +37,13 @@ void PickerDrawer::frameOpen() {
     m_drawer.stop();
     m_panel.settle();
     // Closing plays no animation.
+    m_modal.opened([this] { m_drawer.gotoAndStop("closed"); });
     m_drawer.onClick("lcos", [this] { m_drawer.gotoAndStop("closed"); });
 }
 
 void PickerDrawer::frameHandBack() {
     m_drawer.stop();
+    m_modal.closed();
     auto* values = m_drawer.provided<identity::SharedValues>();
     std::string value = values->get(m_shape.pickedValue);
     if (m_shape.ownField) {

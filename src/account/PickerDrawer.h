@@ -3,6 +3,7 @@
 #include "identity/SharedKeys.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
+#include "platform/stage/ModalDrawer.h"
 #include "platform/stage/PanelMotion.h"
 
 #include <optional>
@@ -39,6 +40,7 @@ private:
 
     stage::Clip& m_drawer;
     Shape m_shape;
+    stage::ModalDrawer m_modal;
     stage::PanelMotion m_panel;
 };
 

@@ -19,6 +19,7 @@
 #include "music/RadioPlayer.h"
 #include "music/VolumeSlider.h"
 #include "shell/AppRoot.h"
+#include "shell/ConnectionNotice.h"
 #include "shell/ExitDrawer.h"
 #include "shell/HubScreen.h"
 #include "shell/ListDrawer.h"
@@ -38,6 +39,7 @@ void addPart(stage::ClipRegistry& registry, const std::string& className,
 
 void registerArtistAppClips(stage::ClipRegistry& registry) {
     registry.add<shell::AppRoot>("AppRoot");
+    registry.add<shell::ConnectionNotice>("ConnectionNotice");
     registry.add<shell::ExitDrawer>("ExitDrawer");
     registry.add<account::MemberScreen>("MemberScreen");
     registry.add<account::StateDrawer>("StateDrawer");

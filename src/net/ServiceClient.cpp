@@ -10,7 +10,13 @@ void ServiceClient::send(const ServiceRequest& request, ReplyHandler onReply) {
     http.contentType = "application/x-www-form-urlencoded";
     platform::DebugLog& log = m_log;
     std::string url = http.url;
-    m_http.send(http, [&log, url, onReply = std::move(onReply)](const platform::HttpResult& result) {
+    const bool awaited = static_cast<bool>(onReply);
+    m_activity->started(awaited);
+    m_http.send(http, [&log, url, onReply = std::move(onReply), activity = std::weak_ptr(m_activity),
+                       awaited](const platform::HttpResult& result) {
+        if (auto watch = activity.lock()) {
+            watch->ended(awaited, result.ok);
+        }
         if (!result.ok) {
             log.write("net", "POST " + url + " failed: " + result.error);
             return;
@@ -42,7 +48,13 @@ void ServiceClient::fetch(const std::string& url, std::function<void(const std::
     http.method = platform::HttpRequest::Method::Get;
     http.url = url;
     platform::DebugLog& log = m_log;
-    m_http.send(http, [&log, url, onBody = std::move(onBody)](const platform::HttpResult& result) {
+    const bool awaited = static_cast<bool>(onBody);
+    m_activity->started(awaited);
+    m_http.send(http, [&log, url, onBody = std::move(onBody), activity = std::weak_ptr(m_activity),
+                       awaited](const platform::HttpResult& result) {
+        if (auto watch = activity.lock()) {
+            watch->ended(awaited, result.ok);
+        }
         if (!result.ok) {
             log.write("net", "GET " + url + " failed: " + result.error);
             return;

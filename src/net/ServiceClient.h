@@ -2,12 +2,14 @@
 
 #include "net/HostBaseUrls.h"
 #include "net/ReplyVariables.h"
+#include "net/RequestActivity.h"
 #include "net/ServiceRequest.h"
 #include "platform/DebugLog.h"
 #include "platform/HttpClient.h"
 #include "platform/stage/CallbackScope.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace net {
@@ -26,6 +28,8 @@ public:
         : m_http(http), m_log(log), m_hosts(std::move(hosts)) {}
 
     const HostBaseUrls& hosts() const { return m_hosts; }
+    // Every request sent here, as it starts and ends; a request with a reply handler is one awaited.
+    RequestActivity& activity() { return *m_activity; }
 
     // Sends the request; onReply may be empty for reports whose replies nobody reads.
     void send(const ServiceRequest& request, ReplyHandler onReply = {});
@@ -40,6 +44,8 @@ private:
     platform::HttpClient& m_http;
     platform::DebugLog& m_log;
     HostBaseUrls m_hosts;
+    // Shared with the callbacks of requests under way, which may end after the client.
+    std::shared_ptr<RequestActivity> m_activity = std::make_shared<RequestActivity>();
 };
 
 } // namespace net

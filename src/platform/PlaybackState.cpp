@@ -28,11 +28,7 @@ bool PlaybackState::isActive() const {
 }
 
 bool PlaybackState::load() {
-    m_positionMs = 0;
-    m_lengthMs = 0;
-    m_pendingSeekMs = -1;
-    m_buffered = 0;
-    m_wantsPlay = true;
+    forgetSource();
     return moveTo(PlaybackPhase::Loading);
 }
 
@@ -101,12 +97,16 @@ bool PlaybackState::fail() {
 }
 
 bool PlaybackState::reset() {
+    forgetSource();
+    return moveTo(PlaybackPhase::Idle);
+}
+
+void PlaybackState::forgetSource() {
     m_positionMs = 0;
     m_lengthMs = 0;
     m_pendingSeekMs = -1;
     m_buffered = 0;
     m_wantsPlay = true;
-    return moveTo(PlaybackPhase::Idle);
 }
 
 void PlaybackState::setPosition(int positionMs) {

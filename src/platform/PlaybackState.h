@@ -58,6 +58,8 @@ public:
 
 private:
     bool moveTo(PlaybackPhase phase);
+    // Position, length, seek, buffering and the wish to play, as before any source.
+    void forgetSource();
 
     PlaybackPhase m_phase = PlaybackPhase::Idle;
     int m_positionMs = 0;

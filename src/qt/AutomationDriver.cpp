@@ -76,7 +76,15 @@ void AutomationDriver::run(const QJsonObject& command, Answer answer) {
             answer(failure("key needs a numeric code"));
             return;
         }
-        answer(key(command.value("code").toInt()));
+        answer(key(command.value("code").toInt(), command.value("shift").toBool(false)));
+    } else if (cmd == "tap") {
+        if (!command.value("x").isDouble() || !command.value("y").isDouble()) {
+            answer(failure("tap needs numeric x and y"));
+            return;
+        }
+        answer(tap(command.value("x").toDouble(), command.value("y").toDouble()));
+    } else if (cmd == "focus") {
+        answer(focus());
     } else if (cmd == "drag") {
         drag(path, command.value("dx").toDouble(), command.value("dy").toDouble(),
              command.value("ms").toInt(0), std::move(answer));
@@ -255,6 +263,12 @@ const stage::DisplayObject* AutomationDriver::reachable(const std::string& path,
             return object;
         }
     }
+    const stage::DisplayObject* modal = stage.modalOwner();
+    if (!hit && modal) {
+        error =
+            QString::fromStdString(path) + " lies behind the open " + QString::fromStdString(modal->path());
+        return nullptr;
+    }
     error = QString::fromStdString(path) + " is covered" +
             (hit ? " by " + QString::fromStdString(hit->path()) : QString(" (nothing takes the tap there)"));
     return nullptr;
@@ -332,6 +346,10 @@ QJsonObject AutomationDriver::type(const std::string& path, const QString& text)
     if (!edit) {
         return failure("no line edit over " + QString::fromStdString(path));
     }
+    if (!edit->isVisible()) {
+        // A fan cannot reach a field that something drawn over it hides whole.
+        return failure(QString::fromStdString(path) + " is covered");
+    }
     edit->setFocus(Qt::OtherFocusReason);
     // What is typed replaces what the field held, as after select-all.
     edit->selectAll();
@@ -339,10 +357,13 @@ QJsonObject AutomationDriver::type(const std::string& path, const QString& text)
         QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
         QCoreApplication::sendEvent(edit, &erase);
     }
-    for (const QChar ch : text) {
-        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, QString(ch));
+    // One key per character: a character outside the Basic Multilingual Plane is two UTF-16 units, and
+    // either half alone is no text a line edit takes.
+    for (const char32_t character : text.toUcs4()) {
+        const QString typed = QString::fromUcs4(&character, 1);
+        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, typed);
         QCoreApplication::sendEvent(edit, &down);
-        QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, QString(ch));
+        QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, typed);
         QCoreApplication::sendEvent(edit, &up);
     }
     QJsonObject out = success();
@@ -350,9 +371,27 @@ QJsonObject AutomationDriver::type(const std::string& path, const QString& text)
     return out;
 }
 
-QJsonObject AutomationDriver::key(int characterCode) {
+QJsonObject AutomationDriver::tap(double x, double y) {
+    // Wherever the point lies, and whatever covers it: what a real pointer there would do.
+    m_widget.syncInputs();
+    const QPointF point = m_widget.toWidget(stage::Point{x, y});
+    QWidget* receiver = receiverAt(point);
+    sendMouse(receiver, QEvent::MouseButtonPress, point, Qt::LeftButton);
+    sendMouse(receiver, QEvent::MouseButtonRelease, point, Qt::NoButton);
+    return success();
+}
+
+QJsonObject AutomationDriver::focus() const {
+    const stage::DisplayObject* focused = m_widget.stage().focused();
+    QJsonObject out = success();
+    out["path"] = focused ? QString::fromStdString(focused->path()) : QString();
+    return out;
+}
+
+QJsonObject AutomationDriver::key(int characterCode, bool shift) {
     int qtKey = 0;
     QString text;
+    Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
     switch (characterCode) {
     case 13:
         qtKey = Qt::Key_Return;
@@ -365,7 +404,7 @@ QJsonObject AutomationDriver::key(int characterCode) {
         qtKey = Qt::Key_Backspace;
         break;
     case 9:
-        qtKey = Qt::Key_Tab;
+        qtKey = shift ? Qt::Key_Backtab : Qt::Key_Tab;
         break;
     case 127:
         qtKey = Qt::Key_Delete;
@@ -380,9 +419,9 @@ QJsonObject AutomationDriver::key(int characterCode) {
             break;
         }
     }
-    QKeyEvent down(QEvent::KeyPress, qtKey, Qt::NoModifier, text);
+    QKeyEvent down(QEvent::KeyPress, qtKey, modifiers, text);
     QCoreApplication::sendEvent(&m_widget, &down);
-    QKeyEvent up(QEvent::KeyRelease, qtKey, Qt::NoModifier, text);
+    QKeyEvent up(QEvent::KeyRelease, qtKey, modifiers, text);
     QCoreApplication::sendEvent(&m_widget, &up);
     return success();
 }

@@ -42,7 +42,9 @@ public:
     QJsonObject tree();
     QJsonObject press(const std::string& path);
     QJsonObject type(const std::string& path, const QString& text);
-    QJsonObject key(int characterCode);
+    QJsonObject key(int characterCode, bool shift = false);
+    QJsonObject tap(double x, double y);
+    QJsonObject focus() const;
     void drag(const std::string& path, double dx, double dy, int durationMs, Answer answer);
     // Turns the wheel over the control's centre by delta design units (positive shows what lies above).
     QJsonObject wheel(const std::string& path, double delta);

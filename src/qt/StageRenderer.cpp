@@ -24,6 +24,11 @@ public:
 };
 
 constexpr double kListPadding = 4;
+constexpr double kFieldPadding = 10;
+constexpr double kFocusRingGap = 3;
+constexpr double kFocusRingWidth = 2.5;
+const QColor kFocusRingColour(0xff, 0xd2, 0x7a);
+const QColor kModalDim(0, 0, 0, 150);
 
 } // namespace
 
@@ -84,8 +89,17 @@ void StageRenderer::paint(QPainter& painter, const stage::Stage& stage, const Op
     }
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
+    const stage::DisplayObject* modal = stage.modalOwner();
+    m_drawnLater = modal;
     if (const stage::Clip* root = stage.root()) {
         paintObject(painter, *root, QPointF(0, 0));
+    }
+    if (modal) {
+        m_drawnLater = nullptr;
+        const auto& design = stage.options();
+        painter.fillRect(QRectF(0, 0, design.designWidth, design.designHeight), kModalDim);
+        const stage::Point origin = modal->parent() ? modal->parent()->globalPosition() : stage::Point{};
+        paintObject(painter, *modal, QPointF(origin.x, origin.y));
     }
     // A partial drawing skips texts it does not reach: only a whole one tells which documents went.
     if (!options.area) {
@@ -136,7 +150,7 @@ StageRenderer::Painter StageRenderer::painterOf(stage::ControlKind kind) {
 
 void StageRenderer::paintObject(QPainter& painter, const stage::DisplayObject& object, QPointF origin) {
     const Painter paintKind = painterOf(object.kind());
-    if (!paintKind || !object.visible() || object.isMask()) {
+    if (!paintKind || !object.visible() || object.isMask() || &object == m_drawnLater) {
         return;
     }
     const QPointF position = origin + QPointF(object.x(), object.y());
@@ -156,7 +170,21 @@ void StageRenderer::paintObject(QPainter& painter, const stage::DisplayObject& o
     }
     painter.setOpacity(painter.opacity() * std::clamp(object.art().opacity, 0.0, 1.0));
     (this->*paintKind)(painter, object, area);
+    if (&object == m_options.focused) {
+        paintFocusRing(painter, area, object.art());
+    }
     painter.restore();
+}
+
+void StageRenderer::paintFocusRing(QPainter& painter, const QRectF& area, const stage::Art& art) {
+    const QRectF ring = area.adjusted(-kFocusRingGap, -kFocusRingGap, kFocusRingGap, kFocusRingGap);
+    QPainterPath path;
+    const double radius = art.radius > 0 ? art.radius + kFocusRingGap : kFocusRingGap;
+    path.addRoundedRect(ring, radius, radius);
+    QPen pen(kFocusRingColour);
+    pen.setWidthF(kFocusRingWidth);
+    painter.setOpacity(1);
+    painter.strokePath(path, pen);
 }
 
 void StageRenderer::paintClip(QPainter& painter, const stage::DisplayObject& object, const QRectF& area) {
@@ -318,7 +346,7 @@ void StageRenderer::paintInput(QPainter& painter, const stage::InputField& input
         shown = QString(shown.size(), QChar(0x25CF));
     }
     const int flags = static_cast<int>(alignmentOf(style.align)) | Qt::AlignVCenter;
-    painter.drawText(area.adjusted(2, 0, -2, 0), flags, shown);
+    painter.drawText(area.adjusted(kFieldPadding, 0, -kFieldPadding, 0), flags, shown);
 }
 
 void StageRenderer::paintPicture(QPainter& painter, const stage::PictureHolder& holder, const QRectF& area) {

@@ -19,7 +19,8 @@ namespace qtplatform {
 
 // Draws a stage with QPainter, in design units: the caller sets the painter's transform from design units to
 // its device. Every shown object is drawn in its parent's order; masks clip to their global bounds and are
-// never drawn themselves.
+// never drawn themselves. While the stage has a modal layer, everything but its owner is dimmed and the owner
+// is drawn over the dimming.
 class StageRenderer {
 public:
     struct Options {
@@ -31,6 +32,8 @@ public:
         // The part of the stage being drawn again (design units), or nothing for all of it: objects outside
         // it are skipped.
         std::optional<stage::Rect> area;
+        // The object with the keyboard focus, drawn with a ring; may be null.
+        const stage::DisplayObject* focused = nullptr;
     };
 
     StageRenderer();
@@ -65,6 +68,7 @@ private:
     static Painter painterOf(stage::ControlKind kind);
 
     void paintObject(QPainter& painter, const stage::DisplayObject& object, QPointF origin);
+    void paintFocusRing(QPainter& painter, const QRectF& area, const stage::Art& art);
     void paintClip(QPainter& painter, const stage::DisplayObject& object, const QRectF& area);
     void paintShape(QPainter& painter, const stage::DisplayObject& object, const QRectF& area);
     void paintTextObject(QPainter& painter, const stage::DisplayObject& object, const QRectF& area);
@@ -86,6 +90,7 @@ private:
 
     const stage::LayoutLibrary* m_layouts = nullptr;
     Options m_options;
+    const stage::DisplayObject* m_drawnLater = nullptr;
     std::map<std::string, QImage> m_assets;
     std::map<std::string, CachedDocument> m_documents;
 };

@@ -1,5 +1,6 @@
 #include "qt/StageWidget.h"
 
+#include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -9,6 +10,32 @@
 #include <cmath>
 
 namespace qtplatform {
+
+namespace {
+
+// Room between a field's edge and its text, in design units.
+constexpr double kFieldPadding = 10;
+
+// Tells the stage when the fan clicks into a line edit, so its focus follows.
+class FieldFocusWatcher : public QObject {
+public:
+    FieldFocusWatcher(QObject* parent, stage::Stage& stage, std::weak_ptr<stage::DisplayObject> field)
+        : QObject(parent), m_stage(stage), m_field(std::move(field)) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) {
+            if (auto field = m_field.lock(); field && field->isShown()) {
+                m_stage.setFocus(field.get());
+            }
+        }
+        return false;
+    }
+
+private:
+    stage::Stage& m_stage;
+    std::weak_ptr<stage::DisplayObject> m_field;
+};
+
+} // namespace
 
 StageWidget::StageWidget(stage::Stage& stage, QWidget* parent) : QWidget(parent), m_stage(stage) {
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -75,6 +102,7 @@ void StageWidget::paintEvent(QPaintEvent* event) {
         const QRectF area = designToWidget().inverted().mapRect(QRectF(event->rect()));
         options.area = stage::Rect{area.x(), area.y(), area.width(), area.height()};
     }
+    options.focused = m_stage.focused();
     m_renderer.paint(painter, m_stage, options);
     painter.end();
     if (!m_painted) {
@@ -95,8 +123,10 @@ void StageWidget::mousePressEvent(QMouseEvent* event) {
     if (event->button() != Qt::LeftButton) {
         return;
     }
-    // A tap on the stage takes the keyboard from a line edit, as tapping outside a field does.
+    // A tap on the stage takes the keyboard from a line edit, as tapping outside a field does; the focus ring
+    // is for the keyboard, and goes with a tap.
     setFocus(Qt::MouseFocusReason);
+    m_stage.setFocus(nullptr);
     const QPointF p = toDesign(event->position());
     m_stage.pointerDown({p.x(), p.y()});
 }
@@ -172,7 +202,16 @@ int StageWidget::characterCodeOf(const QKeyEvent& event) {
     return static_cast<int>(text.toUcs4().value(0));
 }
 
+bool StageWidget::focusNextPrevChild(bool next) {
+    m_stage.moveFocus(next);
+    return true;
+}
+
 void StageWidget::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Backtab) {
+        m_stage.moveFocus(false);
+        return;
+    }
     const int code = characterCodeOf(*event);
     if (code == 0) {
         QWidget::keyPressEvent(event);
@@ -232,11 +271,42 @@ void StageWidget::syncInputs() {
                     static_cast<stage::InputField*>(object.get())->setTextFromUser(text.toStdString());
                 }
             });
+            edit->installEventFilter(new FieldFocusWatcher(edit, m_stage, weak));
             // Enter is not taken by a line edit: it goes on to this widget, and so to the stage as code 13.
             it = m_overlays.emplace(field, std::move(overlay)).first;
         }
         placeOverlay(it->second, *field);
     }
+    applyStageFocus();
+}
+
+bool StageWidget::fieldTakesInput(const stage::InputField& field) const {
+    if (!field.isShown()) {
+        return false;
+    }
+    // An open drawer or picker holds the screen: the fields behind it are out of reach.
+    const stage::DisplayObject* modal = m_stage.modalOwner();
+    for (const stage::DisplayObject* o = &field; modal && o; o = o->parent()) {
+        if (o == modal) {
+            return true;
+        }
+    }
+    return modal == nullptr;
+}
+
+void StageWidget::applyStageFocus() {
+    stage::DisplayObject* focused = m_stage.focused();
+    if (!focused || focused == m_appliedFocus.lock().get()) {
+        return;
+    }
+    m_appliedFocus = focused->weak_from_this();
+    if (focused->kind() == stage::ControlKind::Input) {
+        if (QLineEdit* edit = lineEditFor(static_cast<const stage::InputField*>(focused))) {
+            edit->setFocus(Qt::TabFocusReason);
+            return;
+        }
+    }
+    setFocus(Qt::TabFocusReason);
 }
 
 void StageWidget::placeOverlay(Overlay& overlay, const stage::InputField& field) {
@@ -257,6 +327,10 @@ void StageWidget::placeOverlay(Overlay& overlay, const stage::InputField& field)
     palette.setColor(QPalette::Base, Qt::transparent);
     edit.setPalette(palette);
     edit.setAlignment(StageRenderer::alignmentOf(style.align) | Qt::AlignVCenter);
+    const int padding = static_cast<int>(std::lround(kFieldPadding * scale));
+    if (edit.textMargins().left() != padding) {
+        edit.setTextMargins(padding, 0, padding, 0);
+    }
     edit.setEchoMode(field.isPassword() ? QLineEdit::Password : QLineEdit::Normal);
     edit.setMaxLength(field.maxLength() > 0 ? field.maxLength() : 32767);
     if (!overlay.revisionSeen || overlay.revision != field.revision()) {
@@ -276,10 +350,7 @@ void StageWidget::placeOverlay(Overlay& overlay, const stage::InputField& field)
         edit.setMask(visible);
     }
     // An empty mask would mean no mask at all: a field covered whole is hidden instead.
-    edit.setVisible(field.isShown() && !visible.isEmpty());
-    if (visible.isEmpty() && edit.hasFocus()) {
-        setFocus(Qt::OtherFocusReason);
-    }
+    edit.setVisible(fieldTakesInput(field) && !visible.isEmpty());
 }
 
 QRegion StageWidget::visiblePartOf(const stage::InputField& field, const QRect& editGeometry) const {

@@ -16,7 +16,8 @@ namespace qtplatform {
 // screen's pixel ratio. Pointer, wheel and keyboard input go to the stage in design units; input fields are
 // native line edits laid exactly over their stage areas, each masked to the part of its field that nothing
 // drawn later covers: a drawer over a form hides the typed text and takes the taps there, as it would if the
-// field were drawn by the stage.
+// field were drawn by the stage. The stage's keyboard focus decides Qt's: a focused field's line edit has the
+// keyboard, otherwise this widget has it; a click on a line edit focuses its field.
 //
 // Painting happens only when the stage reports a change (coalesced by QWidget::update), so a still stage
 // costs nothing.
@@ -54,6 +55,8 @@ protected:
     void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    // Tab and Shift+Tab, from this widget or a line edit, walk the stage's focus instead of Qt's.
+    bool focusNextPrevChild(bool next) override;
 
 private:
     struct Overlay {
@@ -69,12 +72,16 @@ private:
     // The part of the field's line edit that shows, in the edit's own coordinates.
     QRegion visiblePartOf(const stage::InputField& field, const QRect& editGeometry) const;
     void collectInputs(const stage::DisplayObject& object, std::vector<const stage::InputField*>& out) const;
+    void applyStageFocus();
+    bool fieldTakesInput(const stage::InputField& field) const;
     static int characterCodeOf(const QKeyEvent& event);
 
     stage::Stage& m_stage;
     StageRenderer m_renderer;
     std::map<const stage::InputField*, Overlay> m_overlays;
     std::weak_ptr<stage::DisplayObject> m_hovered;
+    // The stage focus last handed to Qt's keyboard focus.
+    std::weak_ptr<stage::DisplayObject> m_appliedFocus;
     bool m_syncQueued = false;
     bool m_painted = false;
     std::function<void()> m_onFirstPaint;

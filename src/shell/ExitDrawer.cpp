@@ -10,10 +10,15 @@ ExitDrawer::ExitDrawer() : m_panel(*this, "panel") {
     onFrame("open", [this] {
         stop();
         m_panel.settle();
+        m_modal.opened([this] { gotoAndPlay("closing"); });
         onClick("ext", [this] { gotoAndPlay("closing"); });
         onClick("ebtn", [this] { gotoAndStop("leave"); });
     });
-    onFrame("leave", [this] { parentGotoAndStop("exit"); });
+    onFrame("closing", [this] { m_modal.closed(); });
+    onFrame("leave", [this] {
+        m_modal.closed();
+        parentGotoAndStop("exit");
+    });
 }
 
 std::vector<std::string> ExitDrawer::requiredLabels() {
@@ -33,6 +38,7 @@ std::vector<stage::ControlRequirement> ExitDrawer::requiredControls() {
 void ExitDrawer::frameClosed() {
     stop();
     m_panel.stop();
+    m_modal.closed();
     onClick("lnbtn", [this] { gotoAndPlay("opening"); });
 }
 

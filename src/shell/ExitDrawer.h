@@ -2,6 +2,7 @@
 
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
+#include "platform/stage/ModalDrawer.h"
 #include "platform/stage/PanelMotion.h"
 
 #include <string>
@@ -24,6 +25,7 @@ private:
     void frameClosed();
 
     stage::PanelMotion m_panel;
+    stage::ModalDrawer m_modal{*this};
 };
 
 } // namespace shell

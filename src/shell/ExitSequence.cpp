@@ -21,7 +21,8 @@ std::vector<stage::ControlRequirement> ExitSequence::requiredControls(int exitFr
         {"art_nam", ControlKind::Value, frames},       {"lat", ControlKind::Value, frames},
         {"lon", ControlKind::Value, frames},           {"text1", ControlKind::Text, frames},
         {"adtext8", ControlKind::Value, frames},       {"close_btn", ControlKind::Button, frames},
-        {"exit_advert", ControlKind::Picture, frames},
+        {"exit_advert", ControlKind::Picture, frames}, {"countdown_cap", ControlKind::Text, frames},
+        {"countdown_unit", ControlKind::Text, frames},
     };
 }
 
@@ -42,6 +43,9 @@ void ExitSequence::begin() {
 }
 
 void ExitSequence::startCountdown() {
+    // The number says nothing by itself; without an advert nothing counts, and the captions stay empty.
+    m_root.setText("countdown_cap", "The app closes in");
+    m_root.setText("countdown_unit", "seconds");
     m_timer.start(
         [this](int tickCount) {
             const int left = std::max(0, kCountdownSeconds - tickCount);

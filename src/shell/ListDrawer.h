@@ -2,6 +2,7 @@
 
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
+#include "platform/stage/ModalDrawer.h"
 #include "platform/stage/PanelMotion.h"
 
 #include <string>
@@ -22,6 +23,7 @@ public:
 
 private:
     stage::PanelMotion m_panel;
+    stage::ModalDrawer m_modal{*this};
 };
 
 } // namespace shell

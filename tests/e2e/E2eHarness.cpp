@@ -183,7 +183,7 @@ std::string ChildProcess::output() const {
     return m_output;
 }
 
-DemoHosts::DemoHosts(const std::filesystem::path& dataDir) {
+DemoHosts::DemoHosts(const std::filesystem::path& dataDir) : m_dataDir(dataDir) {
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> ports(40000, 59990);
     for (int attempt = 0; attempt < 10; ++attempt) {
@@ -207,8 +207,34 @@ DemoHosts::DemoHosts(const std::filesystem::path& dataDir) {
 }
 
 DemoHosts::~DemoHosts() {
-    m_process->signal(SIGTERM);
-    m_process->waitExit(10s);
+    stop();
+}
+
+void DemoHosts::stop() {
+    if (m_process) {
+        m_process->signal(SIGTERM);
+        m_process->waitExit(10s);
+        m_process.reset();
+    }
+}
+
+void DemoHosts::restart() {
+    stop();
+    // The ports were free a moment ago; the listening sockets of the last run may linger a little.
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        auto process =
+            std::make_unique<ChildProcess>(DEMO_HOSTS_BINARY,
+                                           std::vector<std::string>{"--base-port", std::to_string(m_basePort),
+                                                                    "--data-dir", m_dataDir.string()},
+                                           std::map<std::string, std::optional<std::string>>{});
+        if (process->waitForOutput("demo-hosts ready", 60s)) {
+            m_process = std::move(process);
+            return;
+        }
+        process->waitExit(5s);
+        std::this_thread::sleep_for(250ms);
+    }
+    throw std::runtime_error("the demo hosts did not start again on port " + std::to_string(m_basePort));
 }
 
 std::optional<std::string> DemoHosts::post(int hostIndex, const std::string& path,
@@ -235,7 +261,8 @@ std::optional<std::string> DemoHosts::get(int hostIndex, const std::string& path
 }
 
 AppRun::AppRun(const DemoHosts& hosts, const std::filesystem::path& dataDir,
-               const std::filesystem::path& homeDir) {
+               const std::filesystem::path& homeDir,
+               const std::map<std::string, std::optional<std::string>>& environmentChanges) {
     for (const char* sub : {"home", "runtime", "cache", "config", "data"}) {
         std::filesystem::create_directories(homeDir / sub);
     }
@@ -254,6 +281,9 @@ AppRun::AppRun(const DemoHosts& hosts, const std::filesystem::path& dataDir,
         // The engine refuses to start as root with its sandbox on; a user's run keeps the sandbox.
         {"QTWEBENGINE_DISABLE_SANDBOX", ::geteuid() == 0 ? std::optional<std::string>("1") : std::nullopt},
     };
+    for (const auto& [name, value] : environmentChanges) {
+        env[name] = value;
+    }
     m_process = std::make_unique<ChildProcess>(
         ARTIST_APP_BINARY,
         std::vector<std::string>{"--automation", "127.0.0.1:0", "--data-dir", dataDir.string(),

@@ -79,6 +79,9 @@ public:
     explicit DemoHosts(const std::filesystem::path& dataDir);
     ~DemoHosts();
     int basePort() const { return m_basePort; }
+    // Stops the hosts (their ports refuse connections), and starts them again on the same ports.
+    void stop();
+    void restart();
     // A form POST to one of the five hosts (0 = app services .. 4 = radio); the reply body, or nullopt.
     std::optional<std::string> post(int hostIndex, const std::string& path, const std::string& form) const;
     // A plain GET; the body of a 200 reply, or nullopt.
@@ -86,6 +89,7 @@ public:
 
 private:
     std::unique_ptr<ChildProcess> m_process;
+    std::filesystem::path m_dataDir;
     int m_basePort = 0;
 };
 
@@ -93,8 +97,9 @@ private:
 // no session bus (so no desktop keychain of the machine is touched), driven over automation.
 class AppRun {
 public:
-    AppRun(const DemoHosts& hosts, const std::filesystem::path& dataDir,
-           const std::filesystem::path& homeDir);
+    // `environmentChanges` go over the defaults below (a value of nullopt leaves the variable out).
+    AppRun(const DemoHosts& hosts, const std::filesystem::path& dataDir, const std::filesystem::path& homeDir,
+           const std::map<std::string, std::optional<std::string>>& environmentChanges = {});
     ~AppRun();
     ChildProcess& process() { return *m_process; }
     int automationPort() const { return m_port; }

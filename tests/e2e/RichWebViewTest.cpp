@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -174,6 +175,34 @@ TEST_F(RichWebViewTest, coversTheWindowReportsPageEventsAndTheBackKeyWalksHistor
     m_views.current()->pressBackKey();
     spinUntil([] { return false; }, 200ms);
     EXPECT_EQ(events.size(), before);
+}
+
+TEST_F(RichWebViewTest, altLeftOnTheWindowIsTheBackKeyAndTheBarClosesTheViewAtOnce) {
+    std::unique_ptr<platform::RichWebView> view = m_views.create();
+    ASSERT_TRUE(m_views.current()) << "the web engine module did not load";
+    int backKeys = 0;
+    platform::RichWebEvents handlers;
+    handlers.backKey = [&] { ++backKeys; };
+    view->setEvents(std::move(handlers));
+    view->open(m_pages.url("/first"), 0, 0, m_views.screenWidthPx(), m_views.screenHeightPx());
+
+    // The keyboard may be anywhere in the window: the view covers the app, so its back key is the view's.
+    QTest::keyClick(&m_window, Qt::Key_Left, Qt::AltModifier);
+    QTest::keyClick(&m_window, Qt::Key_Escape);
+    ASSERT_TRUE(spinUntil([&] { return backKeys == 2; }, 5s)) << backKeys;
+    EXPECT_TRUE(view->isOpen()) << "the owner decides what the back key does";
+
+    auto* bar = m_window.findChild<QWidget*>("richWebBar");
+    ASSERT_TRUE(bar);
+    EXPECT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->geometry().top(), 0);
+    EXPECT_EQ(bar->width(), m_window.width());
+    auto* close = bar->findChild<QAbstractButton*>("richWebClose");
+    ASSERT_TRUE(close);
+    QTest::mouseClick(close, Qt::LeftButton);
+    ASSERT_TRUE(spinUntil([&] { return !view->isOpen(); }, 5s));
+    EXPECT_TRUE(spinUntil([&] { return m_window.findChild<QWidget*>("richWebBar") == nullptr; }, 5s));
+    EXPECT_EQ(backKeys, 2);
 }
 
 TEST_F(RichWebViewTest, zoomByControlWheelLeavesThePageAtItsSize) {

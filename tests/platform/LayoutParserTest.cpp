@@ -45,6 +45,23 @@ clip myBG frames=all at=0,0 class=ThemeBackground
     EXPECT_EQ(clip.controls[3].className, "ThemeBackground");
 }
 
+TEST(LayoutParserTest, readsTheWayBackAndStyleSkins) {
+    auto screen = stage::parseLayout("clip HubScreen frames=16 back=sec_back,,bicc\n", "HubScreen.layout");
+    ASSERT_TRUE(screen.errors.empty()) << screen.errors.front();
+    EXPECT_EQ(screen.clip->backControls, (std::vector<std::string>{"sec_back", "bicc"}));
+
+    auto styles = stage::parseLayout("style button size=17 fill=#d04a2a radius=10 stroke=#44445a\n"
+                                     "style broken fill=red radius=wide\n",
+                                     "Styles.layout");
+    const stage::TextStyle& button = styles.styles.at("button");
+    EXPECT_EQ(button.fill, 0xffd04a2au);
+    EXPECT_EQ(button.stroke, 0xff44445au);
+    EXPECT_DOUBLE_EQ(button.strokeWidth, 1) << "a stroke without a width is one unit wide";
+    EXPECT_DOUBLE_EQ(button.radius, 10);
+    EXPECT_TRUE(anyContains(styles.errors, "bad fill colour 'red'"));
+    EXPECT_TRUE(anyContains(styles.errors, "radius needs a number"));
+}
+
 TEST(LayoutParserTest, twoControlsOfOneNameOnOneFrameAreReportedWithClipFrameAndName) {
     auto result = stage::parseLayout("clip Hub frames=6\n"
                                      "button back frames=1-3 at=0,0 size=1,1\n"
@@ -114,6 +131,28 @@ TEST(LayoutCheckTest, clipAskingForControlsItsLayoutLacksIsReported) {
     EXPECT_TRUE(anyContains(problems,
                             "Screen.layout line 1: clip Screen lacks the label 'done' that its code names"));
     EXPECT_EQ(problems.size(), 6u) << "the label it has is no problem";
+}
+
+} // namespace
+
+namespace {
+
+TEST(LayoutCheckTest, scrollingLinesNameClassesThatExist) {
+    stage::LayoutLibrary layouts;
+    layouts.add("clip Screen frames=1\n"
+                "list tracks at=0,0 size=100,100 row=Missing row-height=20\n"
+                "list known at=0,0 size=100,100 row=Row\n"
+                "clip wall at=0,0 size=100,100 class=ScrollView content=Gone elastic\n"
+                "clip fine at=0,0 size=100,100 class=ScrollView content=Row\n",
+                "Screen.layout");
+    layouts.add("clip Row frames=1\n", "Row.layout");
+    ASSERT_TRUE(layouts.errors().empty()) << layouts.errors().front();
+    const auto problems = stage::checkLayouts(layouts, stage::ClipRegistry());
+    EXPECT_TRUE(
+        anyContains(problems, "clip Screen frame 1: lists rows of unknown class Missing in 'tracks'"));
+    EXPECT_TRUE(
+        anyContains(problems, "clip Screen frame 1: scrolls content of unknown class Gone in 'wall'"));
+    EXPECT_EQ(problems.size(), 2u) << "ScrollView is the toolkit's own class";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "StageFixture.h"
 
+#include "platform/stage/ModalDrawer.h"
 #include "platform/stage/TickTimer.h"
 
 #include <cmath>
@@ -183,6 +184,133 @@ TEST_F(StageTest, keysReachEveryListenerOnStage) {
     root->gotoAndStop(2);
     theStage().keyDown(65);
     EXPECT_EQ(codes, (std::vector<int>{13, 65}));
+}
+
+// A drawer as the app's drawers are: closed on frame 1, open (and modal) on frame 2.
+class TestDrawer : public stage::Clip {
+public:
+    TestDrawer() {
+        onFrame(1, [this] {
+            m_modal.closed();
+            onClick("open", [this] { gotoAndStop(2); });
+        });
+        onFrame(2, [this] {
+            m_modal.opened([this] { gotoAndStop(1); });
+            onClick("inside", [this] { ++insideClicks; });
+        });
+    }
+    static std::vector<stage::ControlRequirement> requiredControls() { return {}; }
+    int insideClicks = 0;
+
+private:
+    stage::ModalDrawer m_modal{*this};
+};
+
+class KeyboardAndModalTest : public StageFixture {
+protected:
+    void SetUp() override {
+        registry.add<TestDrawer>("TestDrawer");
+        addLayout(R"(
+clip Screen frames=2 back=back_a,back_b
+button one frames=1 at=0,0 size=100,40 text="One"
+input field frames=1 at=0,50 size=100,40
+button hidden_btn frames=1 at=0,100 size=100,40 hidden
+button covered frames=1 at=200,0 size=100,40
+rect cover frames=1 at=190,0 size=120,50 fill=#ff0000
+button back_b frames=1 at=0,150 size=100,40
+button back_a frames=2 at=0,150 size=100,40
+clip drawer frames=1 at=300,300 class=TestDrawer
+)");
+        addLayout(R"(
+clip TestDrawer frames=2
+button open frames=1 at=0,0 size=80,40
+rect panel frames=2 at=0,0 size=160,200 fill=#202020
+button inside frames=2 at=10,10 size=140,40
+button inside2 frames=2 at=10,60 size=140,40
+)",
+                  "drawer.layout");
+        root = start("Screen");
+        ASSERT_NE(root, nullptr);
+        for (const char* name : {"one", "back_b", "covered"}) {
+            root->onClick(name, [this, name] { clicks.push_back(name); });
+        }
+    }
+    std::string focusedName() {
+        stage::DisplayObject* focused = theStage().focused();
+        return focused ? focused->path() : std::string("none");
+    }
+    TestDrawer& drawer() { return *static_cast<TestDrawer*>(root->clip("drawer")); }
+
+    stage::Clip* root = nullptr;
+    std::vector<std::string> clicks;
+};
+
+TEST_F(KeyboardAndModalTest, tabWalksTheReachableButtonsAndFieldsInDrawingOrderBothWays) {
+    std::vector<std::string> walked;
+    for (int press = 0; press < 5; ++press) {
+        theStage().keyDown(stage::Stage::kTabKey);
+        walked.push_back(focusedName());
+    }
+    // Hidden and covered buttons take no focus; the walk wraps round.
+    EXPECT_EQ(walked, (std::vector<std::string>{"Screen/one", "Screen/field", "Screen/back_b",
+                                                "Screen/drawer/open", "Screen/one"}));
+    theStage().moveFocus(false);
+    EXPECT_EQ(focusedName(), "Screen/drawer/open");
+}
+
+TEST_F(KeyboardAndModalTest, enterAndSpacePressTheFocusedButtonAndOtherwiseReachTheKeyHandlers) {
+    std::vector<int> heard;
+    root->setOnKey([&](int code) { heard.push_back(code); });
+    theStage().keyDown(stage::Stage::kEnterKey);
+    EXPECT_EQ(heard, (std::vector<int>{13})) << "without a focus Enter goes to the key handlers";
+    theStage().keyDown(stage::Stage::kTabKey);
+    theStage().keyDown(stage::Stage::kEnterKey);
+    theStage().keyDown(stage::Stage::kSpaceKey);
+    EXPECT_EQ(clicks, (std::vector<std::string>{"one", "one"}));
+    theStage().keyDown(stage::Stage::kTabKey);
+    theStage().keyDown(stage::Stage::kEnterKey);
+    EXPECT_EQ(heard, (std::vector<int>{13, 13})) << "Enter in a field is the form's";
+}
+
+TEST_F(KeyboardAndModalTest, escapePressesTheFirstBackControlTheFrameShows) {
+    theStage().keyDown(stage::Stage::kEscapeKey);
+    EXPECT_EQ(clicks, std::vector<std::string>{"back_b"});
+    root->gotoAndStop(2);
+    bool leftByBackA = false;
+    root->onClick("back_a", [&] { leftByBackA = true; });
+    theStage().keyDown(stage::Stage::kEscapeKey);
+    EXPECT_TRUE(leftByBackA);
+}
+
+TEST_F(KeyboardAndModalTest, anOpenDrawerTakesEveryTapOutsideItAsAClose) {
+    ASSERT_TRUE(fake::tap(theStage(), "Screen/drawer/open"));
+    ASSERT_EQ(drawer().currentFrame(), 2);
+    EXPECT_EQ(theStage().modalOwner(), &drawer());
+    // Nothing behind the drawer is reachable: a tap on a button there closes the drawer and presses nothing.
+    EXPECT_EQ(theStage().hitTest({50, 20}), nullptr);
+    theStage().tapAt({50, 20});
+    EXPECT_EQ(clicks, std::vector<std::string>{});
+    EXPECT_EQ(drawer().currentFrame(), 1);
+    EXPECT_EQ(theStage().modalOwner(), nullptr);
+
+    // Opened from the keyboard, the drawer takes the focus.
+    theStage().setFocus(root->clip("drawer")->button("open"));
+    theStage().keyDown(stage::Stage::kEnterKey);
+    EXPECT_EQ(focusedName(), "Screen/drawer/inside");
+    ASSERT_TRUE(fake::tap(theStage(), "Screen/drawer/inside"));
+    EXPECT_EQ(drawer().insideClicks, 1);
+    EXPECT_EQ(drawer().currentFrame(), 2) << "a tap inside is the drawer's own";
+    // The keyboard stays inside too, and Escape closes the drawer before any back control.
+    std::vector<std::string> walked;
+    for (int press = 0; press < 3; ++press) {
+        theStage().keyDown(stage::Stage::kTabKey);
+        walked.push_back(focusedName());
+    }
+    EXPECT_EQ(walked, (std::vector<std::string>{"Screen/drawer/inside2", "Screen/drawer/inside",
+                                                "Screen/drawer/inside2"}));
+    theStage().keyDown(stage::Stage::kEscapeKey);
+    EXPECT_EQ(drawer().currentFrame(), 1);
+    EXPECT_EQ(clicks, std::vector<std::string>{});
 }
 
 // Clips that check the order of set-ups between a parent and a child it places.

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -213,6 +215,10 @@ TEST_F(AutomationTest, typeGoesThroughTheLineEditAndKeyReachesTheStage) {
     ask(*client, {{"cmd", "type"}, {"path", "Screen/password_txt"}, {"text", "old"}});
     ask(*client, {{"cmd", "type"}, {"path", "Screen/password_txt"}, {"text", "demo-pass"}});
     EXPECT_EQ(root->input("password_txt")->text(), "demo-pass");
+    // A character outside the Basic Multilingual Plane arrives whole, not as two lone halves.
+    EXPECT_EQ(ask(*client, {{"cmd", "type"}, {"path", "Screen/email"}, {"text", "пароль🎸"}})["text"],
+              "пароль🎸");
+    EXPECT_EQ(root->input("email")->text(), "пароль🎸");
     EXPECT_EQ(ask(*client, {{"cmd", "type"}, {"path", "Screen/msg"}, {"text", "x"}})["ok"], false);
 
     EXPECT_EQ(ask(*client, {{"cmd", "key"}, {"code", 13}})["ok"], true);
@@ -391,6 +397,30 @@ TEST(ArtistAppProcessTest, refusesAnAutomationAddressOffTheLoopback) {
 
 namespace {
 
+TEST_F(AutomationTest, tabFromALineEditWalksTheStageFocusAndTheKeyboardFollows) {
+    ask(*client, {{"cmd", "type"}, {"path", "Screen/email"}, {"text", "fan"}});
+    auto* email = root->input("email");
+    auto* password = root->input("password_txt");
+    EXPECT_EQ(stageUnderTest->focused(), email) << "the line edit's focus is the field's";
+    QLineEdit* emailEdit = widget->lineEditFor(email);
+    ASSERT_TRUE(emailEdit);
+
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QCoreApplication::sendEvent(emailEdit, &tab);
+    EXPECT_EQ(stageUnderTest->focused(), password);
+    EXPECT_TRUE(qttest::waitUntil([&] { return widget->lineEditFor(password)->hasFocus(); }, 5000));
+
+    QKeyEvent backTab(QEvent::KeyPress, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCoreApplication::sendEvent(widget->lineEditFor(password), &backTab);
+    EXPECT_EQ(stageUnderTest->focused(), email);
+    EXPECT_EQ(ask(*client, {{"cmd", "focus"}})["path"], "Screen/email");
+    EXPECT_EQ(email->text(), "fan") << "Tab types nothing";
+}
+
+} // namespace
+
+namespace {
+
 const char* kCoveredForm = R"(
 style label size=20 colour=#000000
 clip Form frames=1
@@ -437,6 +467,9 @@ TEST_F(StackingTest, aLineEditIsCutWhereTheStageDrawsOverItAndTheTapThereReaches
     EXPECT_EQ(lidTaps, 1);
     EXPECT_FALSE(edit->hasFocus());
 
+    root->child("lid")->setPosition(40, 90); // over the whole field now
+    EXPECT_EQ(driver->type("Form/email", "x")["error"].toString().toStdString(), "Form/email is covered")
+        << "a field hidden whole takes no typing";
     root->child("lid")->setVisible(false);
     widget->syncInputs();
     EXPECT_TRUE(edit->mask().isEmpty()) << "nothing over it: no mask";

@@ -206,3 +206,36 @@ input password_txt frames=1 at=20,660 size=300,40 style=label password
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(RendererTest, aFocusedControlHasARingAndAModalLayerDimsAllButItsOwner) {
+    addLayout(R"(
+style skin size=16 colour=#ffffff fill=#3a3a55 radius=10
+clip Screen frames=1
+rect - at=0,0 size=480,800 fill=#808080
+button styled at=20,20 size=200,60 style=skin text="A"
+rect sheet at=100,400 size=200,200 fill=#00ff00
+)");
+    stage::Clip* root = start("Screen");
+    ASSERT_TRUE(root);
+    qtplatform::StageRenderer renderer;
+    auto* button = root->button("styled");
+    qtplatform::StageRenderer::Options options;
+    options.focused = button;
+    QImage image = renderer.renderImage(*stageUnderTest, 1.0, options);
+    EXPECT_EQ(image.pixelColor(30, 50), QColor(0x3a, 0x3a, 0x55)) << "a button takes its style's skin";
+    EXPECT_GT(pixelsNear(image, QRect(60, 16, 100, 3), QColor(0xff, 0xd2, 0x7a)), 50) << "the focus ring";
+    EXPECT_EQ(pixelsNear(image, QRect(60, 90, 100, 10), QColor(0xff, 0xd2, 0x7a)), 0);
+
+    auto* sheet = root->child("sheet");
+    stageUnderTest->openModal(*sheet, [] {});
+    image = renderer.renderImage(*stageUnderTest, 1.0, {});
+    EXPECT_EQ(image.pixelColor(200, 500), QColor(0, 255, 0)) << "the owner is drawn over the dimming";
+    EXPECT_LT(image.pixelColor(10, 10).red(), 0x60) << "what lies behind is dimmed";
+    stageUnderTest->closeModal(*sheet);
+    image = renderer.renderImage(*stageUnderTest, 1.0, {});
+    EXPECT_EQ(image.pixelColor(10, 10), QColor(0x80, 0x80, 0x80));
+}
+
+} // namespace

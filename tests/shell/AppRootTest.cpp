@@ -119,3 +119,43 @@ TEST_F(AppRootTest, alertResetNoticeShowsOnlyForNotReadyAndEndsTheRun) {
 }
 
 } // namespace
+
+namespace {
+
+class ConnectionNoticeTest : public AppFixture {
+protected:
+    stage::Clip& notice() { return *clipAt("AppRoot/ConnectionNotice"); }
+    void answerEverything() {
+        for (const auto& request : fake.http.pending()) {
+            fake.http.respond(request.id, "status=ok");
+        }
+    }
+};
+
+TEST_F(ConnectionNoticeTest, spinnerAfterAWaitBannerFromATransportFailureToTheNextSuccess) {
+    launch();
+    ASSERT_FALSE(fake.http.pending().empty()) << "launch asks the hosts";
+    EXPECT_EQ(notice().currentLabel(), "quiet");
+    fake.clock.advance(399);
+    EXPECT_EQ(notice().currentLabel(), "quiet") << "a quick reply shows no spinner";
+    fake.clock.advance(2);
+    EXPECT_EQ(notice().currentLabel(), "waiting");
+
+    ASSERT_TRUE(fake.http.failTo("/my_app_color.php"));
+    EXPECT_EQ(notice().currentLabel(), "unreachable_waiting");
+    EXPECT_EQ(textAt("AppRoot/ConnectionNotice/banner"), "Can't reach the server");
+    answerEverything();
+    EXPECT_EQ(notice().currentLabel(), "quiet") << "the next success ends the banner";
+
+    // An HTTP error status is a failure of the transport as well; a request answered in time shows nothing
+    // but the banner.
+    tap("AppRoot/MemberScreen/log_btn");
+    ASSERT_TRUE(fake.http.respondTo("/info_for_app.php", "oops", 503));
+    EXPECT_EQ(notice().currentLabel(), "unreachable");
+    tap("AppRoot/MemberScreen/exx");
+    ASSERT_FALSE(fake.http.pending().empty()) << "the welcome frame asks again";
+    answerEverything();
+    EXPECT_EQ(notice().currentLabel(), "quiet");
+}
+
+} // namespace

@@ -298,9 +298,9 @@ void Clip::syncChildrenWithLayout() {
         if (auto targetName = placed->property("target"); !targetName.empty()) {
             auto* bar = dynamic_cast<ScrollBar*>(object.get());
             DisplayObject* target = child(targetName);
-            auto* scrollable = dynamic_cast<Scrollable*>(target);
-            if (bar && scrollable) {
-                bar->setTarget(std::shared_ptr<Scrollable>(target->shared_from_this(), scrollable));
+            if (bar && !(target && bar->setTarget(*target))) {
+                log(className() + " frame " + std::to_string(m_frame) + ": scroll bar '" + placed->name +
+                    "' targets '" + targetName + "', which is not a list or scroll view on the frame");
             }
         }
     }

@@ -274,6 +274,28 @@ bool isCommonFlag(std::string_view flag, bool drawn) {
     return drawn && listed(kFlagsOfDrawnKinds, flag);
 }
 
+namespace {
+
+// The placement's art, or its style's skin when it gives no fill, stroke or picture of its own.
+Art artOf(const PlacedControl& placed, const Clip& owner) {
+    Art art = placed.art;
+    const bool ownSkin = art.fill != 0 || art.stroke != 0 || !art.image.empty();
+    const Stage* stage = owner.stage();
+    if (ownSkin || placed.style.empty() || !stage || !stage->layouts().hasStyle(placed.style)) {
+        return art;
+    }
+    const TextStyle& style = stage->layouts().style(placed.style);
+    art.fill = style.fill;
+    art.stroke = style.stroke;
+    art.strokeWidth = style.strokeWidth;
+    if (art.radius == 0) {
+        art.radius = style.radius;
+    }
+    return art;
+}
+
+} // namespace
+
 std::shared_ptr<DisplayObject> createControl(const PlacedControl& placed, Clip& owner) {
     auto object = kindRow(placed.kind).create(placed, owner);
     if (!object) {
@@ -282,7 +304,7 @@ std::shared_ptr<DisplayObject> createControl(const PlacedControl& placed, Clip& 
     object->setName(placed.name);
     object->setPosition(placed.x, placed.y);
     object->setSize(placed.width, placed.height);
-    object->setArt(placed.art);
+    object->setArt(artOf(placed, owner));
     object->setStyleName(placed.style);
     if (placed.hasFlag("hidden")) {
         object->setVisible(false);

@@ -188,6 +188,16 @@ void ListControl::pointerUpAfterPress(Point local, bool inside) {
     }
 }
 
+bool ScrollBar::setTarget(DisplayObject& target) {
+    auto* scrollable = dynamic_cast<Scrollable*>(&target);
+    if (!scrollable) {
+        return false;
+    }
+    m_target = std::shared_ptr<Scrollable>(target.shared_from_this(), scrollable);
+    changed();
+    return true;
+}
+
 Rect ScrollBar::thumb() const {
     auto scrolled = target();
     const double trackHeight = height();

@@ -166,6 +166,8 @@ public:
     static constexpr ControlKind kKind = ControlKind::ScrollBar;
     ScrollBar() : DisplayObject(ControlKind::ScrollBar) {}
     void setTarget(const std::shared_ptr<Scrollable>& target) { m_target = target; }
+    // Binds to an object on the stage that scrolls (a ListControl, a ScrollView); false when it does not.
+    bool setTarget(DisplayObject& target);
     std::shared_ptr<Scrollable> target() const { return m_target.lock(); }
     // The thumb's area in local coordinates, from the target's scroll state.
     Rect thumb() const;

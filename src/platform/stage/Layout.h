@@ -34,6 +34,12 @@ struct TextStyle {
     bool bold = false;
     bool italic = false;
     TextAlign align = TextAlign::Left;
+    // The skin of a control that uses the style and gives no fill, stroke or picture of its own: buttons and
+    // panels take their look from the styles file as texts do.
+    std::uint32_t fill = 0;
+    std::uint32_t stroke = 0;
+    double strokeWidth = 0;
+    double radius = 0;
 };
 
 // Drawing of a control's own area: shapes, button skins, text backgrounds. Colours are ARGB; 0 draws nothing.
@@ -76,6 +82,9 @@ struct ClipLayout {
     int line = 0;       // of the clip line, for messages about the clip as a whole
     int frameCount = 1;
     bool autoplay = false;
+    // The screen's way back (`back=name,name`): the first of these shown on the current frame is what
+    // Escape presses.
+    std::vector<std::string> backControls;
     std::map<std::string, int> labels;
     std::vector<PlacedControl> controls;
 

@@ -76,11 +76,18 @@ std::vector<std::string> checkLayouts(const LayoutLibrary& layouts, const ClipRe
                 problems.push_back(problem(className, control.frames.first, control.name,
                                            "places clip of unknown class " + control.className + " as"));
             }
-            const std::string rowClass = control.property("row");
-            if (control.kind == ControlKind::List && !rowClass.empty() && !registry.contains(rowClass) &&
-                !layouts.find(rowClass)) {
+            auto unknown = [&](const std::string& name) {
+                return !name.empty() && !registry.contains(name) && !layouts.find(name);
+            };
+            if (const std::string rowClass = control.property("row");
+                control.kind == ControlKind::List && unknown(rowClass)) {
                 problems.push_back(problem(className, control.frames.first, control.name,
                                            "lists rows of unknown class " + rowClass + " in"));
+            }
+            if (const std::string content = control.property("content");
+                control.kind == ControlKind::Clip && unknown(content)) {
+                problems.push_back(problem(className, control.frames.first, control.name,
+                                           "scrolls content of unknown class " + content + " in"));
             }
             if (!control.style.empty() && !layouts.hasStyle(control.style)) {
                 problems.push_back(problem(className, control.frames.first, control.name,

@@ -168,6 +168,24 @@ bool isIdentifier(const std::string& name) {
     return true;
 }
 
+std::vector<std::string> splitNames(const std::string& text) {
+    std::vector<std::string> names;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        const std::size_t comma = text.find(',', start);
+        const std::string name =
+            text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!name.empty()) {
+            names.push_back(name);
+        }
+        if (comma == std::string::npos) {
+            break;
+        }
+        start = comma + 1;
+    }
+    return names;
+}
+
 bool parseFrames(const std::string& text, int frameCount, FrameRange& out) {
     if (text == "all") {
         out = {1, frameCount};
@@ -217,6 +235,17 @@ TextStyle parseStyle(const std::vector<Token>& tokens, LineReader& reader) {
             }
         } else if (t.key == "family") {
             style.family = t.value;
+        } else if (t.key == "fill" || t.key == "stroke") {
+            if (!parseColour(t.value, t.key == "fill" ? style.fill : style.stroke)) {
+                reader.fail("bad " + t.key + " colour '" + t.value + "'");
+            }
+            if (t.key == "stroke" && style.strokeWidth == 0) {
+                style.strokeWidth = 1;
+            }
+        } else if (t.key == "stroke-width" || t.key == "radius") {
+            if (!parseNumber(t.value, t.key == "radius" ? style.radius : style.strokeWidth)) {
+                reader.fail(t.key + " needs a number");
+            }
         } else if (t.key == "align") {
             if (t.value == "left") {
                 style.align = TextAlign::Left;
@@ -370,6 +399,8 @@ LayoutParseResult parseLayout(std::string_view text, const std::string& sourceNa
                     }
                 } else if (tokens[i].key.empty() && tokens[i].value == "autoplay") {
                     clip.autoplay = true;
+                } else if (tokens[i].key == "back") {
+                    clip.backControls = splitNames(tokens[i].value);
                 } else {
                     reader.fail("unknown clip attribute '" + tokens[i].value + "'");
                 }

@@ -13,7 +13,7 @@ namespace stage {
 // Reads the layout format of layouts/*.layout. One file describes one clip class:
 //
 //   # a comment
-//   clip MemberScreen frames=11 [autoplay]
+//   clip MemberScreen frames=11 [autoplay] [back=exx,bacc]
 //   label 3 login
 //   text status_txt frames=3-5 at=40,520 size=400,24 style=message text="..."
 //   input email frames=3 at=40,300 size=400,36 style=field [password]

@@ -1,7 +1,7 @@
 #include "platform/stage/Stage.h"
 
-#include "platform/stage/ScrollView.h"
 #include "platform/stage/LayoutCheck.h"
+#include "platform/stage/ScrollView.h"
 
 #include <algorithm>
 #include <utility>
@@ -155,7 +155,175 @@ DisplayObject* Stage::hitTestIn(DisplayObject* object, Point point) const {
 }
 
 DisplayObject* Stage::hitTest(Point point) const {
+    if (DisplayObject* owner = modalOwner()) {
+        return hitTestIn(owner, point);
+    }
     return m_root ? hitTestIn(m_root.get(), point) : nullptr;
+}
+
+void Stage::openModal(DisplayObject& owner, std::function<void()> onDismiss) {
+    for (auto& layer : m_modals) {
+        if (layer.owner.lock().get() == &owner) {
+            layer.onDismiss = std::move(onDismiss);
+            return;
+        }
+    }
+    m_modals.push_back({owner.weak_from_this(), std::move(onDismiss)});
+    // A fan on the keyboard goes on inside the layer (the control that opened it may be gone by now); a fan
+    // who taps sees no ring appear.
+    if (m_focused.lock()) {
+        moveFocus(true);
+    }
+    markChanged();
+}
+
+void Stage::closeModal(const DisplayObject& owner) {
+    const auto before = m_modals.size();
+    std::erase_if(m_modals, [&owner](const ModalLayer& layer) {
+        auto locked = layer.owner.lock();
+        return !locked || locked.get() == &owner;
+    });
+    if (m_modals.size() != before) {
+        markChanged();
+    }
+}
+
+DisplayObject* Stage::modalOwner() const {
+    for (auto it = m_modals.rbegin(); it != m_modals.rend(); ++it) {
+        auto owner = it->owner.lock();
+        if (owner && owner->isShown()) {
+            return owner.get();
+        }
+    }
+    return nullptr;
+}
+
+bool Stage::dismissModal() {
+    DisplayObject* owner = modalOwner();
+    if (!owner) {
+        return false;
+    }
+    for (auto it = m_modals.rbegin(); it != m_modals.rend(); ++it) {
+        if (it->owner.lock().get() == owner) {
+            auto keep = owner->shared_from_this();
+            auto onDismiss = it->onDismiss;
+            if (onDismiss) {
+                onDismiss();
+            }
+            break;
+        }
+    }
+    return true;
+}
+
+bool Stage::reachable(const DisplayObject* object) const {
+    if (!object || !object->isShown()) {
+        return false;
+    }
+    for (const DisplayObject* o = hitTest(object->globalBounds().centre()); o; o = o->parent()) {
+        if (o == object) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void Stage::collectFocusable(DisplayObject* object, std::vector<DisplayObject*>& out) const {
+    if (!object->visible()) {
+        return;
+    }
+    if (object->kind() == ControlKind::Clip) {
+        for (const auto& child : static_cast<Clip*>(object)->children()) {
+            collectFocusable(child.get(), out);
+        }
+        return;
+    }
+    const bool takesFocus = object->kind() == ControlKind::Input || (object->kind() == ControlKind::Button &&
+                                                                     static_cast<Button*>(object)->enabled());
+    if (takesFocus && reachable(object)) {
+        out.push_back(object);
+    }
+}
+
+DisplayObject* Stage::focused() const {
+    auto object = m_focused.lock();
+    return object && object->isShown() ? object.get() : nullptr;
+}
+
+void Stage::setFocus(DisplayObject* object) {
+    if (object == m_focused.lock().get()) {
+        return;
+    }
+    m_focused = object ? object->weak_from_this() : std::weak_ptr<DisplayObject>();
+    markChanged();
+}
+
+void Stage::moveFocus(bool forward) {
+    DisplayObject* scope = modalOwner();
+    if (!scope) {
+        scope = m_root.get();
+    }
+    if (!scope) {
+        return;
+    }
+    std::vector<DisplayObject*> candidates;
+    collectFocusable(scope, candidates);
+    if (candidates.empty()) {
+        setFocus(nullptr);
+        return;
+    }
+    const auto at = std::find(candidates.begin(), candidates.end(), focused());
+    const auto count = static_cast<std::ptrdiff_t>(candidates.size());
+    std::ptrdiff_t index = 0;
+    if (at == candidates.end()) {
+        index = forward ? 0 : count - 1;
+    } else {
+        index = ((at - candidates.begin()) + (forward ? 1 : count - 1)) % count;
+    }
+    setFocus(candidates[static_cast<std::size_t>(index)]);
+}
+
+DisplayObject* Stage::findBackControl(DisplayObject* object) const {
+    if (!object->visible() || object->kind() != ControlKind::Clip) {
+        return nullptr;
+    }
+    auto* clip = static_cast<Clip*>(object);
+    // Children are drawn over their clip, and later children over earlier ones: the last screen found is the
+    // one on top.
+    const auto& children = clip->children();
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        if (DisplayObject* found = findBackControl(it->get())) {
+            return found;
+        }
+    }
+    if (!clip->layout()) {
+        return nullptr;
+    }
+    for (const std::string& name : clip->layout()->backControls) {
+        DisplayObject* control = clip->child(name);
+        if (control && reachable(control)) {
+            return control;
+        }
+    }
+    return nullptr;
+}
+
+bool Stage::pressBack() {
+    DisplayObject* scope = modalOwner();
+    if (!scope) {
+        scope = m_root.get();
+    }
+    DisplayObject* back = scope ? findBackControl(scope) : nullptr;
+    if (!back) {
+        return false;
+    }
+    tapAt(back->globalBounds().centre());
+    return true;
+}
+
+void Stage::tapAt(Point point) {
+    pointerDown(point);
+    pointerUp(point);
 }
 
 std::vector<std::shared_ptr<DisplayObject>> Stage::bubblePath(DisplayObject* target) const {
@@ -171,6 +339,7 @@ void Stage::pointerDown(Point point) {
     m_gesture = Gesture{};
     m_gesture.pressedAt = point;
     DisplayObject* target = hitTest(point);
+    m_pressedOutsideModal = !target && modalOwner();
     if (!target) {
         return;
     }
@@ -251,6 +420,12 @@ void Stage::pointerUp(Point point) {
     auto pressed = m_pressed.lock();
     m_pressed.reset();
     const Gesture gesture = std::exchange(m_gesture, Gesture{});
+    if (m_pressedOutsideModal) {
+        // A tap outside an open drawer or picker closes it, and reaches nothing behind.
+        m_pressedOutsideModal = false;
+        dismissModal();
+        return;
+    }
     if (!pressed) {
         return;
     }
@@ -412,6 +587,27 @@ void Stage::collectKeyHandlers(DisplayObject* object,
 void Stage::keyDown(int characterCode) {
     if (!m_root) {
         return;
+    }
+    switch (characterCode) {
+    case kTabKey:
+        moveFocus(true);
+        return;
+    case kEscapeKey:
+        if (dismissModal() || pressBack()) {
+            return;
+        }
+        break;
+    case kEnterKey:
+    case kSpaceKey:
+        if (DisplayObject* button = focused(); button && button->kind() == ControlKind::Button) {
+            if (reachable(button)) {
+                tapAt(button->globalBounds().centre());
+            }
+            return;
+        }
+        break;
+    default:
+        break;
     }
     std::vector<std::shared_ptr<DisplayObject>> listeners;
     collectKeyHandlers(m_root.get(), listeners);

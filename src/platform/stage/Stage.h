@@ -109,12 +109,38 @@ public:
     // Whether the press under way has become a drag.
     bool isDragging() const { return m_gesture.dragging; }
     void keyDown(int characterCode);
-    // The topmost shown object under the point that takes pointer events, or nullptr.
+    // Key codes keyDown() gives a meaning of its own before the key handlers hear of it.
+    static constexpr int kTabKey = 9;
+    static constexpr int kEnterKey = 13;
+    static constexpr int kEscapeKey = 27;
+    static constexpr int kSpaceKey = 32;
+
+    // The topmost shown object under the point that takes pointer events, or nullptr. While a modal layer is
+    // open only its owner's objects are found.
     DisplayObject* hitTest(Point point) const;
     // The stage areas where something shown is drawn over the object (later in drawing order), each cut to
     // the masks that clip it. A platform that lays native widgets over the stage hides and shields them
     // there, so that a drawer opened over a form covers its fields as it covers its texts.
     std::vector<Rect> areasDrawnOver(const DisplayObject& object) const;
+
+    // A modal layer: while its owner is on the stage and shown, a tap outside the owner and Escape call
+    // onDismiss and reach nothing else, and the display dims everything but the owner. Opening one for an
+    // owner that has one replaces its onDismiss; the newest layer is on top.
+    void openModal(DisplayObject& owner, std::function<void()> onDismiss);
+    void closeModal(const DisplayObject& owner);
+    // The owner of the layer on top, or nullptr.
+    DisplayObject* modalOwner() const;
+
+    // Keyboard focus, over the buttons and input fields of the screen on top (the modal layer's owner, or
+    // the whole stage), in drawing order; only those a tap at their centre would reach take it.
+    DisplayObject* focused() const;
+    void setFocus(DisplayObject* object);
+    void moveFocus(bool forward);
+    // Presses the screen's way back: the last shown clip (in drawing order) whose layout names a back
+    // control shown on its frame. False when no screen names one.
+    bool pressBack();
+    // A tap (press and release) at a point, as the pointer makes it.
+    void tapAt(Point point);
     // An object by its path ("AppRoot/MemberScreen/email"), or nullptr.
     DisplayObject* findByPath(std::string_view path) const;
 
@@ -154,6 +180,15 @@ private:
     void collectAreasDrawn(const DisplayObject& object, const DisplayObject& below, Rect clip, bool& passed,
                            std::vector<Rect>& out) const;
     void collectKeyHandlers(DisplayObject* object, std::vector<std::shared_ptr<DisplayObject>>& out) const;
+    void collectFocusable(DisplayObject* object, std::vector<DisplayObject*>& out) const;
+    DisplayObject* findBackControl(DisplayObject* object) const;
+    bool reachable(const DisplayObject* object) const;
+    bool dismissModal();
+
+    struct ModalLayer {
+        std::weak_ptr<DisplayObject> owner;
+        std::function<void()> onDismiss;
+    };
 
     platform::Platform& m_platform;
     const LayoutLibrary& m_layouts;
@@ -183,6 +218,9 @@ private:
         std::weak_ptr<DisplayObject> owner;
     };
     Gesture m_gesture;
+    std::vector<ModalLayer> m_modals;
+    bool m_pressedOutsideModal = false;
+    std::weak_ptr<DisplayObject> m_focused;
     Point m_lastPointer;
     std::weak_ptr<DisplayObject> m_pressed;
     std::weak_ptr<DisplayObject> m_dragged;

@@ -12,20 +12,89 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QIcon>
+
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace qtplatform {
 
+namespace {
+
+// The web engine refuses to start as root with its sandbox on, and then ends the whole process. Decided
+// before anything of Qt runs, since the engine reads the variable when it starts its helpers.
+bool turnOffWebSandboxForRoot() {
+    if (::geteuid() != 0) {
+        return false;
+    }
+    ::setenv("QTWEBENGINE_DISABLE_SANDBOX", "1", 1);
+    return true;
+}
+
+// The value of --data-dir, read before the QApplication exists (the folders libraries cache in must be set
+// before any of them starts); empty when not given.
+std::string dataDirArgument(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--data-dir") == 0 && i + 1 < argc) {
+            return argv[i + 1];
+        }
+        if (std::strncmp(argv[i], "--data-dir=", 11) == 0) {
+            return argv[i] + 11;
+        }
+    }
+    return {};
+}
+
+// The per-user app data folder, as Qt will name it (QStandardPaths::AppDataLocation of "artist-app"), worked
+// out before Qt starts.
+std::string defaultDataDirBeforeQt() {
+    const char* dataHome = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (dataHome && dataHome[0] == '/') {
+        return std::string(dataHome) + "/artist-app";
+    }
+    return home && home[0] ? std::string(home) + "/.local/share/artist-app" : std::string();
+}
+
+// Libraries write caches under the user's cache folder (the media framework's plugin registry, font caches,
+// the web engine's helpers): those go under the data folder, so a run writes nowhere else. A data folder that
+// was named takes the user's config and data folders too (the web engine keeps its profile's preferences in
+// the data folder); the default one leaves them, since the desktop's settings are read from there and the
+// default data folder is itself found through the data folder, the engine's preferences landing inside it.
+void keepLibraryFilesUnder(const std::string& namedDataDir) {
+    const std::string dataDir = namedDataDir.empty() ? defaultDataDirBeforeQt() : namedDataDir;
+    if (dataDir.empty()) {
+        return;
+    }
+    std::error_code ignored;
+    const std::string absolute = std::filesystem::absolute(dataDir, ignored).string();
+    ::setenv("XDG_CACHE_HOME", (absolute + "/cache").c_str(), 1);
+    if (!namedDataDir.empty()) {
+        ::setenv("XDG_CONFIG_HOME", (absolute + "/config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (absolute + "/data").c_str(), 1);
+    }
+}
+
+} // namespace
+
 int runArtistApp(int argc, char** argv) {
     QtVideoPlayerFactory::selectBackend();
+    const bool webSandboxOff = turnOffWebSandboxForRoot();
+    keepLibraryFilesUnder(dataDirArgument(argc, argv));
     // The web engine module, loaded later, needs contexts shared from the start.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
     QApplication::setApplicationName("artist-app");
-    QApplication::setApplicationDisplayName(QString::fromUtf8(config::kArtistName));
+    const QString title = QString::fromUtf8(config::kArtistName) + QStringLiteral(" fan app");
+    QApplication::setApplicationDisplayName(title);
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app-icon.svg")));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(config::kArtistName));
@@ -88,11 +157,16 @@ int runArtistApp(int argc, char** argv) {
     options.analyticsCollector = analyticsCollector;
     options.pushProvider = pushProvider;
     QtPlatform platform(options);
+    if (webSandboxOff) {
+        platform.log.write("web", "running as root: the web engine's sandbox is turned off");
+    }
 
     app::ArtistApp artist(platform.platform(), hosts);
     StageWidget window(artist.stage());
-    window.setWindowTitle(QString::fromUtf8(config::kArtistName));
+    window.setWindowTitle(title);
     window.resize(window.sizeHint());
+    // Half the design size: below it texts and fields get too small to read and to hit.
+    window.setMinimumSize(window.sizeHint() / 2);
     platform.richWebViews.setWindow(&window);
     if (parser.isSet(firstPaint)) {
         window.setOnFirstPaint([] {

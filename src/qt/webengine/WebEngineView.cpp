@@ -3,8 +3,11 @@
 #include "qt/webengine/WebEngineSession.h"
 
 #include <QEvent>
+#include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QTouchEvent>
 #include <QWebEngineCertificateError>
 #include <QWebEngineHistory>
@@ -37,6 +40,16 @@ public:
 private:
     WebEngineView& m_view;
 };
+
+// The keys a desktop offers for a phone's back key: Escape, the back key itself, and Alt+Left.
+bool isBackKey(const QKeyEvent& key) {
+    if (key.key() == Qt::Key_Escape || key.key() == Qt::Key_Back) {
+        return true;
+    }
+    return key.key() == Qt::Key_Left && (key.modifiers() & Qt::AltModifier);
+}
+
+constexpr int kBarHeight = 36;
 
 bool isZoomKey(const QKeyEvent& key) {
     if (!(key.modifiers() & Qt::ControlModifier)) {
@@ -151,9 +164,12 @@ void WebEngineView::open(const std::string& url, int x, int y, int widthPx, int 
     for (QObject* child : m_view->children()) {
         watch(child);
     }
+    makeBar();
     fitWindow();
     m_view->show();
     m_view->raise();
+    m_bar->show();
+    m_bar->raise();
     m_view->setFocus(Qt::OtherFocusReason);
     m_requested = QString::fromStdString(url);
     m_view->load(QUrl(m_requested));
@@ -176,11 +192,45 @@ void WebEngineView::close() {
     if (m_window) {
         m_window->removeEventFilter(m_filter.get());
     }
+    if (m_bar) {
+        m_bar->hide();
+        m_bar->deleteLater();
+        m_bar.clear();
+    }
     if (m_view) {
         m_view->hide();
         m_view->deleteLater();
         m_view.clear();
     }
+}
+
+void WebEngineView::makeBar() {
+    // A slim bar over the top of the page with a close a desktop fan can see: the page itself may offer no
+    // way out, and a mouse has no back key.
+    m_bar = new QWidget(m_window);
+    m_bar->setObjectName("richWebBar");
+    m_bar->setAutoFillBackground(true);
+    QPalette palette = m_bar->palette();
+    palette.setColor(QPalette::Window, QColor(0x15, 0x15, 0x1c, 235));
+    palette.setColor(QPalette::WindowText, QColor(0xc8, 0xc8, 0xd0));
+    m_bar->setPalette(palette);
+    auto* row = new QHBoxLayout(m_bar);
+    row->setContentsMargins(12, 4, 6, 4);
+    auto* title = new QLabel(m_bar);
+    title->setObjectName("richWebTitle");
+    QObject::connect(m_view, &QWebEngineView::titleChanged, title, &QLabel::setText);
+    auto* close = new QPushButton(QStringLiteral("Close \u2715"), m_bar);
+    close->setObjectName("richWebClose");
+    close->setCursor(Qt::PointingHandCursor);
+    close->setStyleSheet(QStringLiteral("QPushButton{color:#ffffff;background:#3a3a48;border:none;"
+                                        "border-radius:6px;padding:4px 12px;font-weight:bold}"
+                                        "QPushButton:hover{background:#4a4a5a}"
+                                        "QPushButton:focus{outline:none;border:2px solid #ffd27a}"));
+    row->addWidget(title, 1);
+    row->addWidget(close);
+    // Queued: the bar and the context of this connection go with the view.
+    QObject::connect(
+        close, &QPushButton::clicked, m_context.get(), [this] { this->close(); }, Qt::QueuedConnection);
 }
 
 QString WebEngineView::url() const {
@@ -228,7 +278,11 @@ void WebEngineView::fitWindow() {
     if (!m_view || !m_window) {
         return;
     }
-    m_view->setGeometry(m_coversWindow ? m_window->rect() : m_asked);
+    const QRect area = m_coversWindow ? m_window->rect() : m_asked;
+    m_view->setGeometry(area);
+    if (m_bar) {
+        m_bar->setGeometry(area.x(), area.y(), area.width(), kBarHeight);
+    }
 }
 
 bool WebEngineView::filter(QObject* watched, QEvent* event) {
@@ -238,6 +292,11 @@ bool WebEngineView::filter(QObject* watched, QEvent* event) {
     if (watched == m_window) {
         if (event->type() == QEvent::Resize) {
             fitWindow();
+        }
+        // The view covers the app: a back key the window receives (its focus elsewhere) is the view's.
+        if (event->type() == QEvent::KeyPress && isBackKey(*static_cast<QKeyEvent*>(event))) {
+            pressBackKey();
+            return true;
         }
         return false;
     }
@@ -250,7 +309,7 @@ bool WebEngineView::filter(QObject* watched, QEvent* event) {
     case QEvent::ShortcutOverride:
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape || key->key() == Qt::Key_Back) {
+        if (isBackKey(*key)) {
             if (event->type() == QEvent::KeyPress) {
                 pressBackKey();
             }

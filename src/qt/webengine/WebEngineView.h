@@ -15,8 +15,10 @@ class WebEngineSession;
 // A rich web view laid over the whole app window. Every event is posted to the event loop (never sent from
 // inside a call), and none comes once the view is closed or destroyed.
 //
-// Input: Escape (or the platform's back key) on the view is the back key; a mouse press or the first touch is
-// a touch, in device pixels of the view. The view follows the window's size while it covers the window.
+// Input: Escape, Alt+Left or the platform's back key, on the view or the window, is the back key (history
+// first, then close, as the page's owner decides); the close of a slim bar over the top of the page closes
+// the view at once; a mouse press or the first touch is a touch, in device pixels of the view. The view
+// follows the window's size while it covers the window.
 // Page script messages are the page's console messages: the alert page is an ordinary page of the member
 // network and talks to no channel object of ours, so its console is the one voice it has.
 class WebEngineView : public EngineWebView {
@@ -44,10 +46,12 @@ private:
     void post(std::function<void(const platform::RichWebEvents&)> deliver);
     void watch(QObject* object);
     void fitWindow();
+    void makeBar();
 
     WebEngineSession& m_session;
     QPointer<QWidget> m_window;
     QPointer<QWebEngineView> m_view;
+    QPointer<QWidget> m_bar;
     // Context of posted events: destroying it drops the ones not yet delivered.
     std::unique_ptr<QObject> m_context;
     std::unique_ptr<QObject> m_filter;

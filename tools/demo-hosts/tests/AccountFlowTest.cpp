@@ -103,3 +103,21 @@ TEST_F(AccountFlowTest, logoutAnswersSuccessAndForgetsTheSubscriber) {
 
 } // namespace
 } // namespace demohosts::test
+
+namespace demohosts::test {
+namespace {
+
+TEST(AlertPageTest, namesTheFansStateOrSaysTheFanIsOutsideTheStates) {
+    TestService service;
+    const auto inState = service.get(HostKind::Network, "/send_app_alert.php?id=larkfan*demo01*CA");
+    ASSERT_TRUE(inState);
+    EXPECT_NE(inState->body.find("Alerts for <b>CA</b> are on."), std::string::npos) << inState->body;
+    // The app sends "NONE" for a fan who picked OUT: the page words it for the fan.
+    const auto outside = service.get(HostKind::Network, "/send_app_alert.php?id=larkfan*demo01*NONE");
+    ASSERT_TRUE(outside);
+    EXPECT_NE(outside->body.find("Alerts for fans outside the states are on."), std::string::npos);
+    EXPECT_EQ(outside->body.find("NONE"), std::string::npos) << outside->body;
+}
+
+} // namespace
+} // namespace demohosts::test

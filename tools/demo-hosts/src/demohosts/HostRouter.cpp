@@ -137,10 +137,21 @@ void HostRouter::sendForm(httplib::Response& res, const FormReply& reply) {
 }
 
 void HostRouter::sendHtml(httplib::Response& res, const std::string& title, const std::string& bodyHtml) {
-    res.set_content("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>" +
-                        DemoStore::htmlEscape(title) +
-                        "</title></head>\n<body style=\"font-family: sans-serif\">\n<h1>" +
-                        DemoStore::htmlEscape(title) + "</h1>\n" + bodyHtml + "\n</body></html>\n",
+    // The member pages open inside the app: they wear its colours and type, sized for a phone screen.
+    static const std::string kStyle =
+        "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"
+        "<style>"
+        "html,body{margin:0;background:#15151c;color:#f2f2f2;font-family:'DejaVu Sans',sans-serif;"
+        "font-size:16px;line-height:1.5}"
+        "header{background:#1f4e8c;padding:28px 20px 22px;text-align:center}"
+        "h1{margin:0;font-size:24px;color:#fff}"
+        "main{margin:20px;padding:18px 20px;background:#24242e;border-radius:12px}"
+        "b{color:#ffd27a}a{color:#9cc8ff}p{margin:0 0 12px}"
+        "</style>";
+    res.set_content("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">" + kStyle + "<title>" +
+                        DemoStore::htmlEscape(title) + "</title></head>\n<body>\n<header><h1>" +
+                        DemoStore::htmlEscape(title) + "</h1></header>\n<main>" + bodyHtml +
+                        "</main>\n</body></html>\n",
                     "text/html; charset=utf-8");
 }
 

@@ -1,11 +1,15 @@
 #include "demohosts/MediaGenerator.h"
 
+#include "demohosts/PictureDesign.h"
+
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
@@ -22,25 +26,9 @@ MediaFolders MediaFolders::under(const fs::path& mediaDir) {
 
 namespace {
 
-std::vector<std::string> picture(const std::string& colorA, const std::string& colorB, int width, int height,
-                                 int seed) {
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    return {"-f",
-            "lavfi",
-            "-i",
-            "gradients=s=" + size + ":c0=" + colorA + ":c1=" + colorB +
-                ":x0=0:y0=0:x1=" + std::to_string(width) + ":y1=" + std::to_string(height) +
-                ":nb_colors=2:seed=" + std::to_string(seed) + ":d=1",
-            "-frames:v",
-            "1",
-            "-q:v",
-            "5",
-            "-c:v",
-            "mjpeg",
-            "-f",
-            "image2",
-            "-update",
-            "1"};
+std::vector<std::string> picture(const std::string& graph) {
+    return {"-f", "lavfi", "-i",    graph, "-frames:v", "1",       "-q:v",
+            "4",  "-c:v",  "mjpeg", "-f",  "image2",    "-update", "1"};
 }
 
 // A short tune of four notes over the song's base frequency, pulsing twice a second so that level meters
@@ -107,6 +95,17 @@ bool runProgram(const std::vector<std::string>& argv, const fs::path& logFile) {
     return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// "ad_tour" reads as "Tour".
+std::string advertHeadline(const std::string& name) {
+    std::string words = name.rfind("ad_", 0) == 0     ? name.substr(3)
+                        : name.rfind("exit_", 0) == 0 ? name.substr(5)
+                                                      : name;
+    std::replace(words.begin(), words.end(), '_', ' ');
+    if (!words.empty())
+        words[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(words[0])));
+    return words;
+}
+
 } // namespace
 
 MediaGenerator::MediaGenerator(const SampleContent& content, MediaFolders folders, std::string ffmpeg)
@@ -116,50 +115,65 @@ std::vector<MediaGenerator::Job> MediaGenerator::plan() const {
     const SampleContent& c = m_content;
     const fs::path& app = m_folders.app;
     std::vector<Job> jobs;
-    int seed = 1;
-    auto image = [&](fs::path out, const std::string& a, const std::string& b, int w, int h) {
-        jobs.push_back({std::move(out), picture(a, b, w, h, seed++), {}});
+    auto image = [&](fs::path out, const std::string& graph) {
+        jobs.push_back({std::move(out), picture(graph), {}});
     };
+    const std::string& artist = c.identity.artistName;
 
     for (const SampleAlbum& album : c.albums) {
         const fs::path folder = app / c.albumFolder(album.name);
-        image(folder / ("resize_" + album.name + ".jpg"), album.coverColor, "white", 300, 300);
-        image(folder / ("resized_" + album.name + "_back.jpg"), "black", album.coverColor, 300, 300);
-        image(folder / ("resize2_" + album.name + ".jpg"), album.coverColor, "white", 80, 80);
-        for (int i = 1; i <= 4; ++i)
-            image(app / c.albumPhoto(album.name, i), album.coverColor, i % 2 ? "0xffe0a0" : "0xa0e0ff", 400,
-                  230);
+        std::vector<std::string> titles;
         for (const SampleSong& s : album.songs)
-            jobs.push_back(
-                {app / c.songFolder(album.name) / (s.title + ".mp3"), song(s, c.identity.artistName), {}});
+            titles.push_back(s.title);
+        image(folder / ("resize_" + album.name + ".jpg"),
+              design::cover(300, album.coverColor, album.name, artist));
+        image(folder / ("resized_" + album.name + "_back.jpg"),
+              design::backCover(300, album.coverColor, album.name, titles));
+        image(folder / ("resize2_" + album.name + ".jpg"),
+              design::cover(80, album.coverColor, album.name, artist));
+        for (int i = 1; i <= 4; ++i)
+            image(app / c.albumPhoto(album.name, i), design::photo(400, 230, album.coverColor, album.name,
+                                                                   "Session photo " + std::to_string(i)));
+        for (const SampleSong& s : album.songs)
+            jobs.push_back({app / c.songFolder(album.name) / (s.title + ".mp3"), song(s, artist), {}});
     }
     for (const SamplePhoto& p : c.artistPhotos)
-        image(app / p.image, p.color, "0xf0f0f0", 400, 420);
+        image(app / p.image, design::photo(400, 420, p.color, p.name, p.date));
     for (const SampleProduct& p : c.products) {
-        image(app / p.frontImage, p.color, "white", 300, 360);
-        image(app / p.backImage, "0x202020", p.color, 300, 360);
+        image(app / p.frontImage, design::product(300, 360, p.color, p.name, p.price));
+        image(app / p.backImage, design::product(300, 360, "0x202020", p.type, p.price));
     }
-    image(app / c.infoImage, "0x203050", "0xd0e0ff", 420, 300);
-    image(app / c.welcomeImage, "0x305020", "0xe0ffd0", 420, 300);
-    image(app / c.fallbackImage, "0x502030", "0xffd0e0", 420, 300);
+    image(app / c.infoImage,
+          design::card(420, 300, "0x203050", artist + " fan app",
+                       {"Songs, albums and radio", "Live streams and videos", "News from the band"}));
+    image(app / c.welcomeImage,
+          design::card(420, 300, "0x1f4e8c", artist,
+                       {"Listen first to new songs", "Watch every live show", "Talk with other fans"}));
+    image(app / c.fallbackImage, design::card(420, 300, "0x502030", artist, {"Welcome to the fan network"}));
     for (const SampleStream& s : c.streams)
         if (!s.flyer.empty())
-            image(app / s.flyer, "0x101040", "0xff40a0", 360, 480);
+            image(app / s.flyer, design::flyer(360, 480, s.name, s.info));
 
+    // Screen adverts fill the 404 x 110 slot of the menu; exit adverts the top of the exit screens, whose
+    // slot starts 6 units left of the screen.
     for (const SampleAdvert& ad : c.screenAdverts) {
-        image(m_folders.ads / "app_ads" / ad.name, ad.color, "white", 320, 50);
+        image(m_folders.ads / "app_ads" / ad.name,
+              design::banner(404, 110, ad.color, advertHeadline(ad.name), "Open"));
         jobs.push_back(
             {m_folders.ads / "app_ads" / (ad.name + ".jpg"), {}, m_folders.ads / "app_ads" / ad.name});
     }
     for (const SampleAdvert& ad : c.exitAdverts)
-        image(m_folders.ads / "app_artist_ads" / ad.name, ad.color, "black", 468, 400);
+        image(m_folders.ads / "app_artist_ads" / ad.name,
+              design::poster(474, 400, 6, ad.color, advertHeadline(ad.name), "A word from " + artist,
+                             "Tap to see"));
     jobs.push_back({m_folders.ads / "app_ads" / "spot.mp4", videoAdvert(), {}});
     jobs.push_back({app / c.appVideo, {}, m_folders.ads / "app_ads" / "spot.mp4"});
 
     // Covers fit the radio's 150 x 150 cover place; each has its own colour so the rotation shows.
     const char* coverColours[] = {"0xff8040", "0x40a0ff", "0x60d060", "0xd060c0"};
     for (std::size_t i = 0; i < c.radioCovers.size(); ++i)
-        image(m_folders.radio / "songs" / c.radioCovers[i], coverColours[i % 4], "0x101010", 150, 150);
+        image(m_folders.radio / "songs" / c.radioCovers[i],
+              design::cover(150, coverColours[i % 4], "Radio " + std::to_string(i + 1), artist));
     for (const SampleAlbum& album : c.albums)
         for (const SampleSong& s : album.songs)
             jobs.push_back({m_folders.radio / "songs" / c.radioSongFile(s),

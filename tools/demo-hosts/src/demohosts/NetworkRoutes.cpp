@@ -239,10 +239,13 @@ void installNetworkRoutes(HostRouter& r, RouteContext& ctx) {
         const std::vector<std::string> parts = splitRaw(req.get_param_value("id"), '*');
         const std::string user = parts.empty() ? std::string() : parts.front();
         const std::string state = parts.size() >= 3 ? parts.back() : std::string();
+        // "NONE" is what the app sends for a fan outside the states.
+        const std::string where = state == "NONE" || state.empty()
+                                      ? std::string("Alerts for fans outside the states are on.")
+                                      : "Alerts for <b>" + DemoStore::htmlEscape(state) + "</b> are on.";
         HostRouter::sendHtml(res, "Welcome to the " + c.identity.artistName + " fan network",
-                             "<p>Thanks for signing up, <b>" + DemoStore::htmlEscape(user) +
-                                 "</b>! Alerts for state <b>" + DemoStore::htmlEscape(state) +
-                                 "</b> are on.</p><p>Go back to log in.</p>");
+                             "<p>Thanks for signing up, <b>" + DemoStore::htmlEscape(user) + "</b>! " +
+                                 where + "</p><p>Close this page to log in.</p>");
     });
 
     r.form("/apple_news_info.php", "requester",
