@@ -22,10 +22,10 @@ namespace fake {
 class FakePlatform {
 public:
     FakePlatform()
-        : video(clock), sounds(clock), modules(log),
-          m_platform{clock,   http,      pictures, protectedStore, plainStore, position,
-                     browser, analytics, log,      lifecycle,      push,       richWebViews,
-                     video,   sound,     sounds,   modules} {
+        : video(clock), sounds(clock),
+          modules(log), m_platform{clock,   http,      pictures, protectedStore, plainStore, position,
+                                   browser, analytics, log,      lifecycle,      push,       richWebViews,
+                                   video,   sound,     sounds,   modules} {
         sound.tieTo(sounds);
     }
     FakePlatform(const FakePlatform&) = delete;
