@@ -32,7 +32,7 @@ void appendAlbumSteps(std::vector<Tour::Step>& steps, const std::string& hub) {
     const std::string album = list + "/AlbumAppRoot";
     const std::string songs = album + "/SongListPlayer";
     const std::string panel = album + "/AlbumPlayerPanel";
-    const std::string strip = panel + "/AlbumPhotosScreen/strip";
+    const std::string strip = panel + "/AlbumPhotosScreen/kinetic";
     const std::vector<Tour::Step> road = {
         {"", Action::Press, hub + "/chang/chag_btn", ""},
         {"", Action::WaitLabel, hub + "/chang", "open"},
