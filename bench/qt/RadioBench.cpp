@@ -2,7 +2,8 @@
 // automation port.
 //  1. CPU of the app while the radio plays with its meters moving, over N seconds (goal: at most 3 % of one
 //     core);
-//  2. resident memory while the radio plays against the hub menu before it (goal: at most 10 MB more).
+//  2. resident memory while the radio plays against the hub menu before it (goal: at most 10 MB more);
+//  3. CPU and memory back on the menu, where nothing of the radio should go on.
 // Usage: radio_bench [seconds]
 
 #include "E2eHarness.h"
@@ -76,6 +77,9 @@ int main(int argc, char** argv) {
         app.waitForFrame(hub, 1, 30s);
         std::this_thread::sleep_for(3s);
         const long menuKb = residentKb(run.process().pid());
+        const double menuBefore = cpuSeconds(run.process().pid());
+        std::this_thread::sleep_for(5s);
+        const double menuCpu = 100.0 * (cpuSeconds(run.process().pid()) - menuBefore) / 5.0;
 
         app.press(hub + "/radio_btn");
         app.waitForLabel(hub + "/RadioPlayer", "playing", 30s);
@@ -100,6 +104,18 @@ int main(int argc, char** argv) {
                     wallS, after - before, 100.0 * (after - before) / wallS, meterFrames.size());
         std::printf("resident memory: hub menu %.1f MB, radio playing %.1f MB, %+.1f MB (goal <= +10 MB)\n",
                     menuKb / 1024.0, radioKb / 1024.0, (radioKb - menuKb) / 1024.0);
+
+        // Back on the menu nothing of the radio goes on: no sound, no meters, no covers, no wall.
+        app.press(hub + "/back_rad");
+        app.waitForFrame(hub, 1, 15s);
+        std::this_thread::sleep_for(2s);
+        const double idleBefore = cpuSeconds(run.process().pid());
+        std::this_thread::sleep_for(5s);
+        const double idleAfter = cpuSeconds(run.process().pid());
+        std::printf(
+            "hub menu over 5 s: %.2f %% of one core before the radio, %.2f %% after it; resident memory "
+            "%.1f MB after it\n",
+            menuCpu, 100.0 * (idleAfter - idleBefore) / 5.0, residentKb(run.process().pid()) / 1024.0);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "radio_bench: %s\n", error.what());
         return 1;

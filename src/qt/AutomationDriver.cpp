@@ -179,7 +179,7 @@ QJsonObject AutomationDriver::describe(const stage::DisplayObject& object, bool 
     for (const auto& [key, value] : stage::describeControl(object)) {
         node[QString::fromStdString(key)] = toJson(value);
     }
-    // A video's control bar clip is its child.
+    // A video holds its control bar as a clip holds its children.
     if (withChildren &&
         (object.kind() == stage::ControlKind::Clip || object.kind() == stage::ControlKind::Video)) {
         QJsonArray children;

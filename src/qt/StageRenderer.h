@@ -29,11 +29,11 @@ public:
         bool drawInputText = false;
         // The object under the pointer, for the Over state of buttons; may be null.
         const stage::DisplayObject* hovered = nullptr;
+        // The object with the keyboard focus, drawn with a ring; may be null.
+        const stage::DisplayObject* focused = nullptr;
         // The part of the stage being drawn again (design units), or nothing for all of it: objects outside
         // it are skipped.
         std::optional<stage::Rect> area;
-        // The object with the keyboard focus, drawn with a ring; may be null.
-        const stage::DisplayObject* focused = nullptr;
     };
 
     StageRenderer();

@@ -98,11 +98,11 @@ void StageWidget::paintEvent(QPaintEvent* event) {
     painter.setClipRect(QRectF(0, 0, design.designWidth, design.designHeight));
     StageRenderer::Options options;
     options.hovered = m_hovered.lock().get();
+    options.focused = m_stage.focused();
     if (event->rect() != rect()) {
         const QRectF area = designToWidget().inverted().mapRect(QRectF(event->rect()));
         options.area = stage::Rect{area.x(), area.y(), area.width(), area.height()};
     }
-    options.focused = m_stage.focused();
     m_renderer.paint(painter, m_stage, options);
     painter.end();
     if (!m_painted) {

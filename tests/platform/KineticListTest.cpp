@@ -91,8 +91,21 @@ TEST_F(KineticListTest, rowsSitAtFirstYPlusSpacingsInTheContentAtTheWindowsCorne
         EXPECT_DOUBLE_EQ(content->children()[k]->y(), kFirstY + kSpacing * k) << k;
     }
     EXPECT_DOUBLE_EQ(screen->list.overlap(), kFirstY + 11 * kSpacing + kRowHeight - kWindow.height);
-    // The mask keeps the rows below the window out of hit-testing.
+    // The mask keeps the rows below the window out of hit-testing, and rows wholly outside it are not drawn.
     EXPECT_EQ(theStage().hitTest({kWindow.x + kRowX + 50, kWindow.y + kWindow.height + 30}), nullptr);
+    auto shownRows = [&] {
+        std::vector<int> shown;
+        for (int k = 0; k < 12; ++k) {
+            if (content->children()[k]->visible()) {
+                shown.push_back(k);
+            }
+        }
+        return shown;
+    };
+    EXPECT_EQ(shownRows(), (std::vector<int>{0, 1, 2, 3}));
+    screen->list.throwWith(-1000); // travels 1000 / 600 × 1000 ≈ 1667 units, to the end (overlap 785)
+    runThrow();
+    EXPECT_EQ(shownRows(), (std::vector<int>{8, 9, 10, 11}));
 }
 
 TEST_F(KineticListTest, beyondTheTopTheContentMovesHalfThePointersWayAndTheReleaseBringsItBack) {

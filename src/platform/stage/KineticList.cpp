@@ -86,8 +86,10 @@ void KineticList::addRow(std::shared_ptr<Clip> row) {
         return;
     }
     row->setPosition(m_geometry.rowX, m_geometry.firstRowY + m_geometry.rowSpacing * m_rows);
+    Clip* added = row.get();
     m_content->addChild(std::move(row), ChildLifetime::Clip);
     ++m_rows;
+    showIfInWindow(*added);
 }
 
 double KineticList::contentY() const {
@@ -98,9 +100,24 @@ double KineticList::overlap() const {
     if (!m_content) {
         return 0;
     }
-    const Rect bounds = m_content->localBounds();
-    const double height = bounds.isEmpty() ? 0 : bounds.y + bounds.height;
+    // Measured row by row: rows outside the window are hidden, and a clip's bounds leave hidden children out.
+    double height = 0;
+    for (const auto& row : m_content->children()) {
+        const Rect bounds = row->localBounds();
+        if (!bounds.isEmpty()) {
+            height = std::max(height, row->y() + bounds.y + bounds.height);
+        }
+    }
     return std::max(0.0, height - m_geometry.window.height);
+}
+
+void KineticList::showIfInWindow(DisplayObject& row) const {
+    const Rect bounds = row.localBounds();
+    const double rowTop = contentY() + row.y() + bounds.y;
+    // A row with nothing to measure yet (its picture still coming) counts as one spacing high.
+    const double rowBottom = rowTop + (bounds.isEmpty() ? m_geometry.rowSpacing : bounds.height);
+    const Rect& w = m_geometry.window;
+    row.setVisible(rowBottom > w.y && rowTop < w.y + w.height);
 }
 
 std::int64_t KineticList::now() const {
@@ -165,8 +182,13 @@ double KineticList::velocityAtRelease(std::int64_t t) const {
 }
 
 void KineticList::moveContentTo(double y) {
-    if (m_content) {
-        m_content->setPosition(m_geometry.window.x, y);
+    if (!m_content || y == m_content->y()) {
+        return;
+    }
+    m_content->setPosition(m_geometry.window.x, y);
+    // Rows outside the window cost neither drawing nor hit-testing.
+    for (const auto& row : m_content->children()) {
+        showIfInWindow(*row);
     }
 }
 

@@ -37,6 +37,8 @@ struct KineticGeometry {
 // into its range.
 //
 // Every pointer move repaints at once (not at the next frame tick); throws run on the stage's frame clock.
+// Rows that lie wholly outside the window are hidden (visible() is false), so a long list draws and hit-tests
+// only what shows; rows are measured by their own bounds whether shown or not.
 class KineticList {
 public:
     static constexpr double kResistance = 300; // design units per second, per second
@@ -81,6 +83,7 @@ private:
     void moved(Point at);
     void released(Point at);
     void moveContentTo(double y);
+    void showIfInWindow(DisplayObject& row) const;
     void sampleIfDue(std::int64_t now);
     double velocityAtRelease(std::int64_t now) const;
     void settleBackFrom(double y, double limit);
