@@ -24,9 +24,9 @@ Tour::Tour(AutomationDriver& driver, stage::Stage& stage, platform::DebugLog& lo
 
 namespace {
 
-// The album app, opened from the hub's list drawer: its menu, the song list playing with a like taken and
-// the share panel open, the player panel in each of its views, and the photo strip dragged.
-void appendAlbumSteps(std::vector<Tour::Step>& steps, const std::string& hub) {
+// From the album menu: the song list playing with a like taken and the share panel open, the player panel
+// in each of its views with the photo strip dragged, and the way back to the hub's menu.
+void appendAlbumPlayerSteps(std::vector<Tour::Step>& steps, const std::string& hub) {
     using Action = Tour::Action;
     const std::string list = hub + "/album_list";
     const std::string album = list + "/AlbumAppRoot";
@@ -34,39 +34,32 @@ void appendAlbumSteps(std::vector<Tour::Step>& steps, const std::string& hub) {
     const std::string panel = album + "/AlbumPlayerPanel";
     const std::string strip = panel + "/AlbumPhotosScreen/kinetic";
     const std::vector<Tour::Step> road = {
-        {"", Action::Press, hub + "/chang/chag_btn", ""},
-        {"", Action::WaitLabel, hub + "/chang", "open"},
-        {"", Action::Press, hub + "/chang/my_list", ""},
-        {"", Action::WaitShown, list + "/kinetic/content/album_0", ""},
-        {"", Action::Press, list + "/kinetic/content/album_0", ""},
-        {"", Action::WaitLabel, album, "menu"},
-        {"17-album-menu", Action::Pause, "", "1500"},
         {"", Action::Press, album + "/play_txt", ""},
         {"", Action::WaitLabel, album, "songs"},
         {"", Action::Pause, "", "1000"},
         {"", Action::Press, songs + "/list", ""},
         {"", Action::WaitLabel, songs, "playing"},
-        {"18-song-list-playing", Action::Pause, "", "3000"},
+        {"12d-song-list-playing", Action::Pause, "", "3000"},
         {"", Action::WaitLabel, songs + "/likes", "offered"},
         {"", Action::Press, songs + "/likes/like", ""},
         {"", Action::WaitLabel, songs + "/likes", "liked"},
         {"", Action::WaitLabel, songs + "/share", "offered"},
         {"", Action::Press, songs + "/share/shar", ""},
         {"", Action::WaitLabel, songs + "/share", "open"},
-        {"19-song-liked-and-shared", Action::Pause, "", "1000"},
+        {"12e-song-liked-and-shared", Action::Pause, "", "1000"},
         {"", Action::Press, songs + "/share/ext", ""},
         {"", Action::Press, album + "/backagain", ""},
         {"", Action::WaitLabel, album, "menu"},
         {"", Action::Press, album + "/music", ""},
         {"", Action::WaitLabel, panel, "player"},
-        {"20-album-player", Action::Pause, "", "3000"},
+        {"12f-album-player", Action::Pause, "", "3000"},
         {"", Action::Press, panel + "/bio", ""},
         {"", Action::WaitLabel, panel, "notes"},
-        {"21-liner-notes", Action::Pause, "", "1000"},
+        {"12g-liner-notes", Action::Pause, "", "1000"},
         {"", Action::Press, panel + "/photo", ""},
         {"", Action::WaitShown, strip + "/content/photo1", ""},
         {"", Action::Drag, strip, "0,-260,300"},
-        {"22-photo-strip-dragged", Action::Pause, "", "1500"},
+        {"12h-photo-strip-dragged", Action::Pause, "", "1500"},
         {"", Action::Press, album + "/back", ""},
         {"", Action::Press, list + "/cback", ""},
         {"", Action::WaitLabel, hub, "menu"},
@@ -114,7 +107,23 @@ std::vector<Tour::Step> Tour::road() {
     steps.push_back({"", Action::Press, form + "/sub", ""});
     steps.push_back({"12-radio", Action::Pause, "", "4000"});
     steps.push_back({"", Action::Press, hub + "/back_rad", ""});
-    appendAlbumSteps(steps, hub);
+
+    // The album list from the menu's list drawer, an album's menu and its back cover, and the way back.
+    const std::string list = hub + "/album_list";
+    const std::string album = list + "/AlbumAppRoot";
+    steps.push_back({"", Action::Press, hub + "/chang/chag_btn", ""});
+    steps.push_back({"", Action::WaitLabel, hub + "/chang", "open"});
+    steps.push_back({"", Action::Press, hub + "/chang/my_list", ""});
+    steps.push_back({"", Action::WaitShown, list + "/kinetic/content/album_1", ""});
+    steps.push_back({"12a-album-list", Action::Pause, "", "1200"});
+    steps.push_back({"", Action::Press, list + "/kinetic/content/album_0", ""});
+    steps.push_back({"", Action::WaitLabel, album, "menu"});
+    steps.push_back({"12b-album-menu", Action::Pause, "", "1500"});
+    steps.push_back({"", Action::Press, album + "/back_cov", ""});
+    steps.push_back({"12c-album-back-cover", Action::Pause, "", "1500"});
+    steps.push_back({"", Action::Press, album + "/bck_btn", ""});
+    steps.push_back({"", Action::WaitLabel, album, "menu"});
+    appendAlbumPlayerSteps(steps, hub);
     // The video advert, reached through the video section, playing with its countdown.
     steps.push_back({"", Action::Press, hub + "/vid", ""});
     steps.push_back({"", Action::Press, hub + "/vid_next", ""});

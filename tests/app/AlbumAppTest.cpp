@@ -144,6 +144,25 @@ TEST_F(AlbumAppTest, aTappedAlbumTellsTheHostsAndShowsTheAlbumAppWithItsOwnIdent
                                                      {"Page", "p1_menu"}}));
 }
 
+TEST_F(AlbumAppTest, theMenuAdvertReportsItsClickWithTheProfilesEmailAndNoImpression) {
+    openList();
+    answerFeed();
+    openAlbum();
+    ASSERT_TRUE(
+        fake.http.respond(newestAdvertRequest()->id, "ads_flash=menu7&thelink=http%3A%2F%2Fadv.test"));
+    EXPECT_EQ(textAt(kAlbum + "/adtext"), "menu7");
+    EXPECT_EQ(fake.http.countSentTo("/app_ads_list_points.php"), 0u) << "no impression report";
+    tap(kAlbum + "/advert");
+    ASSERT_EQ(fake.http.countSentTo("/app_ads_list_points.php"), 1u);
+    const auto click = fake.http.sentTo("/app_ads_list_points.php").front();
+    EXPECT_EQ(click.field("passemail"), "fan@example.com");
+    EXPECT_EQ(click.field("Apptype"), "Alb");
+    EXPECT_EQ(click.field("artistname"), "The Artist");
+    EXPECT_EQ(fake.browser.urls().back(), "http://adv.test");
+    tap(kAlbum + "/play_txt");
+    EXPECT_EQ(stage().findByPath(kAlbum + "/advert"), nullptr) << "leaving the menu takes the advert";
+}
+
 TEST_F(AlbumAppTest, theMenuKeepsOneFrontCoverAndTheBackCoverAdvertAsksWithItsRoleOnly) {
     openList();
     answerFeed();
