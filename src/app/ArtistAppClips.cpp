@@ -24,6 +24,11 @@
 #include "shell/HubScreen.h"
 #include "shell/ListDrawer.h"
 #include "shell/NameTicker.h"
+#include "video/ChannelPlayer.h"
+#include "video/StreamInfoScreen.h"
+#include "video/StreamPlayer.h"
+#include "video/StreamViewScreen.h"
+#include "video/VideoSectionScreen.h"
 
 namespace app {
 namespace {
@@ -64,6 +69,11 @@ void registerArtistAppClips(stage::ClipRegistry& registry) {
     registry.add<community::RadioCommentForm>("RadioCommentForm");
     registry.add<community::StreamCommentsList>("StreamCommentsList");
     registry.add<community::StreamCommentForm>("StreamCommentForm");
+    registry.add<video::VideoSectionScreen>("VideoSectionScreen");
+    registry.add<video::StreamInfoScreen>("StreamInfoScreen");
+    registry.add<video::StreamViewScreen>("StreamViewScreen");
+    registry.add<video::StreamPlayer>("StreamPlayer");
+    registry.add<video::ChannelPlayer>("ChannelPlayer");
 }
 
 } // namespace app
