@@ -24,6 +24,62 @@ Tour::Tour(AutomationDriver& driver, stage::Stage& stage, platform::DebugLog& lo
 
 namespace {
 
+// The store: its list, the "Mix" product with its card turned, its purchase page in the page viewer; the
+// program page; the gallery with its strip dragged; the artist's about frame with its info picture, the open
+// social-links drawer and the open news panel.
+void appendStoreSteps(std::vector<Tour::Step>& steps, const std::string& hub) {
+    using Action = Tour::Action;
+    const std::string store = hub + "/StoreScreen";
+    const std::string mix = store + "/catalogue/kinetic/content/product_0";
+    const std::string gallery = hub + "/PhotoGalleryScreen";
+    const std::string social = hub + "/SocialLinksDrawer";
+    const std::string news = hub + "/NewsPanel";
+    const std::vector<Tour::Step> road = {
+        {"", Action::Press, hub + "/chang/chag_btn", ""},
+        {"", Action::WaitLabel, hub + "/chang", "open"},
+        {"", Action::Press, hub + "/chang/art_list", ""},
+        {"", Action::WaitShown, mix, ""},
+        {"30-store-list", Action::Pause, "", "1500"},
+        {"", Action::Press, mix, ""},
+        {"", Action::WaitLabel, store, "detail"},
+        {"31-product", Action::Pause, "", "1500"},
+        {"", Action::Press, store + "/AppCard/card", ""},
+        {"", Action::WaitLabel, store + "/AppCard", "back"},
+        {"32-product-card-turned", Action::Pause, "", "1500"},
+        {"", Action::Press, store + "/dload", ""},
+        {"", Action::WaitLabel, store, "purchase"},
+        {"33-purchase-page", Action::Pause, "", "3000"},
+        {"", Action::Press, store + "/bbc", ""},
+        {"", Action::WaitLabel, store, "detail"},
+        {"", Action::Goto, hub, "menu"},
+        {"", Action::Press, hub + "/chang/chag_btn", ""},
+        {"", Action::WaitLabel, hub + "/chang", "open"},
+        {"", Action::Press, hub + "/chang/closs", ""},
+        {"34-program-page", Action::Pause, "", "3000"},
+        {"", Action::Press, hub + "/ProgramPage/bbc", ""},
+        {"", Action::Press, hub + "/gallery_btn", ""},
+        {"", Action::WaitShown, gallery + "/kinetic/content/photo0", ""},
+        {"", Action::Pause, "", "1500"},
+        {"", Action::Drag, gallery + "/kinetic", "0,-260,400"},
+        {"35-gallery", Action::Pause, "", "1200"},
+        {"", Action::Press, gallery + "/bicc", ""},
+        {"", Action::Press, hub + "/about_btn", ""},
+        {"36-artist-info", Action::Pause, "", "1500"},
+        {"", Action::Press, social + "/mbut", ""},
+        {"", Action::WaitLabel, social, "open"},
+        {"37-social-links", Action::Pause, "", "800"},
+        {"", Action::Press, social + "/ext", ""},
+        {"", Action::WaitLabel, social, "closed"},
+        {"", Action::Press, news + "/drop", ""},
+        {"", Action::WaitLabel, news, "open"},
+        {"38-news", Action::Pause, "", "1000"},
+        {"", Action::Press, news + "/ext", ""},
+        {"", Action::WaitLabel, news, "closed_again"},
+        {"", Action::Goto, hub, "menu"},
+    };
+    steps.insert(steps.end(), road.begin(), road.end());
+}
+
 // From the album menu: the song list playing with a like taken and the share panel open, the player panel
 // in each of its views with the photo strip dragged, and the way back to the hub's menu.
 void appendAlbumPlayerSteps(std::vector<Tour::Step>& steps, const std::string& hub) {
@@ -91,7 +147,7 @@ std::vector<Tour::Step> Tour::road() {
     };
     const std::vector<std::pair<std::string, std::string>> sections = {
         {"vid", "07-video"},      {"liv", "08-live"},      {"photo", "09-photos"},
-        {"bio2", "10-biography"}, {"artist", "11-artist"}, {"order", "13-store"},
+        {"bio2", "10-biography"}, {"artist", "11-artist"}, {"order", "13-merch-page"},
     };
     for (const auto& [button, shot] : sections) {
         steps.push_back({"", Action::Press, hub + "/" + button, ""});
@@ -124,6 +180,7 @@ std::vector<Tour::Step> Tour::road() {
     steps.push_back({"", Action::Press, album + "/bck_btn", ""});
     steps.push_back({"", Action::WaitLabel, album, "menu"});
     appendAlbumPlayerSteps(steps, hub);
+    appendStoreSteps(steps, hub);
     // The video section with its video's name, its advert, then the hub's video advert with its countdown.
     const std::string videos = hub + "/VideoSectionScreen";
     steps.push_back({"", Action::Press, hub + "/vid", ""});
