@@ -53,7 +53,8 @@ void stageFrameStepWith500Controls(benchmark::State& state) {
     stage::Stage stage(fake.platform(), layouts, registry);
     stage.setRoot("Busy");
     for (auto _ : state) {
-        fake.clock.advance(1000 / 24);
+        // One frame of the 24 fps clock, whose frames fall due every 41 or 42 ms.
+        fake.clock.advance(42);
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -5,8 +5,9 @@
 namespace account {
 
 PickerDrawer::PickerDrawer(stage::Clip& drawer, Shape shape)
-    : m_drawer(drawer), m_shape(shape), m_modal(drawer) {
+    : m_drawer(drawer), m_shape(shape), m_modal(drawer), m_panel(drawer, "panel") {
     m_drawer.onFrame("closed", [this] { frameClosed(); });
+    m_drawer.onFrame("opening", [this] { m_panel.openUntil("open"); });
     m_drawer.onFrame("open", [this] { frameOpen(); });
     m_drawer.onFrame("picked", [this] { frameHandBack(); });
 }
@@ -14,12 +15,14 @@ PickerDrawer::PickerDrawer(stage::Clip& drawer, Shape shape)
 std::vector<stage::ControlRequirement> PickerDrawer::requirements(const char* openButton,
                                                                   const char* content) {
     return {{openButton, stage::ControlKind::Button, {1, 1}},
+            {"panel", stage::ControlKind::Shape, {2, 9}},
             {"lcos", stage::ControlKind::Button, {9, 9}},
             {content, stage::ControlKind::Clip, {9, 9}}};
 }
 
 void PickerDrawer::frameClosed() {
     m_drawer.stop();
+    m_panel.stop();
     m_modal.closed();
     m_drawer.onClick(m_shape.openButton, [this] {
         // The open list lies over the whole form, the other drawers included.
@@ -32,6 +35,7 @@ void PickerDrawer::frameClosed() {
 
 void PickerDrawer::frameOpen() {
     m_drawer.stop();
+    m_panel.settle();
     // Closing plays no animation.
     m_modal.opened([this] { m_drawer.gotoAndStop("closed"); });
     m_drawer.onClick("lcos", [this] { m_drawer.gotoAndStop("closed"); });

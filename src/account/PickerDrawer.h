@@ -4,6 +4,7 @@
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 #include "platform/stage/ModalDrawer.h"
+#include "platform/stage/PanelMotion.h"
 
 #include <optional>
 #include <string>
@@ -11,9 +12,10 @@
 
 namespace account {
 
-// The shape the three profile drawers share: closed on frame 1 with its open button, opening over 2-8, open
-// on 9 with the list and `lcos`, and frame 10 when a choice was made, which hands the value back to the
-// member screen through one of its return frames. A component of each drawer clip.
+// The shape the three profile drawers share: closed on frame 1 with its open button, opening over 2-8 (its
+// `panel` grows from the layout's closed rectangle), open on 9 with the list and `lcos`, and frame 10 when a
+// choice was made, which hands the value back to the member screen through one of its return frames. A
+// component of each drawer clip.
 class PickerDrawer {
 public:
     struct Shape {
@@ -39,6 +41,7 @@ private:
     stage::Clip& m_drawer;
     Shape m_shape;
     stage::ModalDrawer m_modal;
+    stage::PanelMotion m_panel;
 };
 
 } // namespace account

@@ -130,7 +130,8 @@ void PlayerCore::startSong() {
         }
     }
     if (stage::Stage* stage = m_owner.stage(); stage && !m_frameTickRunning) {
-        m_frameTick = stage->subscribeFrameTick(m_owner.whileAlive().wrap([this] { refresh(); }));
+        m_frameTick = stage->subscribeFrameTick(
+            m_owner.whileAlive().wrap([this](const stage::FrameTime&) { refresh(); }));
         m_frameTickRunning = true;
     }
     refresh();

@@ -21,6 +21,9 @@ public:
 
     // Wall-clock time in whole milliseconds since the Unix epoch.
     virtual std::int64_t nowMs() const = 0;
+    // Milliseconds from an arbitrary origin that never go back, whatever the wall clock does: for measuring
+    // intervals (animations, velocities), never for dates.
+    virtual std::int64_t monotonicMs() const = 0;
 
     virtual TimerId startTimer(int intervalMs, bool repeating, std::function<void()> onFire) = 0;
     virtual void stopTimer(TimerId id) = 0;

@@ -7,7 +7,9 @@
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTimer>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -86,6 +88,12 @@ void AutomationDriver::run(const QJsonObject& command, Answer answer) {
     } else if (cmd == "drag") {
         drag(path, command.value("dx").toDouble(), command.value("dy").toDouble(),
              command.value("ms").toInt(0), std::move(answer));
+    } else if (cmd == "wheel") {
+        if (!command.value("delta").isDouble()) {
+            answer(failure("wheel needs a numeric delta"));
+            return;
+        }
+        answer(wheel(path, command.value("delta").toDouble()));
     } else if (cmd == "screenshot") {
         answer(screenshot(command.value("file").toString()));
     } else if (cmd == "opened") {
@@ -202,8 +210,29 @@ QJsonObject AutomationDriver::get(const std::string& path) {
         return failure("no control at " + QString::fromStdString(path));
     }
     QJsonObject out = describe(*object, false);
+    if (object->kind() == stage::ControlKind::Input) {
+        out["edit"] = describeEdit(*static_cast<const stage::InputField*>(object));
+    }
     out["ok"] = true;
     return out;
+}
+
+QJsonObject AutomationDriver::describeEdit(const stage::InputField& field) const {
+    m_widget.syncInputs();
+    const QLineEdit* edit = m_widget.lineEditFor(&field);
+    if (!edit) {
+        return QJsonObject{{"visible", false}, {"region", QJsonArray{}}};
+    }
+    const QRegion shown = edit->mask().isEmpty() ? QRegion(edit->rect()) : edit->mask();
+    const QTransform toDesign = m_widget.designToWidget().inverted();
+    QJsonArray region;
+    if (edit->isVisible()) {
+        for (const QRect& r : shown.translated(edit->pos())) {
+            const QRectF d = toDesign.mapRect(QRectF(r));
+            region.append(QJsonArray{d.x(), d.y(), d.width(), d.height()});
+        }
+    }
+    return QJsonObject{{"visible", edit->isVisible()}, {"region", region}};
 }
 
 QJsonObject AutomationDriver::tree() {
@@ -245,36 +274,61 @@ const stage::DisplayObject* AutomationDriver::reachable(const std::string& path,
     return nullptr;
 }
 
-void AutomationDriver::sendMouse(QEvent::Type type, QPointF widgetPoint, Qt::MouseButtons buttons) {
-    const QPointF global = m_widget.mapToGlobal(widgetPoint);
-    QMouseEvent event(type, widgetPoint, global, Qt::LeftButton, buttons, Qt::NoModifier);
-    QCoreApplication::sendEvent(&m_widget, &event);
+QWidget* AutomationDriver::receiverAt(QPointF widgetPoint) const {
+    QWidget* child = m_widget.childAt(widgetPoint.toPoint());
+    return child ? child : &m_widget;
+}
+
+void AutomationDriver::sendMouse(QWidget* receiver, QEvent::Type type, QPointF widgetPoint,
+                                 Qt::MouseButtons buttons) {
+    const QPointF local = receiver->mapFrom(&m_widget, widgetPoint);
+    QMouseEvent event(type, local, receiver->mapToGlobal(local), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(receiver, &event);
+}
+
+std::optional<QPointF> AutomationDriver::aimAt(const std::string& path, QString& error) const {
+    const stage::DisplayObject* object = reachable(path, error);
+    if (!object) {
+        return std::nullopt;
+    }
+    // The line edits must lie where the stage now has its fields, as they do by the time a fan taps.
+    m_widget.syncInputs();
+    return m_widget.toWidget(object->globalBounds().centre());
 }
 
 QJsonObject AutomationDriver::press(const std::string& path) {
     QString error;
-    const stage::DisplayObject* object = reachable(path, error);
-    if (!object) {
+    const auto aim = aimAt(path, error);
+    if (!aim) {
         return failure(error);
     }
-    const QPointF point = m_widget.toWidget(object->globalBounds().centre());
-    if (object->kind() == stage::ControlKind::Input) {
-        m_widget.syncInputs();
-        if (QLineEdit* edit = m_widget.lineEditFor(static_cast<const stage::InputField*>(object))) {
-            // The line edit lies over the field and takes the tap, as it would from a real pointer.
-            const QPointF local = edit->mapFrom(&m_widget, point);
-            QMouseEvent down(QEvent::MouseButtonPress, local, edit->mapToGlobal(local), Qt::LeftButton,
-                             Qt::LeftButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(edit, &down);
-            QMouseEvent up(QEvent::MouseButtonRelease, local, edit->mapToGlobal(local), Qt::LeftButton,
-                           Qt::NoButton, Qt::NoModifier);
-            QCoreApplication::sendEvent(edit, &up);
-            edit->setFocus(Qt::MouseFocusReason);
-            return success();
-        }
+    const QPointF point = *aim;
+    QWidget* receiver = receiverAt(point);
+    sendMouse(receiver, QEvent::MouseButtonPress, point, Qt::LeftButton);
+    sendMouse(receiver, QEvent::MouseButtonRelease, point, Qt::NoButton);
+    QJsonObject out = success();
+    if (auto* edit = qobject_cast<QLineEdit*>(receiver)) {
+        // A click gives a line edit the keyboard; events sent by hand do not do that by themselves.
+        edit->setFocus(Qt::MouseFocusReason);
+        out["took"] = "line edit";
+    } else {
+        out["took"] = receiver == &m_widget ? "stage" : receiver->metaObject()->className();
     }
-    sendMouse(QEvent::MouseButtonPress, point, Qt::LeftButton);
-    sendMouse(QEvent::MouseButtonRelease, point, Qt::NoButton);
+    return out;
+}
+
+QJsonObject AutomationDriver::wheel(const std::string& path, double delta) {
+    QString error;
+    const auto aim = aimAt(path, error);
+    if (!aim) {
+        return failure(error);
+    }
+    QWidget* receiver = receiverAt(*aim);
+    const QPointF local = receiver->mapFrom(&m_widget, *aim);
+    const QPoint angle(0, static_cast<int>(std::lround(delta / StageWidget::kWheelStep * 120)));
+    QWheelEvent event(local, receiver->mapToGlobal(local), QPoint(), angle, Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(receiver, &event);
     return success();
 }
 
@@ -291,6 +345,10 @@ QJsonObject AutomationDriver::type(const std::string& path, const QString& text)
     QLineEdit* edit = m_widget.lineEditFor(field);
     if (!edit) {
         return failure("no line edit over " + QString::fromStdString(path));
+    }
+    if (!edit->isVisible()) {
+        // A fan cannot reach a field that something drawn over it hides whole.
+        return failure(QString::fromStdString(path) + " is covered");
     }
     edit->setFocus(Qt::OtherFocusReason);
     // What is typed replaces what the field held, as after select-all.
@@ -315,9 +373,11 @@ QJsonObject AutomationDriver::type(const std::string& path, const QString& text)
 
 QJsonObject AutomationDriver::tap(double x, double y) {
     // Wherever the point lies, and whatever covers it: what a real pointer there would do.
+    m_widget.syncInputs();
     const QPointF point = m_widget.toWidget(stage::Point{x, y});
-    sendMouse(QEvent::MouseButtonPress, point, Qt::LeftButton);
-    sendMouse(QEvent::MouseButtonRelease, point, Qt::NoButton);
+    QWidget* receiver = receiverAt(point);
+    sendMouse(receiver, QEvent::MouseButtonPress, point, Qt::LeftButton);
+    sendMouse(receiver, QEvent::MouseButtonRelease, point, Qt::NoButton);
     return success();
 }
 
@@ -374,25 +434,35 @@ void AutomationDriver::drag(const std::string& path, double dx, double dy, int d
         return;
     }
     const stage::Point start = object->globalBounds().centre();
-    sendMouse(QEvent::MouseButtonPress, m_widget.toWidget(start), Qt::LeftButton);
+    m_widget.syncInputs();
+    // Like a real pointer, the widget that took the press gets the moves and the release.
+    QPointer<QWidget> receiver = receiverAt(m_widget.toWidget(start));
+    sendMouse(receiver, QEvent::MouseButtonPress, m_widget.toWidget(start), Qt::LeftButton);
     const int steps = std::max(1, std::max(0, durationMs) / kDragStepMs);
     auto step = std::make_shared<int>(0);
     auto timer = std::make_shared<QTimer>();
     timer->setInterval(kDragStepMs);
     std::weak_ptr<bool> alive = m_alive;
     QObject::connect(
-        timer.get(), &QTimer::timeout, &m_widget, [this, alive, timer, step, steps, start, dx, dy, answer] {
+        timer.get(), &QTimer::timeout, &m_widget,
+        [this, alive, timer, step, steps, start, dx, dy, answer, receiver] {
             if (alive.expired()) {
                 timer->stop();
+                return;
+            }
+            if (!receiver) {
+                timer->stop();
+                QTimer::singleShot(0, &m_widget, [timer] { timer->disconnect(); });
+                answer(failure("the widget that took the press went away"));
                 return;
             }
             ++*step;
             const double f = static_cast<double>(*step) / steps;
             const QPointF at = m_widget.toWidget(stage::Point{start.x + dx * f, start.y + dy * f});
-            sendMouse(QEvent::MouseMove, at, Qt::LeftButton);
+            sendMouse(receiver, QEvent::MouseMove, at, Qt::LeftButton);
             if (*step >= steps) {
                 timer->stop();
-                sendMouse(QEvent::MouseButtonRelease, at, Qt::NoButton);
+                sendMouse(receiver, QEvent::MouseButtonRelease, at, Qt::NoButton);
                 // The timer holds this lambda; it may not be destroyed from inside it.
                 QTimer::singleShot(0, &m_widget, [timer] { timer->disconnect(); });
                 answer(success());

@@ -9,13 +9,18 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace qtplatform {
 
-// Carries out automation commands on a running stage, through the same paths a fan's input takes: taps and
-// drags are Qt mouse events on the stage widget at the mapped position, typing is key events in the field's
-// line edit. Paths are instance names from the outermost clip joined by "/".
+// Carries out automation commands on a running stage, through the same paths a fan's input takes: taps,
+// drags and wheel turns are Qt events at the mapped position, delivered to the widget a real pointer would
+// reach there (a line edit over the point takes it, unless its mask leaves the point out; otherwise the stage
+// widget); typing is key events in the field's line edit. Paths are instance names from the outermost clip
+// joined by "/". An input's description tells where its line edit shows ("edit": visible, and the shown
+// region's rectangles in design units); a scroll view's tells its scrollOffset and maxScrollOffset, a row
+// list's its rowCount, a text list's its firstVisibleRow.
 //
 // "sounds" reports every live sound of the platform's sound factory.
 //
@@ -41,6 +46,8 @@ public:
     QJsonObject tap(double x, double y);
     QJsonObject focus() const;
     void drag(const std::string& path, double dx, double dy, int durationMs, Answer answer);
+    // Turns the wheel over the control's centre by delta design units (positive shows what lies above).
+    QJsonObject wheel(const std::string& path, double delta);
     QJsonObject screenshot(const QString& file);
     // The rich web view on top: {"open", "url", "canGoBack"}.
     QJsonObject webView() const;
@@ -56,7 +63,12 @@ public:
 private:
     // The object if a tap at its centre would reach it; otherwise an error.
     const stage::DisplayObject* reachable(const std::string& path, QString& error) const;
-    void sendMouse(QEvent::Type type, QPointF widgetPoint, Qt::MouseButtons buttons);
+    // The widget point a tap on the control aims at: its centre, when a tap there would reach it.
+    std::optional<QPointF> aimAt(const std::string& path, QString& error) const;
+    // The widget a real pointer at that point of the stage widget reaches.
+    QWidget* receiverAt(QPointF widgetPoint) const;
+    void sendMouse(QWidget* receiver, QEvent::Type type, QPointF widgetPoint, Qt::MouseButtons buttons);
+    QJsonObject describeEdit(const stage::InputField& field) const;
 
     StageWidget& m_widget;
     QtPlatform& m_platform;

@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <chrono>
 
 namespace qtplatform {
 
@@ -17,6 +18,11 @@ QtClock::~QtClock() {
 
 std::int64_t QtClock::nowMs() const {
     return QDateTime::currentMSecsSinceEpoch();
+}
+
+std::int64_t QtClock::monotonicMs() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 platform::TimerId QtClock::startTimer(int intervalMs, bool repeating, std::function<void()> onFire) {

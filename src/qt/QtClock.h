@@ -21,6 +21,7 @@ public:
     ~QtClock() override;
 
     std::int64_t nowMs() const override;
+    std::int64_t monotonicMs() const override;
     platform::TimerId startTimer(int intervalMs, bool repeating, std::function<void()> onFire) override;
     void stopTimer(platform::TimerId id) override;
 

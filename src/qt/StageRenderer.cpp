@@ -236,9 +236,14 @@ void StageRenderer::paintArt(QPainter& painter, const QRectF& area, const stage:
     if (art.fill == 0 && art.stroke == 0) {
         return;
     }
-    QPainterPath path;
     const double inset = art.stroke != 0 ? art.strokeWidth / 2 : 0;
     const QRectF shape = area.adjusted(inset, inset, -inset, -inset);
+    // A plain rectangle (a background, a row) fills without building and rasterising a path.
+    if (art.shape == stage::Art::Shape::Rect && art.radius <= 0 && art.stroke == 0 && fillFactor == 0) {
+        painter.fillRect(shape, colourOf(art.fill));
+        return;
+    }
+    QPainterPath path;
     if (art.shape == stage::Art::Shape::Ellipse) {
         path.addEllipse(shape);
     } else if (art.radius > 0) {

@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -146,6 +147,20 @@ void StageWidget::mouseReleaseEvent(QMouseEvent* event) {
     const QPointF p = toDesign(event->position());
     m_stage.pointerUp({p.x(), p.y()});
     updateHover(m_stage.hitTest({p.x(), p.y()}));
+}
+
+void StageWidget::wheelEvent(QWheelEvent* event) {
+    const QPointF p = toDesign(event->position());
+    // A touchpad reports pixels; a mouse wheel reports eighths of a degree, 120 to a notch.
+    const double scale = designToWidget().m11();
+    const double delta = !event->pixelDelta().isNull() && scale > 0
+                             ? event->pixelDelta().y() / scale
+                             : event->angleDelta().y() / 120.0 * kWheelStep;
+    if (!m_stage.wheel({p.x(), p.y()}, delta)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
 }
 
 void StageWidget::leaveEvent(QEvent* event) {
@@ -326,15 +341,36 @@ void StageWidget::placeOverlay(Overlay& overlay, const stage::InputField& field)
             edit.setText(text);
         }
     }
-    edit.setGeometry(area.toAlignedRect());
-    // Masks cut line edits too: a field scrolled out of its mask's area is not shown.
-    if (auto mask = field.mask()) {
-        const QRect visible = toWidget(mask->globalBounds()).toAlignedRect().translated(-edit.pos());
-        edit.setMask(QRegion(visible));
-    } else {
+    const QRect geometry = area.toAlignedRect();
+    edit.setGeometry(geometry);
+    const QRegion visible = visiblePartOf(field, geometry);
+    if (visible == QRegion(QRect(QPoint(0, 0), geometry.size()))) {
         edit.clearMask();
+    } else if (!visible.isEmpty()) {
+        edit.setMask(visible);
     }
-    edit.setVisible(fieldTakesInput(field));
+    // An empty mask would mean no mask at all: a field covered whole is hidden instead.
+    edit.setVisible(fieldTakesInput(field) && !visible.isEmpty());
+}
+
+QRegion StageWidget::visiblePartOf(const stage::InputField& field, const QRect& editGeometry) const {
+    const auto& design = m_stage.options();
+    QRegion visible(editGeometry);
+    // Masks cut line edits too: a field scrolled out of its mask's area is not shown.
+    for (const stage::DisplayObject* o = &field; o; o = o->parent()) {
+        if (auto mask = o->mask()) {
+            visible &= QRegion(toWidget(mask->globalBounds()).toAlignedRect());
+        }
+    }
+    visible &= QRegion(toWidget(stage::Rect{0, 0, design.designWidth, design.designHeight}).toAlignedRect());
+    for (const stage::Rect& over : m_stage.areasDrawnOver(field)) {
+        // Rounded outwards: a covering edge never lets a sliver of the field through.
+        const QRectF r = toWidget(over);
+        visible -= QRegion(QRect(
+            QPoint(static_cast<int>(std::floor(r.left())), static_cast<int>(std::floor(r.top()))),
+            QPoint(static_cast<int>(std::ceil(r.right())) - 1, static_cast<int>(std::ceil(r.bottom())) - 1)));
+    }
+    return visible.translated(-editGeometry.topLeft());
 }
 
 } // namespace qtplatform

@@ -13,9 +13,11 @@
 namespace qtplatform {
 
 // The window's content: the stage scaled to fit, keeping its aspect ratio (letterboxed), drawn sharp at the
-// screen's pixel ratio. Pointer and keyboard input go to the stage in design units; input fields are native
-// line edits laid exactly over their stage areas. The stage's keyboard focus decides Qt's: a focused field's
-// line edit has the keyboard, otherwise this widget has it; a click on a line edit focuses its field.
+// screen's pixel ratio. Pointer, wheel and keyboard input go to the stage in design units; input fields are
+// native line edits laid exactly over their stage areas, each masked to the part of its field that nothing
+// drawn later covers: a drawer over a form hides the typed text and takes the taps there, as it would if the
+// field were drawn by the stage. The stage's keyboard focus decides Qt's: a focused field's line edit has the
+// keyboard, otherwise this widget has it; a click on a line edit focuses its field.
 //
 // Painting happens only when the stage reports a change (coalesced by QWidget::update), so a still stage
 // costs nothing.
@@ -37,6 +39,8 @@ public:
     QLineEdit* lineEditFor(const stage::InputField* field) const;
     // Brings the line edits in line with the stage now (normally done just after each change).
     void syncInputs();
+    // Design units one wheel notch scrolls.
+    static constexpr double kWheelStep = 48;
 
     // Runs once, after the first paint has finished.
     void setOnFirstPaint(std::function<void()> onFirstPaint) { m_onFirstPaint = std::move(onFirstPaint); }
@@ -48,6 +52,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
     void leaveEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     // Tab and Shift+Tab, from this widget or a line edit, walk the stage's focus instead of Qt's.
@@ -64,6 +69,8 @@ private:
     void stageChanged();
     void updateHover(const stage::DisplayObject* hovered);
     void placeOverlay(Overlay& overlay, const stage::InputField& field);
+    // The part of the field's line edit that shows, in the edit's own coordinates.
+    QRegion visiblePartOf(const stage::InputField& field, const QRect& editGeometry) const;
     void collectInputs(const stage::DisplayObject& object, std::vector<const stage::InputField*>& out) const;
     void applyStageFocus();
     bool fieldTakesInput(const stage::InputField& field) const;

@@ -2,11 +2,14 @@
 
 namespace shell {
 
-ExitDrawer::ExitDrawer() {
+ExitDrawer::ExitDrawer() : m_panel(*this, "panel") {
     onFrame("closed", [this] { frameClosed(); });
-    onFrame(17, [this] { frameClosed(); });
+    onFrame(kClosedAgainFrame, [this] { frameClosed(); });
+    onFrame("opening", [this] { m_panel.openUntil("open"); });
+    onFrame("closing", [this] { m_panel.closeUntil(kClosedAgainFrame); });
     onFrame("open", [this] {
         stop();
+        m_panel.settle();
         m_modal.opened([this] { gotoAndPlay("closing"); });
         onClick("ext", [this] { gotoAndPlay("closing"); });
         onClick("ebtn", [this] { gotoAndStop("leave"); });
@@ -25,14 +28,16 @@ std::vector<std::string> ExitDrawer::requiredLabels() {
 std::vector<stage::ControlRequirement> ExitDrawer::requiredControls() {
     return {
         {"lnbtn", stage::ControlKind::Button, {1, 1}},
+        {"panel", stage::ControlKind::Shape, {2, kClosedAgainFrame - 1}},
         {"ext", stage::ControlKind::Button, {9, 9}},
         {"ebtn", stage::ControlKind::Button, {9, 9}},
-        {"lnbtn", stage::ControlKind::Button, {17, 17}},
+        {"lnbtn", stage::ControlKind::Button, {kClosedAgainFrame, kClosedAgainFrame}},
     };
 }
 
 void ExitDrawer::frameClosed() {
     stop();
+    m_panel.stop();
     m_modal.closed();
     onClick("lnbtn", [this] { gotoAndPlay("opening"); });
 }

@@ -2,14 +2,17 @@
 
 namespace shell {
 
-ListDrawer::ListDrawer() {
+ListDrawer::ListDrawer() : m_panel(*this, "panel") {
     onFrame("closed", [this] {
         stop();
+        m_panel.stop();
         m_modal.closed();
         onClick("chag_btn", [this] { gotoAndPlay("opening"); });
     });
+    onFrame("opening", [this] { m_panel.openUntil("open"); });
     onFrame("open", [this] {
         stop();
+        m_panel.settle();
         // Closing is going back to the closed drawer; the layout gives it no control of its own.
         m_modal.opened([this] { gotoAndStop("closed"); });
         onClick("my_list", [this] { parentGotoAndStop("list"); });
@@ -26,6 +29,7 @@ std::vector<stage::ControlRequirement> ListDrawer::requiredControls() {
     using stage::ControlKind;
     return {
         {"chag_btn", ControlKind::Button, {1, 1}},
+        {"panel", ControlKind::Shape, {2, kOpenFrame}},
         {"my_list", ControlKind::Button, {kOpenFrame, kOpenFrame}},
         {"art_list", ControlKind::Button, {kOpenFrame, kOpenFrame}},
         {"closs", ControlKind::Button, {kOpenFrame, kOpenFrame}},

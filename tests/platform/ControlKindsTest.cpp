@@ -55,7 +55,8 @@ TEST_F(ControlKindsTest, everyLayoutWordBuildsAnObjectOfItsKind) {
     }
     EXPECT_TRUE(panel->find<stage::TextField>("a_html")->isHtml());
     EXPECT_EQ(panel->child("an_ellipse")->art().shape, stage::Art::Shape::Ellipse);
-    EXPECT_EQ(panel->find<stage::ScrollBar>("a_bar")->target().get(), panel->child("a_list"));
+    EXPECT_EQ(panel->find<stage::ScrollBar>("a_bar")->target().get(),
+              dynamic_cast<stage::Scrollable*>(panel->child("a_list")));
 }
 
 TEST_F(ControlKindsTest, aValueIsReadAndWrittenLikeATextButNeverTapped) {

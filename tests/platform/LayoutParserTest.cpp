@@ -134,3 +134,25 @@ TEST(LayoutCheckTest, clipAskingForControlsItsLayoutLacksIsReported) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(LayoutCheckTest, scrollingLinesNameClassesThatExist) {
+    stage::LayoutLibrary layouts;
+    layouts.add("clip Screen frames=1\n"
+                "list tracks at=0,0 size=100,100 row=Missing row-height=20\n"
+                "list known at=0,0 size=100,100 row=Row\n"
+                "clip wall at=0,0 size=100,100 class=ScrollView content=Gone elastic\n"
+                "clip fine at=0,0 size=100,100 class=ScrollView content=Row\n",
+                "Screen.layout");
+    layouts.add("clip Row frames=1\n", "Row.layout");
+    ASSERT_TRUE(layouts.errors().empty()) << layouts.errors().front();
+    const auto problems = stage::checkLayouts(layouts, stage::ClipRegistry());
+    EXPECT_TRUE(
+        anyContains(problems, "clip Screen frame 1: lists rows of unknown class Missing in 'tracks'"));
+    EXPECT_TRUE(
+        anyContains(problems, "clip Screen frame 1: scrolls content of unknown class Gone in 'wall'"));
+    EXPECT_EQ(problems.size(), 2u) << "ScrollView is the toolkit's own class";
+}
+
+} // namespace

@@ -21,7 +21,8 @@ protected:
     }
     stage::Stage& theStage() { return *stageUnderTest; }
     // One frame of the frame clock at the default 24 frames a second.
-    void stepFrames(int frames) { fake.clock.advance(static_cast<std::int64_t>(frames) * (1000 / 24)); }
+    // Frames fall due at whole multiples of 1000/24 ms after the frame clock started: this reaches the last.
+    void stepFrames(int frames) { fake.clock.advance((static_cast<std::int64_t>(frames) * 1000 + 23) / 24); }
 
     fake::FakePlatform fake;
     stage::LayoutLibrary layouts;

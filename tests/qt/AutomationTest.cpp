@@ -1,6 +1,7 @@
 #include "qt/AutomationServer.h"
 
 #include "StageFixtureQt.h"
+#include "platform/stage/ScrollView.h"
 #include "qt/AutomationDriver.h"
 #include "qt/StageWidget.h"
 
@@ -414,6 +415,76 @@ TEST_F(AutomationTest, tabFromALineEditWalksTheStageFocusAndTheKeyboardFollows) 
     EXPECT_EQ(stageUnderTest->focused(), email);
     EXPECT_EQ(ask(*client, {{"cmd", "focus"}})["path"], "Screen/email");
     EXPECT_EQ(email->text(), "fan") << "Tab types nothing";
+}
+
+} // namespace
+
+namespace {
+
+const char* kCoveredForm = R"(
+style label size=20 colour=#000000
+clip Form frames=1
+rect - at=0,0 size=480,800 fill=#ffffff
+input email at=40,100 size=400,40 style=label
+button lid at=40,120 size=400,60 fill=#335533 text="Lid"
+clip wall at=40,300 size=400,200 class=ScrollView content=Tall
+)";
+
+const char* kTall = R"(
+clip Tall frames=1
+rect - at=0,0 size=400,1000 fill=#8080ff
+)";
+
+// The stage driven directly, without the automation server: the widget's events are what is under test.
+class StackingTest : public QtStageFixture {
+protected:
+    void SetUp() override {
+        addLayout(kCoveredForm);
+        addLayout(kTall);
+        root = start("Form");
+        ASSERT_TRUE(root);
+        widget = std::make_unique<qtplatform::StageWidget>(*stageUnderTest);
+        widget->resize(480, 800);
+        widget->show();
+        driver = std::make_unique<qtplatform::AutomationDriver>(*widget, platform);
+    }
+    stage::Clip* root = nullptr;
+    std::unique_ptr<qtplatform::StageWidget> widget;
+    std::unique_ptr<qtplatform::AutomationDriver> driver;
+};
+
+TEST_F(StackingTest, aLineEditIsCutWhereTheStageDrawsOverItAndTheTapThereReachesTheStage) {
+    int lidTaps = 0;
+    root->onClick("lid", [&] { ++lidTaps; });
+    auto* email = root->input("email");
+    widget->syncInputs();
+    QLineEdit* edit = widget->lineEditFor(email);
+    ASSERT_TRUE(edit);
+    EXPECT_TRUE(edit->isVisible());
+    EXPECT_EQ(edit->mask(), QRegion(0, 0, 400, 20)) << "only the top 20 rows are left uncovered";
+    const auto answer = driver->press("Form/lid");
+    EXPECT_EQ(answer["took"], "stage");
+    EXPECT_EQ(lidTaps, 1);
+    EXPECT_FALSE(edit->hasFocus());
+
+    root->child("lid")->setPosition(40, 90); // over the whole field now
+    EXPECT_EQ(driver->type("Form/email", "x")["error"].toString().toStdString(), "Form/email is covered")
+        << "a field hidden whole takes no typing";
+    root->child("lid")->setVisible(false);
+    widget->syncInputs();
+    EXPECT_TRUE(edit->mask().isEmpty()) << "nothing over it: no mask";
+    EXPECT_EQ(driver->press("Form/email")["took"], "line edit");
+}
+
+TEST_F(StackingTest, wheelOverAScrollViewScrollsIt) {
+    auto* wall = dynamic_cast<stage::ScrollView*>(root->child("wall"));
+    ASSERT_TRUE(wall);
+    EXPECT_EQ(driver->wheel("Form/wall", -2 * qtplatform::StageWidget::kWheelStep)["ok"], true);
+    EXPECT_DOUBLE_EQ(wall->scrollOffset(), 2 * qtplatform::StageWidget::kWheelStep);
+    EXPECT_DOUBLE_EQ(driver->get("Form/wall")["scrollOffset"].toDouble(), 96);
+    EXPECT_DOUBLE_EQ(driver->get("Form/wall")["maxScrollOffset"].toDouble(), 800);
+    EXPECT_EQ(driver->wheel("Form/wall", 1000)["ok"], true);
+    EXPECT_DOUBLE_EQ(wall->scrollOffset(), 0);
 }
 
 } // namespace

@@ -28,4 +28,16 @@ bool tap(stage::Stage& stage, std::string_view path) {
     return object && tap(stage, *object);
 }
 
+void drag(VirtualClock& clock, stage::Stage& stage, stage::Point from, stage::Point to, int steps,
+          int stepMs) {
+    stage.pointerDown(from);
+    const int count = steps < 1 ? 1 : steps;
+    for (int i = 1; i <= count; ++i) {
+        clock.advance(stepMs);
+        const double f = static_cast<double>(i) / count;
+        stage.pointerMove({from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f});
+    }
+    stage.pointerUp(to);
+}
+
 } // namespace fake

@@ -58,5 +58,9 @@ private:
 // when the control is not shown or something else lies over its centre.
 bool tap(stage::Stage& stage, std::string_view path);
 bool tap(stage::Stage& stage, const stage::DisplayObject& object);
+// A finger drawn from one point to another: the press, `steps` moves at equal distances each `stepMs` of
+// virtual time after the one before, and the release where the last move ended, without moving time again.
+void drag(VirtualClock& clock, stage::Stage& stage, stage::Point from, stage::Point to, int steps,
+          int stepMs);
 
 } // namespace fake

@@ -4,7 +4,7 @@
 
 namespace fake {
 
-VirtualClock::VirtualClock(std::int64_t startEpochMs) : m_nowMs(startEpochMs) {}
+VirtualClock::VirtualClock(std::int64_t startEpochMs) : m_nowMs(startEpochMs), m_startMs(startEpochMs) {}
 
 platform::TimerId VirtualClock::startTimer(int intervalMs, bool repeating, std::function<void()> onFire) {
     const platform::TimerId id = m_nextId++;

@@ -15,6 +15,8 @@ public:
     explicit VirtualClock(std::int64_t startEpochMs = 1'766'000'000'000);
 
     std::int64_t nowMs() const override { return m_nowMs; }
+    // Moves with the virtual time, from 0 at construction.
+    std::int64_t monotonicMs() const override { return m_nowMs - m_startMs; }
     platform::TimerId startTimer(int intervalMs, bool repeating, std::function<void()> onFire) override;
     void stopTimer(platform::TimerId id) override;
 
@@ -33,6 +35,7 @@ private:
         std::function<void()> onFire;
     };
     std::int64_t m_nowMs;
+    std::int64_t m_startMs;
     platform::TimerId m_nextId = 1;
     std::uint64_t m_nextOrder = 1;
     std::map<platform::TimerId, Timer> m_timers;

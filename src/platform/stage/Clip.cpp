@@ -1,5 +1,6 @@
 #include "platform/stage/Clip.h"
 
+#include "platform/stage/RowList.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/VideoSurface.h"
 
@@ -264,6 +265,9 @@ void Clip::syncChildrenWithLayout() {
             continue;
         }
         auto object = createControl(placed, *this);
+        if (auto* clip = dynamic_cast<Clip*>(object.get())) {
+            clip->configure(placed);
+        }
         if (!object) {
             continue;
         }
@@ -293,9 +297,10 @@ void Clip::syncChildrenWithLayout() {
         }
         if (auto targetName = placed->property("target"); !targetName.empty()) {
             auto* bar = dynamic_cast<ScrollBar*>(object.get());
-            auto* list = dynamic_cast<ListControl*>(child(targetName));
-            if (bar && list) {
-                bar->setTarget(std::static_pointer_cast<ListControl>(list->shared_from_this()));
+            DisplayObject* target = child(targetName);
+            if (bar && !(target && bar->setTarget(*target))) {
+                log(className() + " frame " + std::to_string(m_frame) + ": scroll bar '" + placed->name +
+                    "' targets '" + targetName + "', which is not a list or scroll view on the frame");
             }
         }
     }
@@ -308,6 +313,11 @@ DisplayObject* Clip::child(std::string_view name) const {
         }
     }
     return nullptr;
+}
+
+const PlacedControl* Clip::placementOf(const DisplayObject* child) const {
+    auto it = m_childEntries.find(child);
+    return it == m_childEntries.end() ? nullptr : it->second.placement;
 }
 
 DisplayObject* Clip::lookup(std::string_view name, ControlKind kind) {

@@ -78,6 +78,8 @@ public:
     // Children
     const std::vector<std::shared_ptr<DisplayObject>>& children() const { return m_children; }
     DisplayObject* child(std::string_view name) const;
+    // The layout line that placed a child, or nullptr for a child the logic added.
+    const PlacedControl* placementOf(const DisplayObject* child) const;
     // The control of that name on the current frame, or nullptr. A name the layout never places is reported
     // to the debug log with clip, frame and name: the layout and the class disagree.
     template <StageControl T> T* find(std::string_view name) {
@@ -152,6 +154,8 @@ protected:
     explicit Clip(ControlKind kind);
     // Runs when the clip leaves the stage (its parent's frame moved on, or it was removed).
     virtual void leftStage() {}
+    // A clip placed by a layout reads what else its line says (toolkit clips: a scroll view's content).
+    virtual void configure(const PlacedControl&) {}
 
 private:
     friend class Stage;

@@ -2,6 +2,8 @@
 
 #include "platform/stage/Clip.h"
 #include "platform/stage/Controls.h"
+#include "platform/stage/RowList.h"
+#include "platform/stage/ScrollView.h"
 #include "platform/stage/Stage.h"
 #include "platform/stage/ValueField.h"
 #include "platform/stage/VideoSurface.h"
@@ -51,6 +53,13 @@ void describeClip(const DisplayObject& object, AutomationFields& out) {
     out.emplace_back("frame", static_cast<double>(clip.currentFrame()));
     out.emplace_back("label", clip.currentLabel());
     out.emplace_back("class", clip.className());
+    if (const auto* scrolled = dynamic_cast<const ScrollView*>(&clip)) {
+        out.emplace_back("scrollOffset", scrolled->scrollOffset());
+        out.emplace_back("maxScrollOffset", scrolled->maxScrollOffset());
+    }
+    if (const auto* rows = dynamic_cast<const RowList*>(&clip)) {
+        out.emplace_back("rowCount", static_cast<double>(rows->rowCount()));
+    }
 }
 
 void describeList(const DisplayObject& object, AutomationFields& out) {
@@ -61,6 +70,7 @@ void describeList(const DisplayObject& object, AutomationFields& out) {
     }
     out.emplace_back("items", std::move(items));
     out.emplace_back("selected", static_cast<double>(list.selectedIndex()));
+    out.emplace_back("firstVisibleRow", static_cast<double>(list.firstVisibleRow()));
 }
 
 void describeVideo(const DisplayObject& object, AutomationFields& out) {
@@ -112,7 +122,11 @@ std::shared_ptr<DisplayObject> createShape(const PlacedControl&, Clip&) {
     return std::make_shared<Shape>();
 }
 
-std::shared_ptr<DisplayObject> createList(const PlacedControl& placed, Clip&) {
+std::shared_ptr<DisplayObject> createList(const PlacedControl& placed, Clip& owner) {
+    // A list of row clips is a toolkit clip; the owner's frame sync configures it from the placement.
+    if (!placed.property("row").empty()) {
+        return owner.stage() ? owner.stage()->createClip("RowList", owner.body()) : nullptr;
+    }
     auto list = std::make_shared<ListControl>();
     list->setRowHeight(std::atof(placed.property("row-height", "24").c_str()));
     return list;
@@ -180,23 +194,31 @@ Rows makeRows() {
          {"fit"},
          createPicture,
          describePicture},
+        // A scroll view's clip line may name its content class and give it elastic edges.
         {ControlKind::Clip,
          "clip",
          {needing("clip", "class", "ClassName")},
          true,
-         {"class"},
-         {},
+         {"class", "content"},
+         {"elastic"},
          createClip,
          describeClip},
         {ControlKind::Shape,
          "shape",
          {word("rect"), needing("image", "image", "PATH"), drawing("ellipse", Art::Shape::Ellipse)},
          true,
-         {},
+         {"closed"}, // where a drawer's panel starts (PanelMotion)
          {},
          createShape,
          noFields},
-        {ControlKind::List, "list", {word("list")}, true, {"row-height"}, {}, createList, describeList},
+        {ControlKind::List,
+         "list",
+         {word("list")},
+         true,
+         {"row-height", "row"},
+         {"elastic"},
+         createList,
+         describeList},
         {ControlKind::ScrollBar,
          "scrollbar",
          {word("scrollbar")},

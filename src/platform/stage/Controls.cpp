@@ -56,6 +56,11 @@ void Button::pointerUpAfterPress(Point, bool) {
     changed();
 }
 
+void Button::pointerCancelled() {
+    m_state = State::Up;
+    changed();
+}
+
 void PictureHolder::load(const std::string& url) {
     // A picture shows at its own size: the area it covered may be larger than the holder's.
     changed();
@@ -143,6 +148,31 @@ void ListControl::setFirstVisibleRow(int row) {
     }
 }
 
+void ListControl::scrollTo(double offset) {
+    setFirstVisibleRow(static_cast<int>(std::lround(offset / m_rowHeight)));
+}
+
+void ListControl::pointerDownInside(Point local) {
+    m_grab = scrollOffset() + local.y;
+}
+
+void ListControl::pointerMovedWhilePressed(Point local) {
+    // Until the press is a drag it may still choose a row.
+    if (stage() && stage()->isDragging()) {
+        scrollTo(m_grab - local.y);
+    }
+}
+
+bool ListControl::wheelScrolled(double delta) {
+    if (maxFirstRow() == 0) {
+        return false;
+    }
+    // Each wheel step moves at least one row, however small the step.
+    const int rows = static_cast<int>(std::lround(delta / m_rowHeight));
+    setFirstVisibleRow(m_firstRow - (rows != 0 ? rows : (delta > 0 ? 1 : -1)));
+    return true;
+}
+
 void ListControl::pointerUpAfterPress(Point local, bool inside) {
     if (!inside || local.y < 0) {
         return;
@@ -158,17 +188,27 @@ void ListControl::pointerUpAfterPress(Point local, bool inside) {
     }
 }
 
+bool ScrollBar::setTarget(DisplayObject& target) {
+    auto* scrollable = dynamic_cast<Scrollable*>(&target);
+    if (!scrollable) {
+        return false;
+    }
+    m_target = std::shared_ptr<Scrollable>(target.shared_from_this(), scrollable);
+    changed();
+    return true;
+}
+
 Rect ScrollBar::thumb() const {
-    auto list = target();
+    auto scrolled = target();
     const double trackHeight = height();
-    if (!list || list->items().empty() || list->maxFirstRow() == 0) {
+    const double range = scrolled ? scrolled->maxScrollOffset() : 0;
+    if (range <= 0) {
         return {0, 0, width(), trackHeight};
     }
-    const double shown =
-        static_cast<double>(list->visibleRowCount()) / static_cast<double>(list->items().size());
+    const double shown = scrolled->viewExtent() / (scrolled->viewExtent() + range);
     const double thumbHeight = std::max(width(), trackHeight * shown);
     const double travel = trackHeight - thumbHeight;
-    const double y = travel * list->firstVisibleRow() / list->maxFirstRow();
+    const double y = travel * std::clamp(scrolled->scrollOffset() / range, 0.0, 1.0);
     return {0, y, width(), thumbHeight};
 }
 
@@ -183,8 +223,8 @@ void ScrollBar::pointerMovedWhilePressed(Point local) {
 }
 
 void ScrollBar::scrollToThumbAt(double localY) {
-    auto list = target();
-    if (!list || list->maxFirstRow() == 0) {
+    auto scrolled = target();
+    if (!scrolled || scrolled->maxScrollOffset() <= 0) {
         return;
     }
     Rect t = thumb();
@@ -193,7 +233,7 @@ void ScrollBar::scrollToThumbAt(double localY) {
         return;
     }
     const double fraction = std::clamp((localY - m_grabOffset) / travel, 0.0, 1.0);
-    list->setFirstVisibleRow(static_cast<int>(std::lround(fraction * list->maxFirstRow())));
+    scrolled->scrollTo(fraction * scrolled->maxScrollOffset());
     changed();
 }
 

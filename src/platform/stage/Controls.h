@@ -4,6 +4,7 @@
 
 #include "platform/Picture.h"
 #include "platform/stage/DisplayObject.h"
+#include "platform/stage/Scrollable.h"
 
 #include <cstdint>
 #include <functional>
@@ -72,6 +73,7 @@ public:
 protected:
     void pointerDownInside(Point) override;
     void pointerUpAfterPress(Point, bool inside) override;
+    void pointerCancelled() override;
 
 private:
     std::string m_label;
@@ -113,8 +115,8 @@ public:
     Shape() : DisplayObject(ControlKind::Shape) { setPointerTarget(false); }
 };
 
-// A vertical list of text rows, one selectable.
-class ListControl : public DisplayObject {
+// A vertical list of text rows, one selectable: a tap chooses a row, a drag or the wheel scrolls by rows.
+class ListControl : public DisplayObject, public Scrollable {
 public:
     static constexpr ControlKind kKind = ControlKind::List;
     struct Item {
@@ -135,34 +137,49 @@ public:
     int maxFirstRow() const;
     void setOnSelect(std::function<void(int)> handler) { m_onSelect = std::move(handler); }
 
+    // Scrollable, in whole rows.
+    double scrollOffset() const override { return m_firstRow * m_rowHeight; }
+    double maxScrollOffset() const override { return maxFirstRow() * m_rowHeight; }
+    double viewExtent() const override { return visibleRowCount() * m_rowHeight; }
+    void scrollTo(double offset) override;
+
 protected:
+    void pointerDownInside(Point local) override;
+    void pointerMovedWhilePressed(Point local) override;
     void pointerUpAfterPress(Point local, bool inside) override;
+    bool claimsDrags() const override { return true; }
+    bool wheelScrolled(double delta) override;
 
 private:
     std::vector<Item> m_items;
     int m_selected = -1;
     double m_rowHeight = 24;
     int m_firstRow = 0;
+    double m_grab = 0; // scroll offset plus pointer y at the press
     std::function<void(int)> m_onSelect;
 };
 
-// A vertical scroll bar bound to a list: dragging its thumb or tapping its track scrolls the list.
+// A vertical scroll bar bound to anything scrollable (a list, a scroll view, a row list): dragging its thumb
+// or tapping its track scrolls the target. A layout binds it with `target=NAME` of a sibling.
 class ScrollBar : public DisplayObject {
 public:
     static constexpr ControlKind kKind = ControlKind::ScrollBar;
     ScrollBar() : DisplayObject(ControlKind::ScrollBar) {}
-    void setTarget(const std::shared_ptr<ListControl>& list) { m_target = list; }
-    std::shared_ptr<ListControl> target() const { return m_target.lock(); }
+    void setTarget(const std::shared_ptr<Scrollable>& target) { m_target = target; }
+    // Binds to an object on the stage that scrolls (a ListControl, a ScrollView); false when it does not.
+    bool setTarget(DisplayObject& target);
+    std::shared_ptr<Scrollable> target() const { return m_target.lock(); }
     // The thumb's area in local coordinates, from the target's scroll state.
     Rect thumb() const;
 
 protected:
     void pointerDownInside(Point local) override;
     void pointerMovedWhilePressed(Point local) override;
+    bool claimsDrags() const override { return true; }
 
 private:
     void scrollToThumbAt(double localY);
-    std::weak_ptr<ListControl> m_target;
+    std::weak_ptr<Scrollable> m_target;
     double m_grabOffset = 0;
 };
 

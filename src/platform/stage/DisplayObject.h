@@ -59,6 +59,8 @@ public:
     void setOnPointerMove(std::function<void(Point)> handler) { m_onPointerMove = std::move(handler); }
     void setOnPointerUp(std::function<void(Point)> handler) { m_onPointerUp = std::move(handler); }
     void setOnKey(std::function<void(int)> handler) { m_onKey = std::move(handler); }
+    // Runs when a press on this object is called off: it became a drag, so no click follows.
+    void setOnCancel(std::function<void()> handler) { m_onCancel = std::move(handler); }
     bool hasClickHandler() const { return static_cast<bool>(m_onClick); }
     bool hasKeyHandler() const { return static_cast<bool>(m_onKey); }
 
@@ -83,6 +85,19 @@ protected:
     virtual void pointerDownInside(Point) {}
     virtual void pointerMovedWhilePressed(Point) {}
     virtual void pointerUpAfterPress(Point, bool /*inside*/) {}
+    // The press on this object became a drag that something else owns: no move, release or click follows.
+    virtual void pointerCancelled() {}
+
+    // Gestures, for objects that scroll. Those that claim drags own a press on themselves or anything inside
+    // them once it moves past the threshold; points are in stage coordinates.
+    virtual bool claimsDrags() const { return false; }
+    // A press began on this object or inside it (a throw under way stops here, say).
+    virtual void pressWithin(Point) {}
+    virtual void dragBegan(Point /*pressedAt*/, Point /*now*/) {}
+    virtual void dragMoved(Point) {}
+    virtual void dragEnded(Point) {}
+    // Scrolls by delta design units; false to let the wheel go on to an ancestor.
+    virtual bool wheelScrolled(double /*delta*/) { return false; }
     virtual void attachedToStage() {}
     virtual void detachedFromStage() {}
 
@@ -116,6 +131,7 @@ private:
     std::function<void(Point)> m_onPointerMove;
     std::function<void(Point)> m_onPointerUp;
     std::function<void(int)> m_onKey;
+    std::function<void()> m_onCancel;
 };
 
 } // namespace stage

@@ -1,5 +1,7 @@
 #include "platform/stage/LayoutCheck.h"
 
+#include "platform/stage/ScrollView.h"
+
 #include <sstream>
 
 namespace stage {
@@ -70,9 +72,22 @@ std::vector<std::string> checkLayouts(const LayoutLibrary& layouts, const ClipRe
         const ClipLayout* layout = layouts.find(className);
         for (const auto& control : layout->controls) {
             if (control.kind == ControlKind::Clip && !registry.contains(control.className) &&
-                !layouts.find(control.className)) {
+                !layouts.find(control.className) && !isToolkitClip(control.className)) {
                 problems.push_back(problem(className, control.frames.first, control.name,
                                            "places clip of unknown class " + control.className + " as"));
+            }
+            auto unknown = [&](const std::string& name) {
+                return !name.empty() && !registry.contains(name) && !layouts.find(name);
+            };
+            if (const std::string rowClass = control.property("row");
+                control.kind == ControlKind::List && unknown(rowClass)) {
+                problems.push_back(problem(className, control.frames.first, control.name,
+                                           "lists rows of unknown class " + rowClass + " in"));
+            }
+            if (const std::string content = control.property("content");
+                control.kind == ControlKind::Clip && unknown(content)) {
+                problems.push_back(problem(className, control.frames.first, control.name,
+                                           "scrolls content of unknown class " + content + " in"));
             }
             if (!control.style.empty() && !layouts.hasStyle(control.style)) {
                 problems.push_back(problem(className, control.frames.first, control.name,

@@ -22,6 +22,14 @@ namespace stage {
 //   rect - frames=2-9 at=0,0 size=480,800 fill=#202028
 //   advert advert frames=1 at=-891.65,243.4 size=404,110
 //   value lat frames=all text="0"
+//   rect panel frames=2-9 at=0,600 size=480,200 fill=#24242e closed=0,800,480,0
+//   list songs at=20,100 size=400,240 row-height=24
+//   list tracks at=0,120 size=480,560 row=TrackRow row-height=80 elastic
+//   clip wall at=20,100 size=440,300 class=ScrollView content=CommentText elastic
+//   scrollbar wall_bar at=462,100 size=10,300 target=wall
+//
+// A `closed` rectangle is where a PanelMotion's panel starts; a list with a `row` class is a RowList of
+// those clips, one without a text-row ListControl; `content` and `elastic` are for scroll views.
 //
 // Which words start a control line, and which keys and flags each kind takes, is the kinds table
 // (ControlKinds.h); anything else on a line is an error, as is a number that is not finite.

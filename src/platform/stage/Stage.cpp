@@ -1,8 +1,10 @@
 #include "platform/stage/Stage.h"
 
 #include "platform/stage/LayoutCheck.h"
+#include "platform/stage/ScrollView.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace stage {
 
@@ -43,6 +45,7 @@ Stage::Stage(platform::Platform& platform, const LayoutLibrary& layouts, const C
 }
 
 Stage::~Stage() {
+    m_closing = true;
     if (m_frameTimer) {
         m_platform.clock.stopTimer(m_frameTimer);
         m_frameTimer = 0;
@@ -58,6 +61,9 @@ Stage::~Stage() {
 std::shared_ptr<Clip> Stage::createClip(const std::string& className, const AppBody* body) {
     const ClipLayout* layout = layoutsOf(body).find(className);
     std::shared_ptr<Clip> clip = body ? body->clips().create(className) : m_registry.create(className);
+    if (!clip) {
+        clip = createToolkitClip(className);
+    }
     if (!clip && layout) {
         clip = std::make_shared<Clip>();
     }
@@ -330,6 +336,8 @@ std::vector<std::shared_ptr<DisplayObject>> Stage::bubblePath(DisplayObject* tar
 
 void Stage::pointerDown(Point point) {
     m_lastPointer = point;
+    m_gesture = Gesture{};
+    m_gesture.pressedAt = point;
     DisplayObject* target = hitTest(point);
     m_pressedOutsideModal = !target && modalOwner();
     if (!target) {
@@ -337,12 +345,37 @@ void Stage::pointerDown(Point point) {
     }
     m_pressed = target->shared_from_this();
     auto path = bubblePath(target);
+    for (auto& object : path) {
+        if (object->claimsDrags()) {
+            m_gesture.owner = object;
+            break;
+        }
+    }
     target->pointerDownInside(target->toLocal(point));
+    for (auto& object : path) {
+        object->pressWithin(point);
+    }
     for (auto& object : path) {
         if (object->m_onPointerDown) {
             auto handler = object->m_onPointerDown;
             handler(point);
         }
+    }
+}
+
+void Stage::becomeDrag(const std::shared_ptr<DisplayObject>& pressed, Point point) {
+    m_gesture.dragging = true;
+    auto owner = m_gesture.owner.lock();
+    m_gesture.keptByTarget = owner == pressed || m_dragged.lock() == pressed;
+    if (!m_gesture.keptByTarget) {
+        pressed->pointerCancelled();
+        if (pressed->m_onCancel) {
+            auto handler = pressed->m_onCancel;
+            handler();
+        }
+    }
+    if (owner && owner->isOnStage()) {
+        owner->dragBegan(m_gesture.pressedAt, point);
     }
 }
 
@@ -360,7 +393,19 @@ void Stage::pointerMove(Point point) {
     if (!pressed) {
         return;
     }
-    pressed->pointerMovedWhilePressed(pressed->toLocal(point));
+    const double dx = point.x - m_gesture.pressedAt.x;
+    const double dy = point.y - m_gesture.pressedAt.y;
+    const bool justBecameDrag = !m_gesture.dragging && dx * dx + dy * dy > kDragThreshold * kDragThreshold;
+    if (justBecameDrag) {
+        becomeDrag(pressed, point);
+    }
+    if (!m_gesture.dragging || m_gesture.keptByTarget) {
+        pressed->pointerMovedWhilePressed(pressed->toLocal(point));
+    }
+    if (auto owner = m_gesture.owner.lock();
+        owner && m_gesture.dragging && !justBecameDrag && owner->isOnStage()) {
+        owner->dragMoved(point);
+    }
     for (auto& object : bubblePath(pressed.get())) {
         if (object->m_onPointerMove) {
             auto handler = object->m_onPointerMove;
@@ -374,6 +419,7 @@ void Stage::pointerUp(Point point) {
     m_dragged.reset();
     auto pressed = m_pressed.lock();
     m_pressed.reset();
+    const Gesture gesture = std::exchange(m_gesture, Gesture{});
     if (m_pressedOutsideModal) {
         // A tap outside an open drawer or picker closes it, and reaches nothing behind.
         m_pressedOutsideModal = false;
@@ -381,6 +427,25 @@ void Stage::pointerUp(Point point) {
         return;
     }
     if (!pressed) {
+        return;
+    }
+    // The path is fixed before any handler runs: a handler that moves the screen on does not stop the tap
+    // from reaching the clips that held the target.
+    auto path = bubblePath(pressed.get());
+    if (gesture.dragging) {
+        // A target that kept its press hears the release, but as one outside it: a drag is never a click.
+        if (gesture.keptByTarget) {
+            pressed->pointerUpAfterPress(pressed->toLocal(point), false);
+        }
+        if (auto owner = gesture.owner.lock(); owner && owner->isOnStage()) {
+            owner->dragEnded(point);
+        }
+        for (auto& object : path) {
+            if (object->m_onPointerUp) {
+                auto handler = object->m_onPointerUp;
+                handler(point);
+            }
+        }
         return;
     }
     bool inside = false;
@@ -391,9 +456,6 @@ void Stage::pointerUp(Point point) {
         }
     }
     pressed->pointerUpAfterPress(pressed->toLocal(point), inside);
-    // The path is fixed before any handler runs: a handler that moves the screen on does not stop the tap
-    // from reaching the clips that held the target.
-    auto path = bubblePath(pressed.get());
     for (auto& object : path) {
         if (object->m_onPointerUp) {
             auto handler = object->m_onPointerUp;
@@ -412,6 +474,99 @@ void Stage::pointerUp(Point point) {
             handler();
         }
     }
+}
+
+bool Stage::wheel(Point point, double delta) {
+    DisplayObject* target = hitTest(point);
+    if (!target || delta == 0) {
+        return false;
+    }
+    for (auto& object : bubblePath(target)) {
+        if (object->wheelScrolled(delta)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+namespace {
+
+bool drawsSomething(const DisplayObject& object) {
+    const Art& art = object.art();
+    if (art.opacity <= 0) {
+        return false;
+    }
+    const bool hasArt = art.fill != 0 || art.stroke != 0 || !art.image.empty();
+    switch (object.kind()) {
+    case ControlKind::Shape:
+    case ControlKind::Clip:
+        return hasArt;
+    case ControlKind::Text:
+        return hasArt || !static_cast<const TextField&>(object).text().empty();
+    case ControlKind::Button:
+        return hasArt || !static_cast<const Button&>(object).label().empty();
+    case ControlKind::Picture:
+        return hasArt || static_cast<const PictureHolder&>(object).isLoaded();
+    case ControlKind::Input:
+    case ControlKind::List:
+    case ControlKind::ScrollBar:
+    case ControlKind::Video:
+        return true;
+    case ControlKind::Value:
+        return false; // a value is never drawn
+    }
+    return true;
+}
+
+Rect intersection(const Rect& a, const Rect& b) {
+    const double left = std::max(a.x, b.x);
+    const double top = std::max(a.y, b.y);
+    const double right = std::min(a.x + a.width, b.x + b.width);
+    const double bottom = std::min(a.y + a.height, b.y + b.height);
+    return {left, top, std::max(0.0, right - left), std::max(0.0, bottom - top)};
+}
+
+} // namespace
+
+void Stage::collectAreasDrawn(const DisplayObject& object, const DisplayObject& below, Rect clip,
+                              bool& passed, std::vector<Rect>& out) const {
+    if (!object.visible() || object.isMask()) {
+        return;
+    }
+    if (&object == &below) {
+        passed = true;
+        return;
+    }
+    if (auto mask = object.mask()) {
+        clip = intersection(clip, mask->globalBounds());
+    }
+    if (clip.isEmpty()) {
+        return;
+    }
+    if (passed && drawsSomething(object)) {
+        const Rect area = intersection(clip, object.kind() == ControlKind::Clip
+                                                 ? Rect{object.globalPosition().x, object.globalPosition().y,
+                                                        object.width(), object.height()}
+                                                 : object.globalBounds());
+        if (!area.isEmpty()) {
+            out.push_back(area);
+        }
+    }
+    if (object.kind() == ControlKind::Clip) {
+        for (const auto& child : static_cast<const Clip&>(object).children()) {
+            collectAreasDrawn(*child, below, clip, passed, out);
+        }
+    }
+}
+
+std::vector<Rect> Stage::areasDrawnOver(const DisplayObject& object) const {
+    std::vector<Rect> out;
+    bool passed = false;
+    if (m_root) {
+        const Rect everything{-1e9, -1e9, 2e9, 2e9};
+        collectAreasDrawn(*m_root, object, everything, passed, out);
+    }
+    return out;
 }
 
 void Stage::collectKeyHandlers(DisplayObject* object,
@@ -490,9 +645,9 @@ DisplayObject* Stage::findByPath(std::string_view path) const {
     return current;
 }
 
-FrameTick Stage::subscribeFrameTick(std::function<void()> tick) {
+FrameTick Stage::subscribeFrameTick(std::function<void(const FrameTime&)> tick) {
     const std::uint64_t id = m_nextFrameTickId++;
-    m_frameTicks[id] = std::move(tick);
+    m_frameTicks[id] = Subscription{std::move(tick), monotonicMs()};
     updateFrameTimer();
     return FrameTick(this, id);
 }
@@ -515,17 +670,33 @@ void Stage::clipPlaying(Clip* clip, bool playing) {
 }
 
 void Stage::updateFrameTimer() {
-    const bool needed = !m_playing.empty() || !m_frameTicks.empty();
+    const bool needed = !m_closing && (!m_playing.empty() || !m_frameTicks.empty());
     if (needed && !m_frameTimer) {
-        m_frameTimer =
-            m_platform.clock.startTimer(1000 / m_options.frameRate, true, [this] { onFrameTimer(); });
+        m_frameOriginMs = monotonicMs();
+        m_framesSinceOrigin = 0;
+        scheduleNextFrame();
     } else if (!needed && m_frameTimer) {
         m_platform.clock.stopTimer(m_frameTimer);
         m_frameTimer = 0;
     }
 }
 
+void Stage::scheduleNextFrame() {
+    const std::int64_t now = monotonicMs();
+    auto dueAt = [this](std::int64_t frame) { return m_frameOriginMs + frame * 1000 / m_options.frameRate; };
+    if (now > dueAt(m_framesSinceOrigin + 1)) {
+        // Fell behind (a long handler, a suspended process): count afresh from now.
+        m_frameOriginMs = now;
+        m_framesSinceOrigin = 0;
+    }
+    const auto delay = static_cast<int>(std::max<std::int64_t>(0, dueAt(m_framesSinceOrigin + 1) - now));
+    m_frameTimer = m_platform.clock.startTimer(delay, false, [this] { onFrameTimer(); });
+}
+
 void Stage::onFrameTimer() {
+    // The timer that fired is spent; a tick that stops or restarts the frame clock replaces this id.
+    const platform::TimerId fired = m_frameTimer;
+    ++m_framesSinceOrigin;
     auto playing = m_playing;
     for (auto& weak : playing) {
         if (auto object = weak.lock()) {
@@ -536,17 +707,26 @@ void Stage::onFrameTimer() {
     for (const auto& entry : m_frameTicks) {
         ids.push_back(entry.first);
     }
+    const std::int64_t now = monotonicMs();
     for (auto id : ids) {
         auto it = m_frameTicks.find(id);
         if (it != m_frameTicks.end()) {
-            auto tick = it->second;
-            tick();
+            const FrameTime time{now, now - it->second.lastMs};
+            it->second.lastMs = now;
+            auto tick = it->second.tick;
+            tick(time);
         }
     }
     m_playing.erase(
         std::remove_if(m_playing.begin(), m_playing.end(), [](const auto& w) { return w.expired(); }),
         m_playing.end());
-    updateFrameTimer();
+    if (m_frameTimer != fired) {
+        return;
+    }
+    m_frameTimer = 0;
+    if (!m_playing.empty() || !m_frameTicks.empty()) {
+        scheduleNextFrame();
+    }
 }
 
 void Stage::beginDrag(DisplayObject* object, Rect bounds) {

@@ -22,6 +22,18 @@ struct StageOptions {
     int frameRate = 24;
 };
 
+// A press that moves farther than this from where it went down, in design units, is a drag: the pressed
+// control is cancelled and no click follows. Small enough that a flick starts at once, large enough that a
+// finger's wobble on a tap stays a tap.
+constexpr double kDragThreshold = 8;
+
+// What a frame tick is told: the monotonic clock at this frame, and the time since the previous tick (or
+// since the subscription, for the first one).
+struct FrameTime {
+    std::int64_t nowMs = 0;
+    std::int64_t elapsedMs = 0;
+};
+
 // Ends a per-frame tick when destroyed.
 class FrameTick {
 public:
@@ -41,7 +53,17 @@ private:
 
 // The display: one root clip and everything it holds, input in design units, and the frame clock that plays
 // clips. The frame timer runs only while some clip plays or some per-frame tick is subscribed, so an idle
-// app costs nothing.
+// app costs nothing. Frames are due at whole multiples of the frame interval from the moment the timer
+// started (frame n at floor(n * 1000 / frameRate) ms), so the rate holds on average instead of drifting with
+// the rounding of one interval; a stage that fell behind by more than a frame starts counting afresh rather
+// than firing a burst of late frames.
+//
+// Gestures: a press goes to the topmost target under the pointer (see hitTest). While it moves less than
+// kDragThreshold it may still become a click. Beyond that it is a drag, owned by the nearest object on the
+// target's path that claims drags (a scroll view, a list): the target is cancelled, the owner follows the
+// pointer, and the release gives no click. A target that claims drags itself (a scroll bar, a video's seek
+// bar) or follows the pointer through startDrag() is not cancelled: it keeps hearing the moves, and the
+// release as one outside it, so a drag is never a click either.
 class Stage {
 public:
     Stage(platform::Platform& platform, const LayoutLibrary& layouts, const ClipRegistry& registry,
@@ -81,6 +103,11 @@ public:
     void pointerDown(Point point);
     void pointerMove(Point point);
     void pointerUp(Point point);
+    // A mouse wheel or touchpad scroll at the point: delta in design units, positive to bring what lies above
+    // into view. Goes to the nearest object under the point that scrolls; false when none did.
+    bool wheel(Point point, double delta);
+    // Whether the press under way has become a drag.
+    bool isDragging() const { return m_gesture.dragging; }
     void keyDown(int characterCode);
     // Key codes keyDown() gives a meaning of its own before the key handlers hear of it.
     static constexpr int kTabKey = 9;
@@ -91,6 +118,10 @@ public:
     // The topmost shown object under the point that takes pointer events, or nullptr. While a modal layer is
     // open only its owner's objects are found.
     DisplayObject* hitTest(Point point) const;
+    // The stage areas where something shown is drawn over the object (later in drawing order), each cut to
+    // the masks that clip it. A platform that lays native widgets over the stage hides and shields them
+    // there, so that a drawer opened over a form covers its fields as it covers its texts.
+    std::vector<Rect> areasDrawnOver(const DisplayObject& object) const;
 
     // A modal layer: while its owner is on the stage and shown, a tap outside the owner and Escape call
     // onDismiss and reach nothing else, and the display dims everything but the owner. Opening one for an
@@ -114,7 +145,10 @@ public:
     DisplayObject* findByPath(std::string_view path) const;
 
     // Calls tick on every frame of the frame clock until the returned handle goes.
-    [[nodiscard]] FrameTick subscribeFrameTick(std::function<void()> tick);
+    [[nodiscard]] FrameTick subscribeFrameTick(std::function<void(const FrameTime&)> tick);
+    // The monotonic clock now, in milliseconds.
+    std::int64_t monotonicMs() const { return m_platform.clock.monotonicMs(); }
+    double frameIntervalMs() const { return 1000.0 / m_options.frameRate; }
 
     // The platform draws when something changed: it registers here and reads the flag.
     void setOnChanged(std::function<void()> onChanged) { m_onChanged = std::move(onChanged); }
@@ -135,12 +169,16 @@ private:
     void clipPlaying(Clip* clip, bool playing);
     void unsubscribeFrameTick(std::uint64_t id);
     void updateFrameTimer();
+    void scheduleNextFrame();
     void onFrameTimer();
+    void becomeDrag(const std::shared_ptr<DisplayObject>& pressed, Point point);
     void beginDrag(DisplayObject* object, Rect bounds);
     void endDrag(DisplayObject* object);
     void objectLeft(DisplayObject* object);
     DisplayObject* hitTestIn(DisplayObject* object, Point point) const;
     std::vector<std::shared_ptr<DisplayObject>> bubblePath(DisplayObject* target) const;
+    void collectAreasDrawn(const DisplayObject& object, const DisplayObject& below, Rect clip, bool& passed,
+                           std::vector<Rect>& out) const;
     void collectKeyHandlers(DisplayObject* object, std::vector<std::shared_ptr<DisplayObject>>& out) const;
     void collectFocusable(DisplayObject* object, std::vector<DisplayObject*>& out) const;
     DisplayObject* findBackControl(DisplayObject* object) const;
@@ -162,10 +200,24 @@ private:
     std::map<std::type_index, std::shared_ptr<void>> m_provided;
 
     std::vector<std::weak_ptr<DisplayObject>> m_playing;
-    std::map<std::uint64_t, std::function<void()>> m_frameTicks;
+    struct Subscription {
+        std::function<void(const FrameTime&)> tick;
+        std::int64_t lastMs = 0;
+    };
+    std::map<std::uint64_t, Subscription> m_frameTicks;
     std::uint64_t m_nextFrameTickId = 1;
     platform::TimerId m_frameTimer = 0;
+    bool m_closing = false; // the stage is going: nothing may start its frame timer again
+    std::int64_t m_frameOriginMs = 0;
+    std::int64_t m_framesSinceOrigin = 0;
 
+    struct Gesture {
+        Point pressedAt;
+        bool dragging = false;
+        bool keptByTarget = false; // the target claims its own drags: it keeps the press
+        std::weak_ptr<DisplayObject> owner;
+    };
+    Gesture m_gesture;
     std::vector<ModalLayer> m_modals;
     bool m_pressedOutsideModal = false;
     std::weak_ptr<DisplayObject> m_focused;
