@@ -23,6 +23,11 @@
 #include "shell/HubScreen.h"
 #include "shell/ListDrawer.h"
 #include "shell/NameTicker.h"
+#include "video/ChannelPlayer.h"
+#include "video/StreamInfoScreen.h"
+#include "video/StreamPlayer.h"
+#include "video/StreamViewScreen.h"
+#include "video/VideoSectionScreen.h"
 
 namespace app {
 namespace {
@@ -52,6 +57,11 @@ void registerArtistAppClips(stage::ClipRegistry& registry) {
     registry.add<shell::ListDrawer>("ListDrawer");
     registry.add<shell::NameTicker>("NameTicker");
     registry.add<ads::VideoBanner>("VideoBanner");
+    registry.add<video::VideoSectionScreen>("VideoSectionScreen");
+    registry.add<video::StreamInfoScreen>("StreamInfoScreen");
+    registry.add<video::StreamViewScreen>("StreamViewScreen");
+    registry.add<video::StreamPlayer>("StreamPlayer");
+    registry.add<video::ChannelPlayer>("ChannelPlayer");
     registry.add<music::RadioPlayer>("RadioPlayer");
     registry.add<music::RadioCoverRotator>("RadioCoverRotator");
     addPart(registry, "TrackScrubber", music::PlayerCore::scrubberControls());

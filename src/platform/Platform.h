@@ -6,6 +6,7 @@
 #include "platform/DebugLog.h"
 #include "platform/HttpClient.h"
 #include "platform/KeyValueStore.h"
+#include "platform/LiveStream.h"
 #include "platform/ModuleLoader.h"
 #include "platform/PictureLoader.h"
 #include "platform/PositionSource.h"
@@ -40,6 +41,7 @@ struct Platform {
     SoundControl& sound = soundUnavailable();
     SoundFactory& sounds = soundsUnavailable();
     ModuleLoader& modules = modulesUnavailable();
+    LiveStreamClient& liveStreams = liveStreamsUnavailable();
 };
 
 } // namespace platform

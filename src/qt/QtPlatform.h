@@ -8,6 +8,7 @@
 #include "qt/QtDebugLog.h"
 #include "qt/QtHttpClient.h"
 #include "qt/QtLifecycle.h"
+#include "qt/QtLiveStreamClient.h"
 #include "qt/QtModuleLoader.h"
 #include "qt/QtPictureLoader.h"
 #include "qt/QtPositionSource.h"
@@ -70,6 +71,7 @@ public:
     QtSoundControl sound;
     QtVideoPlayerFactory video{sound};
     QtSoundFactory sounds{http.manager(), sound};
+    QtLiveStreamClient liveStreams{sound};
     QtRichWebViews richWebViews;
     QtModuleLoader modules;
     std::unique_ptr<ProtectedStore> protectedStore;

@@ -60,17 +60,31 @@ std::vector<Tour::Step> Tour::road() {
     steps.push_back({"", Action::Press, form + "/sub", ""});
     steps.push_back({"12-radio", Action::Pause, "", "4000"});
     steps.push_back({"", Action::Press, hub + "/back_rad", ""});
-    // The video advert, reached through the video section, playing with its countdown.
+    // The video section with its video's name, its advert, then the hub's video advert with its countdown.
+    const std::string videos = hub + "/VideoSectionScreen";
     steps.push_back({"", Action::Press, hub + "/vid", ""});
-    steps.push_back({"", Action::Press, hub + "/vid_next", ""});
+    steps.push_back({"", Action::WaitShown, videos + "/ply", ""});
+    steps.push_back({"14-video-section", Action::Pause, "", "500"});
+    steps.push_back({"", Action::Press, videos + "/ply", ""});
+    steps.push_back({"15-video-section-advert", Action::Pause, "", "2000"});
     steps.push_back({"", Action::WaitLabel, hub, "newvid"});
-    steps.push_back({"14-video-advert", Action::Pause, "", "2500"});
+    steps.push_back({"16-video-advert", Action::Pause, "", "2500"});
     steps.push_back({"", Action::Press, hub + "/adback", ""});
+    // The live section: the next stream with its flyer, then that stream playing beside its wall.
+    const std::string live = hub + "/StreamInfoScreen";
+    steps.push_back({"", Action::Press, hub + "/liv", ""});
+    steps.push_back({"17-live-details", Action::Pause, "", "1500"});
+    steps.push_back({"", Action::Press, live + "/flyer", ""});
+    steps.push_back({"18-live-offer", Action::WaitShown, live + "/sbut", ""});
+    steps.push_back({"", Action::Press, live + "/sbut", ""});
+    steps.push_back({"", Action::WaitShown, live + "/view/player/stream_video", ""});
+    steps.push_back({"19-live-stream", Action::Pause, "", "2500"});
+    steps.push_back({"", Action::Press, live + "/view/player/bbback", ""});
     steps.push_back({"", Action::Press, "AppRoot/ext/lnbtn", ""});
-    steps.push_back({"15-exit-drawer", Action::Pause, "", "500"});
+    steps.push_back({"20-exit-drawer", Action::Pause, "", "500"});
     steps.push_back({"", Action::Press, "AppRoot/ext/ebtn", ""});
     steps.push_back({"", Action::WaitLabel, "AppRoot", "exit"});
-    steps.push_back({"16-exit-countdown", Action::Pause, "", "2200"});
+    steps.push_back({"21-exit-countdown", Action::Pause, "", "2200"});
     return steps;
 }
 

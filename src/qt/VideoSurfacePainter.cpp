@@ -28,7 +28,8 @@ void VideoSurfacePainter::paint(QPainter& painter, const stage::VideoSurface& su
         picture && !picture->image().isNull()) {
         const QImage& image = picture->image();
         painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(pictureArea(area, QSizeF(image.size())), image);
+        const bool fill = surface.scaling() == stage::VideoSurface::Scaling::Fill;
+        painter.drawImage(fill ? area : pictureArea(area, QSizeF(image.size())), image);
     }
     painter.restore();
 }

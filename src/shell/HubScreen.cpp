@@ -15,7 +15,7 @@ namespace shell {
 namespace {
 
 // The frames that stand for sections built elsewhere: each offers its way back to the menu.
-constexpr int kSectionFrames[] = {3, 4, 5, 6, 7, 9, 10};
+constexpr int kSectionFrames[] = {5, 6, 7, 9, 10};
 
 } // namespace
 
@@ -67,8 +67,6 @@ std::vector<stage::ControlRequirement> HubScreen::requiredControls() {
     for (int frame : kSectionFrames) {
         needs.push_back({"sec_back", ControlKind::Button, {frame, frame}});
     }
-    needs.push_back({"vid_next", ControlKind::Button, {3, 3}});
-    needs.push_back({"live_next", ControlKind::Button, {4, 4}});
     return needs;
 }
 
@@ -148,13 +146,6 @@ void HubScreen::frameHostPosition() {
 void HubScreen::frameSection() {
     stop();
     onClick("sec_back", [this] { gotoAndStop("menu"); });
-    // Until the video and live sections have their own screens, their ways on (the video advert, the member
-    // live page) are one tap away.
-    if (currentLabel() == "vid") {
-        onClick("vid_next", [this] { gotoAndStop("newvid"); });
-    } else if (currentLabel() == "Live") {
-        onClick("live_next", [this] { gotoAndStop("newLive"); });
-    }
 }
 
 void HubScreen::frameBio() {

@@ -183,20 +183,31 @@ std::string ChildProcess::output() const {
     return m_output;
 }
 
-DemoHosts::DemoHosts(const std::filesystem::path& dataDir) : m_dataDir(dataDir) {
+DemoHosts::DemoHosts(const std::filesystem::path& dataDir, bool withLiveStreams) : m_dataDir(dataDir) {
     std::mt19937 random(std::random_device{}());
     std::uniform_int_distribution<int> ports(40000, 59990);
     for (int attempt = 0; attempt < 10; ++attempt) {
         const int base = ports(random);
-        auto process = std::make_unique<ChildProcess>(
-            DEMO_HOSTS_BINARY,
-            std::vector<std::string>{"--base-port", std::to_string(base), "--data-dir", dataDir.string()},
-            std::map<std::string, std::optional<std::string>>{});
+        std::vector<std::string> args{"--base-port", std::to_string(base), "--data-dir", dataDir.string()};
+        if (!withLiveStreams) {
+            args.push_back("--no-live");
+        }
+        auto process = std::make_unique<ChildProcess>(DEMO_HOSTS_BINARY, args,
+                                                      std::map<std::string, std::optional<std::string>>{});
         // A first start makes the sample media: allow for it.
-        if (process->waitForOutput("demo-hosts ready", 60s)) {
+        const bool ready = process->waitForOutput("demo-hosts ready", 60s);
+        const bool liveReady =
+            !withLiveStreams || process->output().find("live streams on") != std::string::npos;
+        if (ready && liveReady) {
             m_process = std::move(process);
             m_basePort = base;
             return;
+        }
+        if (ready) {
+            // The RTMP port after the five is taken: try another range.
+            process->signal(SIGTERM);
+            process->waitExit(10s);
+            continue;
         }
         if (process->output().find("cannot listen") == std::string::npos) {
             throw std::runtime_error("demo-hosts did not start:\n" + process->output());

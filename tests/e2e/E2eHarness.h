@@ -76,7 +76,8 @@ private:
 // The demo hosts on a free range of five loopback ports, with their own data folder.
 class DemoHosts {
 public:
-    explicit DemoHosts(const std::filesystem::path& dataDir);
+    // withLiveStreams: the demo RTMP server and its publishers run too (on the port after the five).
+    explicit DemoHosts(const std::filesystem::path& dataDir, bool withLiveStreams = false);
     ~DemoHosts();
     int basePort() const { return m_basePort; }
     // Stops the hosts (their ports refuse connections), and starts them again on the same ports.

@@ -73,14 +73,18 @@ TEST(HubExitFlowTest, hubSectionsThenExitCountdownEndsTheRunLoggedOut) {
 
         app.press(kHub + "/vid");
         app.waitForLabel(kHub, "vid");
-        app.press(kHub + "/sec_back");
+        app.press(kHub + "/VideoSectionScreen/baky");
         app.waitForFrame(kHub, 1);
 
-        // The video advert plays with its countdown; at 0 the app's video page opens and the advert stays.
+        // The video section leads through its advert to the hub's video advert, which plays with its
+        // countdown; at 0 the app's video page opens and the advert stays.
         app.press(kHub + "/vid");
         app.waitForLabel(kHub, "vid");
-        app.press(kHub + "/vid_next");
-        app.waitForLabel(kHub, "newvid");
+        app.waitFor(
+            kHub + "/VideoSectionScreen/ply",
+            [](const QJsonObject& o) { return o.value("visible").toBool(); }, "to offer the video");
+        app.press(kHub + "/VideoSectionScreen/ply");
+        app.waitForLabel(kHub, "newvid", 30s);
         app.waitFor(
             kHub + "/myVideo_1",
             [](const QJsonObject& o) {

@@ -306,7 +306,7 @@ TEST_F(HubScreenTest, liveFrameOpensTheLivePageAndFrameSixteenHandsStraightOver)
 
 TEST_F(HubScreenTest, sectionFramesLeadBackToTheMenu) {
     reachMenu();
-    for (int frame : {3, 4, 5, 6, 7, 9, 10}) {
+    for (int frame : {5, 6, 7, 9, 10}) {
         hub().gotoAndStop(frame);
         tap(kHub + "/sec_back");
         EXPECT_EQ(hub().currentFrame(), 1) << frame;
@@ -316,30 +316,6 @@ TEST_F(HubScreenTest, sectionFramesLeadBackToTheMenu) {
 } // namespace
 
 namespace {
-
-TEST_F(HubScreenTest, videoSectionLeadsOnToTheVideoAdvert) {
-    reachMenu();
-    tap(kHub + "/vid");
-    ASSERT_EQ(hub().currentLabel(), "vid");
-    tap(kHub + "/vid_next");
-    EXPECT_EQ(hub().currentLabel(), "newvid");
-    EXPECT_TRUE(fake.http.pendingFor("/ads_video.php"));
-}
-
-} // namespace
-
-namespace {
-
-TEST_F(HubScreenTest, liveSectionLeadsOnToTheMemberLivePage) {
-    reachMenu();
-    tap(kHub + "/liv");
-    ASSERT_EQ(hub().currentLabel(), "Live");
-    tap(kHub + "/live_next");
-    EXPECT_EQ(hub().currentFrame(), 15);
-    ASSERT_FALSE(fake.browser.opened().empty());
-    EXPECT_NE(fake.browser.urls().back().find("/out_login.php?mem="), std::string::npos);
-    EXPECT_NE(fake.browser.urls().back().find("*live"), std::string::npos);
-}
 
 TEST_F(HubScreenTest, artistButtonShowsTheBrandFrame) {
     reachMenu();

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "platform/fake/FakeHttp.h"
+#include "platform/fake/FakeLiveStream.h"
 #include "platform/fake/FakeModuleLoader.h"
 #include "platform/fake/FakePictureLoader.h"
 #include "platform/fake/FakePositionSource.h"
@@ -22,10 +23,9 @@ namespace fake {
 class FakePlatform {
 public:
     FakePlatform()
-        : video(clock), sounds(clock),
-          modules(log), m_platform{clock,   http,      pictures, protectedStore, plainStore, position,
-                                   browser, analytics, log,      lifecycle,      push,       richWebViews,
-                                   video,   sound,     sounds,   modules} {
+        : video(clock), sounds(clock), modules(log), liveStreams(clock),
+          m_platform{clock, http, pictures, protectedStore, plainStore, position, browser, analytics, log,
+                     lifecycle, push, richWebViews, video, sound, sounds, modules, liveStreams} {
         sound.tieTo(sounds);
     }
     FakePlatform(const FakePlatform&) = delete;
@@ -49,6 +49,7 @@ public:
     RecordingSoundControl sound;
     FakeSoundFactory sounds;
     FakeModuleLoader modules;
+    FakeLiveStreamClient liveStreams;
 
 private:
     platform::Platform m_platform;

@@ -1,5 +1,6 @@
 #include "platform/stage/ControlKinds.h"
 
+#include "platform/LiveVideoView.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/Controls.h"
 #include "platform/stage/RowList.h"
@@ -79,6 +80,13 @@ void describeVideo(const DisplayObject& object, AutomationFields& out) {
     out.emplace_back("state", std::string(platform::phaseName(player.state())));
     out.emplace_back("positionMs", static_cast<double>(player.positionMs()));
     out.emplace_back("durationMs", static_cast<double>(player.durationMs()));
+    if (const auto* live = dynamic_cast<const platform::LiveVideoView*>(&player)) {
+        // Asking a live view for its picture would count it as drawn.
+        out.emplace_back("live", true);
+        out.emplace_back("hasFrame", live->peekFrame() != nullptr);
+        out.emplace_back("framesDrawn", static_cast<double>(live->framesDrawn()));
+        return;
+    }
     out.emplace_back("hasFrame", player.currentFrame() != nullptr);
 }
 

@@ -74,6 +74,11 @@ VideoSurface::~VideoSurface() {
     m_controls.reset();
 }
 
+void VideoSurface::setScaling(Scaling scaling) {
+    m_scaling = scaling;
+    changed();
+}
+
 void VideoSurface::setSource(const std::string& url) {
     m_observed->setSource(url);
 }

@@ -35,6 +35,12 @@ public:
     std::uint32_t skinColour() const { return m_skinColour; }
     double skinAlpha() const { return m_skinAlpha; }
 
+    // How the picture covers the surface: Fit keeps its proportions inside the area (letterboxed), Fill
+    // stretches it over the whole area (a live stream that fills its player).
+    enum class Scaling { Fit, Fill };
+    void setScaling(Scaling scaling);
+    Scaling scaling() const { return m_scaling; }
+
     // The control bar and its component; nullptr without a bar.
     Clip* controlBar() const { return m_bar.get(); }
     VideoControls* controls() const { return m_controls.get(); }
@@ -62,6 +68,7 @@ private:
     std::unique_ptr<VideoControls> m_controls;
     std::uint32_t m_skinColour = 0;
     double m_skinAlpha = 1;
+    Scaling m_scaling = Scaling::Fit;
 };
 
 } // namespace stage

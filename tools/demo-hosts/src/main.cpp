@@ -1,5 +1,6 @@
 // demo-hosts: the app's five remote hosts on loopback, with sample content.
 #include "demohosts/DemoHosts.h"
+#include "demohosts/LiveServer.h"
 #include "demohosts/Options.h"
 
 #include <csignal>
@@ -35,6 +36,8 @@ int main(int argc, char** argv) {
                       << options.config.basePort + 4 << "\n";
             return 1;
         }
+        if (const demohosts::LiveServer* live = hosts.liveServer())
+            std::cout << "demo-hosts live streams on rtmp://" << live->server() << std::endl;
         std::cout << "demo-hosts ready" << std::endl;
         int received = 0;
         sigwait(&signals, &received);

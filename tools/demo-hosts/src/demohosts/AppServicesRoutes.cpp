@@ -38,6 +38,76 @@ void sendXml(httplib::Response& res, std::string xml) {
     res.set_content(std::move(xml), "text/xml; charset=utf-8");
 }
 
+std::optional<ScheduledStream> scheduledStream(RouteContext& ctx) {
+    switch (ctx.live.schedule.load()) {
+    case LiveControls::Schedule::None:
+        return std::nullopt;
+    case LiveControls::Schedule::WithFlyer:
+        return ctx.store.nextStream(nowSec(), true);
+    case LiveControls::Schedule::WithoutFlyer:
+        return ctx.store.nextStream(nowSec(), false);
+    case LiveControls::Schedule::Next:
+        break;
+    }
+    return ctx.store.nextStream(nowSec());
+}
+
+// A break "once" answers one check and is over.
+bool breakIsOn(RouteContext& ctx) {
+    auto mode = LiveControls::Break::Once;
+    if (ctx.live.breakMode.compare_exchange_strong(mode, LiveControls::Break::Off))
+        return true;
+    return mode == LiveControls::Break::On;
+}
+
+const char* breakName(LiveControls::Break mode) {
+    return mode == LiveControls::Break::On ? "on" : mode == LiveControls::Break::Once ? "once" : "off";
+}
+
+const char* scheduleName(LiveControls::Schedule schedule) {
+    switch (schedule) {
+    case LiveControls::Schedule::WithFlyer:
+        return "flyer";
+    case LiveControls::Schedule::WithoutFlyer:
+        return "noflyer";
+    case LiveControls::Schedule::None:
+        return "none";
+    case LiveControls::Schedule::Next:
+        break;
+    }
+    return "next";
+}
+
+// Fields break (on, off, once), schedule (next, flyer, noflyer, none) and watch (app, web), each optional;
+// the reply names the state after the change. An unknown value changes nothing.
+FormReply switchLive(LiveControls& live, const FormFields& f) {
+    const std::string breakValue = field(f, "break");
+    const std::string schedule = field(f, "schedule");
+    const std::string watch = field(f, "watch");
+    const bool breakOk =
+        breakValue.empty() || breakValue == "on" || breakValue == "off" || breakValue == "once";
+    const bool scheduleOk = schedule.empty() || schedule == "next" || schedule == "flyer" ||
+                            schedule == "noflyer" || schedule == "none";
+    const bool watchOk = watch.empty() || watch == "app" || watch == "web";
+    if (!breakOk || !scheduleOk || !watchOk)
+        return FormReply::withStatus("status", "error").add("error", "unknown value");
+    if (!breakValue.empty())
+        live.breakMode = breakValue == "on"     ? LiveControls::Break::On
+                         : breakValue == "once" ? LiveControls::Break::Once
+                                                : LiveControls::Break::Off;
+    if (!schedule.empty())
+        live.schedule = schedule == "flyer"     ? LiveControls::Schedule::WithFlyer
+                        : schedule == "noflyer" ? LiveControls::Schedule::WithoutFlyer
+                        : schedule == "none"    ? LiveControls::Schedule::None
+                                                : LiveControls::Schedule::Next;
+    if (!watch.empty())
+        live.watchOnWeb = watch == "web";
+    return FormReply::withStatus("status", "ok")
+        .add("break", breakName(live.breakMode))
+        .add("schedule", scheduleName(live.schedule))
+        .add("watch", live.watchOnWeb ? "web" : "app");
+}
+
 } // namespace
 
 void installAppServicesRoutes(HostRouter& r, RouteContext& ctx) {
@@ -90,8 +160,7 @@ void installAppServicesRoutes(HostRouter& r, RouteContext& ctx) {
     r.form("/stream_info.php", "post_code",
            {{"stream_infoready",
              [&](const FormFields& f) {
-                 const auto stream =
-                     isArtistField(c, f, "art_id") ? ctx.store.nextStream(nowSec()) : std::nullopt;
+                 const auto stream = isArtistField(c, f, "art_id") ? scheduledStream(ctx) : std::nullopt;
                  if (!stream)
                      return FormReply::withStatus("msg", "no");
                  const std::string when = formatDateTime(stream->startsAt);
@@ -107,10 +176,12 @@ void installAppServicesRoutes(HostRouter& r, RouteContext& ctx) {
              }},
             {"stream_infoready2",
              [&](const FormFields& f) {
-                 const auto stream =
-                     isArtistField(c, f, "art_id") ? ctx.store.nextStream(nowSec()) : std::nullopt;
+                 const auto stream = isArtistField(c, f, "art_id") ? scheduledStream(ctx) : std::nullopt;
                  if (!stream)
                      return FormReply::withStatus("msg", "web").add("all", "");
+                 if (ctx.live.watchOnWeb)
+                     return FormReply::withStatus("msg", "web")
+                         .add("all", "stream" + std::to_string(stream->id));
                  // An empty msg: the stream is watched in the app.
                  return FormReply::withStatus("msg", "").add("all", "stream" + std::to_string(stream->id));
              }},
@@ -143,8 +214,15 @@ void installAppServicesRoutes(HostRouter& r, RouteContext& ctx) {
                                                                s->albumName + ". https://example.com/listen");
              }}});
 
-    r.form("/chk_brk.php", "requester",
-           {{"BR_THROU", [&](const FormFields&) { return FormReply::withStatus("st_BREK", "no"); }}});
+    r.form("/chk_brk.php", "requester", {{"BR_THROU", [&](const FormFields& f) {
+                                              if (!isArtistField(c, f, "art_id"))
+                                                  return FormReply::withStatus("st_BREK", "no");
+                                              return FormReply::withStatus("st_BREK",
+                                                                           breakIsOn(ctx) ? "readdy" : "no");
+                                          }}});
+
+    // The demo's own switches for the live section (README: "Live streams").
+    r.form("/demo/live", [&](const FormFields& f) { return switchLive(ctx.live, f); });
 
     r.get("/music_xml_parse.php", [&](const httplib::Request& req, httplib::Response& res) {
         const FeedId id = splitFeedId(req.get_param_value("id"));

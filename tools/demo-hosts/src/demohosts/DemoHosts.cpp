@@ -2,6 +2,7 @@
 
 #include "demohosts/DemoStore.h"
 #include "demohosts/HostRouter.h"
+#include "demohosts/LiveServer.h"
 #include "demohosts/MediaGenerator.h"
 #include "demohosts/MediaStore.h"
 #include "demohosts/PushHub.h"
@@ -15,6 +16,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <cstdio>
 #include <stdexcept>
 
 namespace demohosts {
@@ -129,6 +131,7 @@ bool DemoHosts::start() {
         return true;
     // A client that goes away mid-reply must not end the process.
     std::signal(SIGPIPE, SIG_IGN);
+    startLiveServer();
     buildServers();
     m_stop->reset();
     bool allBound = true;
@@ -181,6 +184,35 @@ void DemoHosts::stopServers() {
 void DemoHosts::stop() {
     if (m_running)
         stopServers();
+    if (m_live)
+        m_live->stop();
+}
+
+const LiveServer* DemoHosts::liveServer() const {
+    return m_live && m_live->isRunning() ? m_live.get() : nullptr;
+}
+
+void DemoHosts::startLiveServer() {
+    m_context->streamServer = m_config.streamServer.empty() ? "127.0.0.1/live" : m_config.streamServer;
+    if (!m_config.liveStreams)
+        return;
+    LiveServer::Settings settings;
+    settings.folder = m_config.dataDir / "live";
+    settings.port = livePort();
+    if (!m_config.ffmpeg.empty())
+        settings.ffmpeg = m_config.ffmpeg;
+    // The names the two players ask for: the channel, "QOR" + artist name, and each scheduled stream,
+    // "QOR" + stream name + artist id.
+    settings.streamNames.push_back("QOR" + m_config.identity.artistName);
+    for (const SampleStream& stream : m_content->streams)
+        settings.streamNames.push_back("QOR" + stream.name + m_config.identity.artistId);
+    m_live = std::make_unique<LiveServer>(settings);
+    if (!m_live->start()) {
+        std::fprintf(stderr, "demo-hosts: no live streams: %s\n", m_live->error().c_str());
+        return;
+    }
+    if (m_config.streamServer.empty())
+        m_context->streamServer = m_live->server();
 }
 
 } // namespace demohosts

@@ -16,6 +16,7 @@ namespace demohosts {
 
 class DemoStore;
 class HostRouter;
+class LiveServer;
 class MediaStore;
 class PushHub;
 class StopSignal;
@@ -24,8 +25,9 @@ struct SampleContent;
 
 // The five hosts in one process: one loopback HTTP server per host, sharing one database, the
 // sample content and the push hub. prepare() makes the data folder ready (schema, demo account,
-// media); start() binds the five ports and serves; stop() (or the destructor) ends every
-// request in progress, open event streams and fault delays included, and joins the servers.
+// media); start() binds the five ports and serves, and starts the RTMP server with its publishers when the
+// config asks for them; stop() (or the destructor) ends every request in progress, open event streams and
+// fault delays included, joins the servers and stops the RTMP server and publishers.
 class DemoHosts {
 public:
     explicit DemoHosts(ServiceConfig config);
@@ -48,10 +50,14 @@ public:
     const ServiceConfig& config() const { return m_config; }
     const SampleContent& content() const;
     DemoStore& store();
+    // The RTMP server beside the hosts, when the config asks for one and it runs; nullptr otherwise.
+    const LiveServer* liveServer() const;
+    int livePort() const { return m_config.livePort > 0 ? m_config.livePort : m_config.basePort + 5; }
 
 private:
     void buildServers();
     void stopServers();
+    void startLiveServer();
 
     ServiceConfig m_config;
     std::unique_ptr<SampleContent> m_content;
@@ -66,6 +72,7 @@ private:
     // The routers' handlers refer to them, so they live as long as their servers.
     std::array<std::unique_ptr<HostRouter>, 5> m_routers;
     std::array<std::thread, 5> m_threads;
+    std::unique_ptr<LiveServer> m_live;
     bool m_running = false;
 };
 

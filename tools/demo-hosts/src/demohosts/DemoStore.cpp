@@ -276,11 +276,13 @@ std::vector<PageView> DemoStore::pageViews() {
     return out;
 }
 
-std::optional<ScheduledStream> DemoStore::nextStream(std::int64_t now) {
+std::optional<ScheduledStream> DemoStore::nextStream(std::int64_t now, std::optional<bool> withFlyer) {
     // The schedule repeats weekly, so a long-lived data folder always has a stream coming up.
     std::optional<ScheduledStream> best;
     for (const auto& row : m_db.query("SELECT id, name, starts_at, flyer, info FROM streams ORDER BY id")) {
         ScheduledStream s{sqlInt(row[0]), sqlText(row[1]), sqlInt(row[2]), sqlText(row[3]), sqlText(row[4])};
+        if (withFlyer && s.flyer.empty() == *withFlyer)
+            continue;
         if (s.startsAt <= now)
             s.startsAt += ((now - s.startsAt) / kWeekSec + 1) * kWeekSec;
         if (!best || s.startsAt < best->startsAt)

@@ -91,7 +91,9 @@ public:
     void addPageView(const std::string& tid, const std::string& cid, const std::string& dp);
     std::vector<PageView> pageViews();
 
-    std::optional<ScheduledStream> nextStream(std::int64_t nowSec);
+    // The next stream of the weekly schedule; withFlyer set: the next one with (or without) a flyer.
+    std::optional<ScheduledStream> nextStream(std::int64_t nowSec,
+                                              std::optional<bool> withFlyer = std::nullopt);
 
     static std::string htmlEscape(const std::string& text);
 

@@ -54,7 +54,10 @@ std::string usage() {
            "  --artist-id ID      sample artist id (build default)\n"
            "  --artist-name NAME  sample artist name (build default)\n"
            "  --album-name NAME   sample album name (build default)\n"
-           "  --stream-server S   live stream server in the app profile (default 127.0.0.1/live)\n"
+           "  --stream-server S   live stream server in the app profile (default: the demo RTMP server,\n"
+           "                      127.0.0.1:PORT/live)\n"
+           "  --live-port N       port of the demo RTMP server (default base port + 5)\n"
+           "  --no-live           run no RTMP server and no publishers\n"
            "  --fault RULE        inject a fault, repeatable: [SCOPE:]KIND, KIND one of delay=MS, drop,\n"
            "                      malformed, no-status, http500; SCOPE a host (app, company, network,\n"
            "                      ads, radio) or a path such as /app_ads_list.php\n"
@@ -65,10 +68,15 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
     ParsedOptions parsed;
     parsed.config = defaultConfig();
     ServiceConfig& config = parsed.config;
+    config.liveStreams = true;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             parsed.showHelp = true;
+            continue;
+        }
+        if (arg == "--no-live") {
+            config.liveStreams = false;
             continue;
         }
         if (i + 1 >= args.size()) {
@@ -84,6 +92,14 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
                 return parsed;
             }
             config.basePort = port;
+        } else if (arg == "--live-port") {
+            int port = 0;
+            const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), port);
+            if (ec != std::errc() || end != value.data() + value.size() || port < 1024 || port > 65535) {
+                parsed.error = "--live-port wants a number from 1024 to 65535";
+                return parsed;
+            }
+            config.livePort = port;
         } else if (arg == "--data-dir") {
             config.dataDir = fs::absolute(value);
         } else if (arg == "--media-dir") {

@@ -15,7 +15,11 @@ struct ServiceConfig {
     int basePort = 47801;
     Identity identity;
     FaultPlan faults;
-    std::string streamServer = "127.0.0.1/live";
+    // theserver of the app profile. Empty: the demo RTMP server's own, or "127.0.0.1/live" without it.
+    std::string streamServer;
+    // Run the RTMP server with its publishers beside the five hosts (the command line does by default).
+    bool liveStreams = false;
+    int livePort = 0; // 0: the port after the five hosts' (base port + 5)
     std::string ffmpeg;
     unsigned generateParallel = 0; // 0: one per core, at most 8
 };

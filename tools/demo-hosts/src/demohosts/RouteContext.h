@@ -17,6 +17,16 @@ namespace demohosts {
 
 class HostRouter;
 
+// What the demo control endpoint switches for the live section: a break on the channel (on, off, or on for
+// the next check only), which scheduled stream stream_info.php names, and whether it is watched in the app.
+struct LiveControls {
+    enum class Break { Off, On, Once };
+    enum class Schedule { Next, WithFlyer, WithoutFlyer, None };
+    std::atomic<Break> breakMode{Break::Off};
+    std::atomic<Schedule> schedule{Schedule::Next};
+    std::atomic<bool> watchOnWeb{false};
+};
+
 // What every host's endpoints share: the catalogue, the state, the push hub and the media folders.
 struct RouteContext {
     const SampleContent& content;
@@ -31,6 +41,7 @@ struct RouteContext {
     std::atomic<unsigned> screenAdvertTurn{0};
     std::atomic<unsigned> exitAdvertTurn{0};
     std::atomic<unsigned> radioCoverTurn{0};
+    LiveControls live{};
 };
 
 // A request field, or the empty text when the request lacks it.

@@ -1,0 +1,175 @@
+// Benchmarks of live streams on loopback, against a real nginx RTMP server and an ffmpeg publisher
+// (320x240, 15 pictures a second, H.264 with a key picture every 10 pictures, and AAC):
+//  1. from the connection's success to the first picture drawn, with the Qt client in this process
+//     (median and worst of N connections; goal: at most 1 s);
+//  2. the CPU used by artist-app while its channel player shows such a stream, driven there over automation
+//     against the demo hosts with their RTMP server (goal: at most 10 % of one core).
+// Usage: live_stream_bench [connections] [cpu-seconds]
+
+#include "E2eHarness.h"
+#include "RtmpTestServer.h"
+#include "platform/stage/VideoSurface.h"
+#include "qt/QtLiveStreamClient.h"
+#include "qt/QtSoundControl.h"
+#include "qt/VideoSurfacePainter.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPainter>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Milliseconds from NetConnection.Connect.Success to the first picture painted on a surface, or -1.
+double connectionToFirstPicture(qtplatform::QtLiveStreamClient& client, const std::string& address) {
+    auto connection = client.createConnection();
+    bool connected = false;
+    platform::LiveEvents events;
+    events.onStatus = [&](const std::string& code) {
+        connected = connected || code == "NetConnection.Connect.Success";
+    };
+    connection->setEvents(events);
+    connection->connect(address, platform::ObjectEncoding::Amf0);
+    if (!qttest::waitUntil([&] { return connected; }, 5000)) {
+        return -1;
+    }
+    QElapsedTimer sinceSuccess;
+    sinceSuccess.start();
+    auto stream = connection->createStream();
+    auto surface = std::make_shared<stage::VideoSurface>(stream->videoView());
+    surface->setSize(619.75, 860.6);
+    surface->setScaling(stage::VideoSurface::Scaling::Fill);
+    platform::LiveEvents streamEvents;
+    streamEvents.onStatus = [&](const std::string& code) {
+        if (std::getenv("LIVE_BENCH_TRACE")) {
+            std::printf("  %s at %.0f ms\n", code.c_str(),
+                        static_cast<double>(sinceSuccess.nsecsElapsed()) / 1e6);
+        }
+    };
+    stream->setEvents(streamEvents);
+    stream->setBufferTime(5);
+    stream->play("QORBand");
+    QImage canvas(620, 861, QImage::Format_RGB32);
+    double drawnMs = -1;
+    qttest::waitUntil(
+        [&] {
+            if (!surface->player().currentFrame()) {
+                return false;
+            }
+            QPainter painter(&canvas);
+            qtplatform::VideoSurfacePainter::paint(painter, *surface, QRectF(0, 0, 619.75, 860.6));
+            drawnMs = static_cast<double>(sinceSuccess.nsecsElapsed()) / 1e6;
+            return true;
+        },
+        5000);
+    stream->close();
+    connection->close();
+    return drawnMs;
+}
+
+long long cpuTicks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14 || i == 15) {
+            ticks += std::atoll(field.c_str());
+        }
+    }
+    return ticks;
+}
+
+int measureAppCpu(int seconds) {
+    using namespace std::chrono_literals;
+    e2e::TempDir scratch;
+    e2e::DemoHosts hosts(scratch.path() / "hosts", true);
+    e2e::AppRun run(hosts, scratch.path() / "app", scratch.path() / "env");
+    e2e::AutomationClient app(run.automationPort());
+    const std::string hub = "AppRoot/HubScreen";
+    app.waitForFrame("AppRoot/MemberScreen", 2);
+    app.press("AppRoot/MemberScreen/log_btn");
+    app.waitForLabel("AppRoot/MemberScreen", "login");
+    app.type("AppRoot/MemberScreen/email", "fan@example.com");
+    app.type("AppRoot/MemberScreen/password_txt", "demo-pass");
+    app.press("AppRoot/MemberScreen/submit_btn");
+    app.waitForFrame(hub, 1, 30s);
+    app.press(hub + "/liv");
+    app.waitForLabel(hub, "Live");
+    app.press(hub + "/StreamInfoScreen/livv");
+    app.waitForFrame(hub + "/StreamInfoScreen", 5, 30s);
+    const std::string surface = hub + "/StreamInfoScreen/channel/stream_video";
+    app.waitFor(
+        surface, [](const QJsonObject& o) { return o.value("framesDrawn").toInt() > 15; }, "to play", 20s);
+    const pid_t pid = run.process().pid();
+    const int drawnBefore = app.get(surface).value("framesDrawn").toInt();
+    const long long before = cpuTicks(pid);
+    QElapsedTimer wall;
+    wall.start();
+    std::this_thread::sleep_for(std::chrono::seconds(seconds));
+    const long long after = cpuTicks(pid);
+    const double wallS = static_cast<double>(wall.elapsed()) / 1000;
+    const int drawn = app.get(surface).value("framesDrawn").toInt() - drawnBefore;
+    const double cpuS = static_cast<double>(after - before) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+    std::printf("artist-app playing the 320x240 channel for %.1f s: CPU %.1f %% of one core (goal <= 10 %%), "
+                "%.1f pictures drawn a second\n",
+                wallS, 100 * cpuS / wallS, drawn / wallS);
+    return 100 * cpuS / wallS <= 10 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int connections = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const int cpuSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+    ::setenv("QT_QPA_PLATFORM", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen",
+             1);
+    QApplication application(argc, argv);
+
+    int status = 0;
+    {
+        qttest::RtmpTestServer server;
+        if (!server.start() || !server.publish("QORBand")) {
+            std::fprintf(stderr, "the RTMP server or the publisher did not start\n");
+            return 1;
+        }
+        qtplatform::QtSoundControl sound;
+        qtplatform::QtLiveStreamClient client(sound);
+        std::vector<double> times;
+        // Connections start at random moments, so they meet the publisher at every point of its key-picture
+        // interval rather than in step with it.
+        std::mt19937 random(std::random_device{}());
+        std::uniform_int_distribution<int> pauseMs(0, 1000);
+        for (int i = 0; i < connections; ++i) {
+            qttest::spin(pauseMs(random));
+            const double ms = connectionToFirstPicture(client, server.address());
+            if (ms < 0) {
+                std::fprintf(stderr, "connection %d drew no picture\n", i + 1);
+                return 1;
+            }
+            times.push_back(ms);
+        }
+        std::sort(times.begin(), times.end());
+        std::printf(
+            "connection success to first picture drawn, %d connections: median %.0f ms, best %.0f ms, "
+            "worst %.0f ms (goal <= 1000 ms)\n",
+            connections, times[times.size() / 2], times.front(), times.back());
+        status = times.back() <= 1000 ? 0 : 1;
+    }
+    try {
+        status |= measureAppCpu(cpuSeconds);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "app CPU not measured: %s\n", e.what());
+        return 1;
+    }
+    return status;
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct AVCodecContext;
+struct AVFrame;
+struct AVPacket;
+struct SwsContext;
+
+namespace qtplatform {
+
+// Decodes the H.264 pictures of an FLV video stream (libavcodec) into RGB32 images at the stream's own
+// size. Used on one worker thread only; the stage scales the images when it draws them.
+class LiveVideoDecoder {
+public:
+    LiveVideoDecoder();
+    ~LiveVideoDecoder();
+    LiveVideoDecoder(const LiveVideoDecoder&) = delete;
+    LiveVideoDecoder& operator=(const LiveVideoDecoder&) = delete;
+
+    // The body of one FLV video tag. A decoder configuration record (re)opens the decoder; picture data
+    // before one is dropped. Returns the pictures it completed, and puts a fault (a codec other than
+    // H.264, undecodable data) into error.
+    std::vector<QImage> feed(const std::uint8_t* data, std::size_t size, std::string& error);
+    bool isOpen() const { return m_context != nullptr; }
+
+private:
+    bool open(const std::uint8_t* config, std::size_t size, std::string& error);
+    void close();
+    QImage toImage();
+
+    AVCodecContext* m_context = nullptr;
+    AVFrame* m_frame = nullptr;
+    AVPacket* m_packet = nullptr;
+    SwsContext* m_scaler = nullptr;
+    bool m_reportedCodec = false;
+};
+
+// Decodes the AAC sound of an FLV audio stream into interleaved 16-bit stereo PCM.
+class LiveAudioDecoder {
+public:
+    LiveAudioDecoder();
+    ~LiveAudioDecoder();
+    LiveAudioDecoder(const LiveAudioDecoder&) = delete;
+    LiveAudioDecoder& operator=(const LiveAudioDecoder&) = delete;
+
+    // The body of one FLV audio tag; appends the frames it decoded to pcm (two samples per frame).
+    void feed(const std::uint8_t* data, std::size_t size, std::vector<std::int16_t>& pcm, std::string& error);
+    int sampleRate() const { return m_sampleRate; }
+
+private:
+    bool open(const std::uint8_t* config, std::size_t size, std::string& error);
+    void close();
+    void appendFrame(std::vector<std::int16_t>& pcm);
+
+    AVCodecContext* m_context = nullptr;
+    AVFrame* m_frame = nullptr;
+    AVPacket* m_packet = nullptr;
+    int m_sampleRate = 0;
+    bool m_reportedCodec = false;
+};
+
+} // namespace qtplatform

@@ -1,0 +1,362 @@
+#include "qt/QtLiveStreamClient.h"
+
+#include "qt/QtPicture.h"
+#include "qt/RtmpWorker.h"
+
+#include <QCoreApplication>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <csignal>
+
+#include <pthread.h>
+
+namespace qtplatform {
+
+namespace {
+
+// At most about a second of decoded sound waits for the output; older sound is dropped, as a live stream is
+// heard as it comes.
+constexpr std::size_t kMaxQueuedSoundFrames = 48000;
+
+bool isStreamFailure(const std::string& code) {
+    return code == "NetStream.Play.StreamNotFound" || code == "NetStream.Play.Failed" ||
+           code == "NetStream.Failed";
+}
+
+bool isStreamEnd(const std::string& code) {
+    return code == "NetStream.Play.UnpublishNotify" || code == "NetStream.Play.Stop" ||
+           code == "NetStream.Play.Complete";
+}
+
+// Runs f on the event thread.
+template <class F> void post(F f) {
+    if (QCoreApplication* app = QCoreApplication::instance()) {
+        QMetaObject::invokeMethod(app, std::move(f), Qt::QueuedConnection);
+    }
+}
+
+} // namespace
+
+// The event-thread state of one connection, shared with what its worker posts.
+class ConnectionCore {
+public:
+    platform::LiveEvents events;
+    std::string address;
+    bool connected = false;
+    bool closed = false;
+    QtLiveStream* stream = nullptr;
+
+    void status(const std::string& code) {
+        if (closed) {
+            return;
+        }
+        if (code.rfind("NetStream.", 0) == 0) {
+            if (stream) {
+                stream->status(code);
+            }
+            return;
+        }
+        if (code == "NetConnection.Connect.Success") {
+            connected = true;
+        } else if (code == "NetConnection.Connect.Closed" || code == "NetConnection.Connect.Failed" ||
+                   code == "NetConnection.Connect.Rejected") {
+            connected = false;
+            if (stream) {
+                stream->connectionEnded();
+            }
+        }
+        if (events.onStatus) {
+            events.onStatus(code);
+        }
+    }
+    void error(const std::string& text) {
+        if (closed) {
+            return;
+        }
+        if (stream) {
+            stream->error(text);
+        } else if (events.onError) {
+            events.onError(text);
+        }
+    }
+};
+
+namespace {
+
+// Hands the worker's results to the event thread, where they find the connection if it still lives.
+class PostingSink : public RtmpWorkerSink {
+public:
+    explicit PostingSink(std::weak_ptr<ConnectionCore> core) : m_core(std::move(core)) {}
+
+    void status(const std::string& code) override {
+        post([core = m_core, code] {
+            if (auto live = core.lock()) {
+                live->status(code);
+            }
+        });
+    }
+    void error(const std::string& text) override {
+        post([core = m_core, text] {
+            if (auto live = core.lock()) {
+                live->error(text);
+            }
+        });
+    }
+    void picture(QImage image) override {
+        m_picturesInFlight->fetch_add(1);
+        post([core = m_core, inFlight = m_picturesInFlight, image = std::move(image)]() mutable {
+            inFlight->fetch_sub(1);
+            auto live = core.lock();
+            if (live && !live->closed && live->stream) {
+                live->stream->picture(std::make_shared<QtPicture>(std::move(image)));
+            }
+        });
+    }
+    void sound(std::vector<std::int16_t> pcm, int sampleRate) override {
+        post([core = m_core, pcm = std::move(pcm), sampleRate]() mutable {
+            auto live = core.lock();
+            if (live && !live->closed && live->stream) {
+                live->stream->sound(std::move(pcm), sampleRate);
+            }
+        });
+    }
+    bool wantsPicture() const override { return m_picturesInFlight->load() == 0; }
+
+private:
+    std::weak_ptr<ConnectionCore> m_core;
+    std::shared_ptr<std::atomic<int>> m_picturesInFlight = std::make_shared<std::atomic<int>>(0);
+};
+
+} // namespace
+
+class QtLiveConnection : public platform::LiveConnection {
+public:
+    QtLiveConnection(QtLiveStreamClient& client, QtSoundControl& sound) : m_client(client), m_sound(sound) {}
+    ~QtLiveConnection() override { close(); }
+
+    void setEvents(platform::LiveEvents events) override { m_core->events = std::move(events); }
+
+    void connect(const std::string& address, platform::ObjectEncoding) override {
+        // librtmp speaks AMF0 only, which is what the encoding asks for.
+        if (m_orders || m_core->closed) {
+            return;
+        }
+        m_core->address = address;
+        m_orders = std::make_shared<RtmpOrders>();
+        m_client.startWorker(address, m_orders, std::make_shared<PostingSink>(m_core));
+    }
+
+    bool isConnected() const override { return m_core->connected && !m_core->closed; }
+
+    std::unique_ptr<platform::LiveStream> createStream() override {
+        if (!isConnected()) {
+            return nullptr;
+        }
+        if (m_core->stream) {
+            m_core->stream->close();
+        }
+        auto stream = std::make_unique<QtLiveStream>(m_orders, m_core, m_core->address, m_sound);
+        m_core->stream = stream.get();
+        return stream;
+    }
+
+    void close() override {
+        if (m_core->closed) {
+            return;
+        }
+        m_core->closed = true;
+        m_core->connected = false;
+        if (m_core->stream) {
+            m_core->stream->connectionEnded();
+            m_core->stream = nullptr;
+        }
+        if (m_orders) {
+            std::lock_guard lock(m_orders->mutex);
+            m_orders->stop = true;
+        }
+    }
+
+    const std::string& address() const override { return m_core->address; }
+
+private:
+    QtLiveStreamClient& m_client;
+    QtSoundControl& m_sound;
+    std::shared_ptr<ConnectionCore> m_core = std::make_shared<ConnectionCore>();
+    std::shared_ptr<RtmpOrders> m_orders;
+};
+
+QtLiveStream::QtLiveStream(std::shared_ptr<RtmpOrders> orders, std::weak_ptr<ConnectionCore> connection,
+                           std::string address, QtSoundControl& sound)
+    : m_orders(std::move(orders)), m_connection(std::move(connection)), m_address(std::move(address)),
+      m_sound(2, kMaxQueuedSoundFrames), m_playback(sound) {
+    PcmPlayback::Callbacks callbacks;
+    callbacks.read = [this](std::int16_t* out, std::size_t maxFrames) {
+        return m_sound.read(out, maxFrames);
+    };
+    // An underrun only waits for the next sound of the stream.
+    callbacks.onDrained = [] {};
+    callbacks.onSwitchedOff = [this] {
+        m_switchedOff = true;
+        silence();
+    };
+    m_playback.setCallbacks(std::move(callbacks));
+}
+
+QtLiveStream::~QtLiveStream() {
+    m_events = {};
+    close();
+}
+
+std::unique_ptr<platform::VideoPlayer> QtLiveStream::videoView() {
+    return std::make_unique<platform::LiveVideoView>(m_feed);
+}
+
+void QtLiveStream::setBufferTime(double seconds) {
+    m_bufferMs = static_cast<int>(std::clamp(seconds, 0.0, 60.0) * 1000);
+}
+
+void QtLiveStream::play(const std::string& name) {
+    if (m_closed) {
+        return;
+    }
+    m_name = name;
+    m_switchedOff = false;
+    m_feed->begin(m_address + " " + name);
+    std::lock_guard lock(m_orders->mutex);
+    m_orders->playAsked = true;
+    m_orders->playName = name;
+    m_orders->bufferMs = m_bufferMs;
+}
+
+void QtLiveStream::close() {
+    if (m_closed) {
+        return;
+    }
+    m_closed = true;
+    m_feed->detach();
+    silence();
+    if (auto connection = m_connection.lock(); connection && connection->stream == this) {
+        connection->stream = nullptr;
+        std::lock_guard lock(m_orders->mutex);
+        m_orders->stopStream = true;
+    }
+}
+
+void QtLiveStream::status(const std::string& code) {
+    if (m_closed) {
+        return;
+    }
+    if (isStreamFailure(code)) {
+        m_feed->fail();
+    } else if (isStreamEnd(code)) {
+        m_feed->end();
+    }
+    if (m_events.onStatus) {
+        m_events.onStatus(code);
+    }
+}
+
+void QtLiveStream::error(const std::string& text) {
+    if (!m_closed && m_events.onError) {
+        m_events.onError(text);
+    }
+}
+
+void QtLiveStream::picture(std::shared_ptr<const platform::Picture> picture) {
+    if (!m_closed) {
+        m_feed->deliver(std::move(picture));
+    }
+}
+
+void QtLiveStream::sound(std::vector<std::int16_t> pcm, int sampleRate) {
+    if (m_closed) {
+        return;
+    }
+    const std::size_t frames = pcm.size() / 2;
+    if (m_switchedOff || m_feed->isMuted()) {
+        if (m_playback.isRunning()) {
+            silence();
+        }
+        m_silencedFrames += static_cast<std::int64_t>(frames);
+        return;
+    }
+    if (!m_playback.isRunning() || sampleRate != m_sampleRate) {
+        m_sound.clear();
+        m_sampleRate = sampleRate;
+        m_playback.start(sampleRate, 2);
+    }
+    m_sound.push(pcm.data(), frames);
+}
+
+void QtLiveStream::silence() {
+    m_playback.halt();
+    m_silencedFrames += static_cast<std::int64_t>(m_sound.frames());
+    m_sound.clear();
+}
+
+void QtLiveStream::connectionEnded() {
+    if (!m_closed) {
+        m_feed->end();
+        silence();
+    }
+}
+
+QtLiveStreamClient::~QtLiveStreamClient() {
+    for (auto& worker : m_workers) {
+        std::lock_guard lock(worker.orders->mutex);
+        worker.orders->stop = true;
+    }
+    // A worker ends within a poll interval unless librtmp is inside a blocking connect or read; those are not
+    // waited for beyond this, so quitting the app never hangs on a server.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+    for (auto& worker : m_workers) {
+        while (!worker.orders->finished && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (worker.orders->finished) {
+            worker.thread.join();
+        } else {
+            worker.thread.detach();
+        }
+    }
+}
+
+std::unique_ptr<platform::LiveConnection> QtLiveStreamClient::createConnection() {
+    joinFinished();
+    return std::make_unique<QtLiveConnection>(*this, m_sound);
+}
+
+void QtLiveStreamClient::startWorker(const std::string& address, std::shared_ptr<RtmpOrders> orders,
+                                     std::shared_ptr<RtmpWorkerSink> sink) {
+    joinFinished();
+    std::thread thread([address, orders, sink = std::move(sink)]() mutable {
+        // A server that closes while librtmp writes must not end the app: the write fails instead.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+        runRtmpWorker(address, orders, std::move(sink));
+    });
+    m_workers.push_back({std::move(thread), std::move(orders)});
+}
+
+void QtLiveStreamClient::joinFinished() {
+    for (auto it = m_workers.begin(); it != m_workers.end();) {
+        if (it->orders->finished) {
+            it->thread.join();
+            it = m_workers.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+std::size_t QtLiveStreamClient::runningWorkers() {
+    joinFinished();
+    return m_workers.size();
+}
+
+} // namespace qtplatform

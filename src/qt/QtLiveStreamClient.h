@@ -1,0 +1,98 @@
+#pragma once
+
+#include "platform/LiveStream.h"
+#include "platform/LiveVideoView.h"
+#include "qt/PcmPlayback.h"
+#include "qt/PcmQueue.h"
+#include "qt/QtSoundControl.h"
+
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace qtplatform {
+
+struct RtmpOrders;
+class ConnectionCore;
+
+// A stream of a QtLiveConnection. Its pictures come decoded from the connection's worker and are handed to
+// the views; its sound, decoded there too, plays through the platform's PCM output as it comes. The sound
+// switch (stopAllSound) silences it until the next play(); a muted view silences it while muted.
+class QtLiveStream : public platform::LiveStream {
+public:
+    QtLiveStream(std::shared_ptr<RtmpOrders> orders, std::weak_ptr<ConnectionCore> connection,
+                 std::string address, QtSoundControl& sound);
+    ~QtLiveStream() override;
+
+    void setEvents(platform::LiveEvents events) override { m_events = std::move(events); }
+    std::unique_ptr<platform::VideoPlayer> videoView() override;
+    void setBufferTime(double seconds) override;
+    void play(const std::string& name) override;
+    void close() override;
+
+    platform::PlaybackPhase phase() const override { return m_feed->phase(); }
+    const std::string& name() const override { return m_name; }
+    int picturesReceived() const override { return m_feed->picturesReceived(); }
+
+    // From the connection, on the event thread.
+    void status(const std::string& code);
+    void error(const std::string& text);
+    void picture(std::shared_ptr<const platform::Picture> picture);
+    void sound(std::vector<std::int16_t> pcm, int sampleRate);
+    void connectionEnded();
+    bool isClosed() const { return m_closed; }
+
+    // Sound frames (stereo) handed to the output so far, and those silenced by the switch or a mute.
+    std::int64_t soundFramesPlayed() const { return m_playback.handedFrames(); }
+    std::int64_t silencedSoundFrames() const { return m_silencedFrames; }
+    bool soundIsRunning() const { return m_playback.isRunning(); }
+
+private:
+    void silence();
+
+    std::shared_ptr<RtmpOrders> m_orders;
+    std::weak_ptr<ConnectionCore> m_connection;
+    std::string m_address;
+    platform::LiveEvents m_events;
+    std::shared_ptr<platform::LivePictureFeed> m_feed = std::make_shared<platform::LivePictureFeed>();
+    std::string m_name;
+    int m_bufferMs = 0;
+    bool m_closed = false;
+    bool m_switchedOff = false;
+    PcmQueue m_sound;
+    PcmPlayback m_playback;
+    int m_sampleRate = 0;
+    std::int64_t m_silencedFrames = 0;
+};
+
+// Connections on librtmp, each with a worker thread of its own that does the network and the decoding; the
+// results are posted to the event thread (see LiveConnection for the contract).
+class QtLiveStreamClient : public platform::LiveStreamClient {
+public:
+    explicit QtLiveStreamClient(QtSoundControl& sound) : m_sound(sound) {}
+    ~QtLiveStreamClient() override;
+    QtLiveStreamClient(const QtLiveStreamClient&) = delete;
+    QtLiveStreamClient& operator=(const QtLiveStreamClient&) = delete;
+
+    std::unique_ptr<platform::LiveConnection> createConnection() override;
+
+    // Starts a worker for a connection; workers that have finished are joined on the way.
+    void startWorker(const std::string& address, std::shared_ptr<RtmpOrders> orders,
+                     std::shared_ptr<class RtmpWorkerSink> sink);
+    std::size_t runningWorkers();
+
+private:
+    void joinFinished();
+
+    struct Running {
+        std::thread thread;
+        std::shared_ptr<RtmpOrders> orders;
+    };
+    QtSoundControl& m_sound;
+    std::vector<Running> m_workers;
+};
+
+} // namespace qtplatform

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/stage/Clip.h"
+#include "platform/stage/ClipRegistry.h"
+#include "video/BreakCheck.h"
+#include "video/LiveStreamSession.h"
+
+#include <vector>
+
+namespace video {
+
+// Plays the artist's own live channel, "QOR" + `artnam`, while checking every three seconds whether a break
+// is on. Frame 1 waits for the app profile; frame 2 sends the first break check, then connects and plays;
+// frame 3 moves the host to its frame 4.
+//
+// A break ("readdy"), at any time on frame 2 and even before the connection is open, ends the player once;
+// so does the back button `bbback`, which works from frame 1 on with the same steps for whatever is open.
+// Leaving by any way stops the checks.
+class ChannelPlayer : public stage::Clip {
+public:
+    ChannelPlayer();
+    static std::vector<stage::ControlRequirement> requiredControls();
+
+    static std::string streamNameFor(const std::string& artistName);
+
+protected:
+    void leftStage() override;
+
+private:
+    void frameWaitForServer();
+    void frameConnect();
+    void frameHandBack();
+    void leave();
+
+    LiveStreamSession m_session;
+    BreakCheck m_breakCheck;
+};
+
+} // namespace video

@@ -1,0 +1,60 @@
+#pragma once
+
+#include "platform/LiveStream.h"
+
+#include <memory>
+#include <string>
+
+namespace stage {
+class Clip;
+class VideoSurface;
+} // namespace stage
+
+namespace video {
+
+// One live-stream connection of a player clip, with its one stream and its video surface: a component the
+// player owns.
+//
+// open() connects to the address. Every status of the connection and of the stream, and the text of every
+// asynchronous error, goes to the debug log ("live"); only the connection's success is acted on: the stream
+// is created, a video surface is placed over the player's `stream_area` (whose layout geometry it takes)
+// showing the stream scaled to fill it, the buffer time is set to 5 seconds and the name is played. So no
+// surface exists before a successful connection.
+//
+// close() clears and removes the surface, closes the stream and the connection, whichever exist; it may be
+// called at any time, and again. Events of a session that was closed, or of a player no longer showing the
+// frame that opened it, do nothing.
+class LiveStreamSession {
+public:
+    static constexpr double kBufferSeconds = 5;
+    static constexpr const char* kArea = "stream_area";
+    static constexpr const char* kSurfaceName = "stream_video";
+    // The player's waiting indicator, stopped and hidden once the stream has its surface.
+    static constexpr const char* kWaiting = "waiting";
+
+    explicit LiveStreamSession(stage::Clip& player);
+    ~LiveStreamSession();
+    LiveStreamSession(const LiveStreamSession&) = delete;
+    LiveStreamSession& operator=(const LiveStreamSession&) = delete;
+
+    void open(const std::string& address, const std::string& streamName);
+    void close();
+
+    bool isOpen() const { return m_connection != nullptr; }
+    bool hasSurface() const { return m_surface != nullptr; }
+
+private:
+    void onConnectionStatus(const std::string& code, std::uint64_t generation);
+    void startStream();
+    void logLine(const std::string& line);
+
+    stage::Clip& m_player;
+    std::unique_ptr<platform::LiveConnection> m_connection;
+    std::unique_ptr<platform::LiveStream> m_stream;
+    std::shared_ptr<stage::VideoSurface> m_surface;
+    std::string m_streamName;
+    // Each open() starts a generation; events of an earlier one are dropped.
+    std::uint64_t m_generation = 0;
+};
+
+} // namespace video
