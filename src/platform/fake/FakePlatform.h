@@ -23,9 +23,11 @@ namespace fake {
 class FakePlatform {
 public:
     FakePlatform()
-        : video(clock), sounds(clock), modules(log), liveStreams(clock),
-          m_platform{clock, http, pictures, protectedStore, plainStore, position, browser, analytics, log,
-                     lifecycle, push, richWebViews, video, sound, sounds, modules, liveStreams} {
+        : video(clock), sounds(clock), modules(log),
+          liveStreams(clock), m_platform{
+                                  clock,   http,      pictures, protectedStore, plainStore, position,
+                                  browser, analytics, log,      lifecycle,      push,       richWebViews,
+                                  video,   sound,     sounds,   modules,        liveStreams} {
         sound.tieTo(sounds);
     }
     FakePlatform(const FakePlatform&) = delete;
