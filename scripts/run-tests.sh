@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs every test: the logic tests, the same tests under
-# AddressSanitizer and UndefinedBehaviorSanitizer, the Qt platform tests and the whole-app tests.
+# AddressSanitizer and UndefinedBehaviorSanitizer, the Qt platform tests and the whole-app tests, each fuzz
+# target for a few seconds, and a short monkey.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -27,6 +28,12 @@ echo "== build (warnings are errors)"
 scripts/build.sh build/ci -DARTIST_WERROR=ON
 echo "== tests"
 ctest --test-dir build/ci -j "$jobs" --output-on-failure --timeout 300
+
+echo "== fuzz targets, a few seconds each"
+scripts/fuzz.sh 5 4
+echo "== monkey, a short run against the demo hosts in every fault mode"
+python3 tools/monkey/monkey.py --app build/ci/src/qt/artist-app --hosts build/ci/tools/demo-hosts/demo-hosts \
+    --events 1400 --seconds 50
 
 echo "== sanitizer build of the logic tests"
 scripts/build.sh build/ci-asan -DARTIST_WERROR=ON -DARTIST_SANITIZE=ON -DARTIST_BUILD_QT=OFF \

@@ -1,9 +1,12 @@
 #include "app/AlbumApp.h"
 
+#include "shell/AlbumAppRoot.h"
+
 namespace app {
 
-// The album app's clips register here as they are written, AlbumAppRoot first; until then the module
-// mounts nothing and says so in the debug log.
-void registerAlbumAppClips(stage::ClipRegistry&) {}
+// Every clip class of the album app module, one line each.
+void registerAlbumAppClips(stage::ClipRegistry& registry) {
+    registry.add<shell::AlbumAppRoot>("AlbumAppRoot");
+}
 
 } // namespace app

@@ -13,6 +13,7 @@
 #include "community/RadioCommentsList.h"
 #include "community/StreamCommentForm.h"
 #include "community/StreamCommentsList.h"
+#include "music/AlbumChoiceList.h"
 #include "music/PlayerCore.h"
 #include "music/RadioCoverRotator.h"
 #include "music/RadioPlayer.h"
@@ -57,11 +58,7 @@ void registerArtistAppClips(stage::ClipRegistry& registry) {
     registry.add<shell::ListDrawer>("ListDrawer");
     registry.add<shell::NameTicker>("NameTicker");
     registry.add<ads::VideoBanner>("VideoBanner");
-    registry.add<video::VideoSectionScreen>("VideoSectionScreen");
-    registry.add<video::StreamInfoScreen>("StreamInfoScreen");
-    registry.add<video::StreamViewScreen>("StreamViewScreen");
-    registry.add<video::StreamPlayer>("StreamPlayer");
-    registry.add<video::ChannelPlayer>("ChannelPlayer");
+    registry.add<music::AlbumChoiceList>("AlbumChoiceList");
     registry.add<music::RadioPlayer>("RadioPlayer");
     registry.add<music::RadioCoverRotator>("RadioCoverRotator");
     addPart(registry, "TrackScrubber", music::PlayerCore::scrubberControls());
@@ -72,6 +69,11 @@ void registerArtistAppClips(stage::ClipRegistry& registry) {
     registry.add<community::RadioCommentForm>("RadioCommentForm");
     registry.add<community::StreamCommentsList>("StreamCommentsList");
     registry.add<community::StreamCommentForm>("StreamCommentForm");
+    registry.add<video::VideoSectionScreen>("VideoSectionScreen");
+    registry.add<video::StreamInfoScreen>("StreamInfoScreen");
+    registry.add<video::StreamViewScreen>("StreamViewScreen");
+    registry.add<video::StreamPlayer>("StreamPlayer");
+    registry.add<video::ChannelPlayer>("ChannelPlayer");
 }
 
 } // namespace app

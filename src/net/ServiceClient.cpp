@@ -47,6 +47,7 @@ void ServiceClient::fetch(const std::string& url, std::function<void(const std::
     platform::HttpRequest http;
     http.method = platform::HttpRequest::Method::Get;
     http.url = url;
+    http.kind = platform::HttpRequest::Kind::Feed;
     platform::DebugLog& log = m_log;
     const bool awaited = static_cast<bool>(onBody);
     m_activity->started(awaited);

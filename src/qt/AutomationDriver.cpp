@@ -29,6 +29,8 @@ QJsonArray toArray(const std::vector<std::string>& lines) {
     return out;
 }
 
+constexpr int kMaxDragMs = 60000;
+
 QJsonValue toJson(const stage::AutomationValue& value) {
     struct Convert {
         QJsonValue operator()(bool b) const { return b; }
@@ -41,6 +43,48 @@ QJsonValue toJson(const stage::AutomationValue& value) {
 
 QJsonObject success() {
     return QJsonObject{{"ok", true}};
+}
+
+bool isFiniteNumber(const QJsonValue& value) {
+    return value.isDouble() && std::isfinite(value.toDouble());
+}
+
+bool isWholeNumber(const QJsonValue& value) {
+    return isFiniteNumber(value) && std::floor(value.toDouble()) == value.toDouble();
+}
+
+// The commands that name a control, and what each needs beside its path.
+bool namesAControl(const QString& cmd) {
+    return cmd == "get" || cmd == "press" || cmd == "type" || cmd == "drag" || cmd == "wheel";
+}
+
+// Why a command's arguments cannot be carried out, or empty text when they can.
+QString argumentError(const QString& cmd, const QJsonObject& command) {
+    if (namesAControl(cmd) && !command.value("path").isString()) {
+        return cmd + " needs a path";
+    }
+    if (cmd == "type" && !command.value("text").isString()) {
+        return "type needs a text";
+    }
+    if (cmd == "key" && !isWholeNumber(command.value("code"))) {
+        return "key needs a numeric code";
+    }
+    if (cmd == "drag") {
+        if (!isFiniteNumber(command.value("dx")) || !isFiniteNumber(command.value("dy"))) {
+            return "drag needs numeric dx and dy";
+        }
+        const QJsonValue ms = command.value("ms");
+        if (!ms.isUndefined() && (!isWholeNumber(ms) || ms.toDouble() < 0 || ms.toDouble() > kMaxDragMs)) {
+            return "drag ms must be a whole number from 0 to " + QString::number(kMaxDragMs);
+        }
+    }
+    if (cmd == "tap" && (!isFiniteNumber(command.value("x")) || !isFiniteNumber(command.value("y")))) {
+        return "tap needs numeric x and y";
+    }
+    if (cmd == "screenshot" && !command.value("file").isString()) {
+        return "screenshot needs a file";
+    }
+    return {};
 }
 
 } // namespace
@@ -59,6 +103,10 @@ QJsonObject AutomationDriver::failure(const QString& error) {
 void AutomationDriver::run(const QJsonObject& command, Answer answer) {
     const QString cmd = command.value("cmd").toString();
     const std::string path = command.value("path").toString().toStdString();
+    if (const QString error = argumentError(cmd, command); !error.isEmpty()) {
+        answer(failure(error));
+        return;
+    }
     if (cmd == "get") {
         answer(get(path));
     } else if (cmd == "tree") {
@@ -66,22 +114,10 @@ void AutomationDriver::run(const QJsonObject& command, Answer answer) {
     } else if (cmd == "press") {
         answer(press(path));
     } else if (cmd == "type") {
-        if (!command.value("text").isString()) {
-            answer(failure("type needs a text"));
-            return;
-        }
         answer(type(path, command.value("text").toString()));
     } else if (cmd == "key") {
-        if (!command.value("code").isDouble()) {
-            answer(failure("key needs a numeric code"));
-            return;
-        }
         answer(key(command.value("code").toInt(), command.value("shift").toBool(false)));
     } else if (cmd == "tap") {
-        if (!command.value("x").isDouble() || !command.value("y").isDouble()) {
-            answer(failure("tap needs numeric x and y"));
-            return;
-        }
         answer(tap(command.value("x").toDouble(), command.value("y").toDouble()));
     } else if (cmd == "focus") {
         answer(focus());
@@ -357,14 +393,22 @@ QJsonObject AutomationDriver::type(const std::string& path, const QString& text)
         QKeyEvent erase(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier);
         QCoreApplication::sendEvent(edit, &erase);
     }
-    // One key per character: a character outside the Basic Multilingual Plane is two UTF-16 units, and
-    // either half alone is no text a line edit takes.
-    for (const char32_t character : text.toUcs4()) {
-        const QString typed = QString::fromUcs4(&character, 1);
-        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, typed);
+    // A run of printable characters goes as one key event, as an input method commits a word: the line
+    // edit inserts it at once, where one event per character would lay the whole text out again each time.
+    // Other characters go one by one, as the keys they are. Surrogates count as printable, so a character
+    // outside the Basic Multilingual Plane (two UTF-16 units) is never split: either half alone is no text
+    // a line edit takes.
+    for (qsizetype start = 0; start < text.size();) {
+        qsizetype end = start;
+        while (end < text.size() && (text.at(end).isPrint() || text.at(end).isSurrogate())) {
+            ++end;
+        }
+        const QString piece = end > start ? text.mid(start, end - start) : text.mid(start, 1);
+        QKeyEvent down(QEvent::KeyPress, 0, Qt::NoModifier, piece);
         QCoreApplication::sendEvent(edit, &down);
-        QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, typed);
+        QKeyEvent up(QEvent::KeyRelease, 0, Qt::NoModifier, piece);
         QCoreApplication::sendEvent(edit, &up);
+        start += piece.size();
     }
     QJsonObject out = success();
     out["text"] = QString::fromStdString(field->text());

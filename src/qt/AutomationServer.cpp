@@ -65,11 +65,9 @@ void AutomationServer::readFrom(QTcpSocket* socket) {
     connection.buffer += socket->readAll();
     qsizetype end;
     while ((end = connection.buffer.indexOf('\n')) >= 0) {
-        QByteArray line = connection.buffer.left(end).trimmed();
+        // Every line is answered, an empty one too (with an error), so a client never waits for nothing.
+        connection.queue.push_back(connection.buffer.left(end).trimmed());
         connection.buffer.remove(0, end + 1);
-        if (!line.isEmpty()) {
-            connection.queue.push_back(std::move(line));
-        }
     }
     if (connection.buffer.size() > kMaxLineBytes) {
         reply(socket, AutomationDriver::failure("line too long"));
@@ -87,6 +85,11 @@ void AutomationServer::runNext(QTcpSocket* socket) {
     Connection& connection = it->second;
     const QByteArray line = std::move(connection.queue.front());
     connection.queue.pop_front();
+    if (line.isEmpty()) {
+        reply(socket, AutomationDriver::failure("empty line: a command is one JSON object"));
+        runNext(socket);
+        return;
+    }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {

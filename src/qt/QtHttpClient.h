@@ -1,20 +1,29 @@
 #pragma once
 
+#include "platform/DebugLog.h"
 #include "platform/HttpClient.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>
+
+#include <chrono>
+#include <cstddef>
 
 namespace qtplatform {
 
 // HTTP on QNetworkAccessManager, on the event thread.
 //
 // Only http and https URLs are fetched: addresses come from host replies, and a file: or data: URL must not
-// read the device's files. Redirects and time-outs stay as the access manager has them by default; cookies
-// are neither sent nor kept. Nothing about a request is logged.
+// read the device's files. Redirects stay as the access manager has them by default; cookies are neither sent
+// nor kept. Nothing about a request but its URL and why it failed is logged.
+//
+// Reply bodies are read as they arrive, so a long reply never holds the event thread, and a reply that passes
+// its kind's limit (platform::replyLimitOf) or stalls for stallTimeout() is aborted and fails.
 class QtHttpClient : public platform::HttpClient {
 public:
-    QtHttpClient();
+    static constexpr std::chrono::milliseconds kDefaultStallTimeout{30000};
+
+    explicit QtHttpClient(platform::DebugLog& log);
     ~QtHttpClient() override;
 
     void send(const platform::HttpRequest& request,
@@ -22,10 +31,20 @@ public:
 
     QNetworkAccessManager& manager() { return m_manager; }
 
+    // How long a transfer may go without a byte moving before it fails; applies to requests sent later.
+    void setStallTimeout(std::chrono::milliseconds timeout) { m_stallTimeout = timeout; }
+    std::chrono::milliseconds stallTimeout() const { return m_stallTimeout; }
+    // Overrides the reply limit of every kind (0: back to replyLimitOf); for tests of the limit itself.
+    void setReplyLimitOverride(std::size_t bytes) { m_replyLimitOverride = bytes; }
+
 private:
     // Delivers a result from the event loop, so that onDone never runs inside send().
     void deliverLater(platform::HttpResult result, std::function<void(const platform::HttpResult&)> onDone);
+    std::size_t replyLimit(platform::HttpRequest::Kind kind) const;
 
+    platform::DebugLog& m_log;
+    std::chrono::milliseconds m_stallTimeout = kDefaultStallTimeout;
+    std::size_t m_replyLimitOverride = 0;
     QNetworkAccessManager m_manager;
     QObject m_context;
 };

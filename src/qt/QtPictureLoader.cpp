@@ -13,11 +13,21 @@ void QtPictureLoader::load(const std::string& url,
     platform::HttpRequest request;
     request.method = platform::HttpRequest::Method::Get;
     request.url = url;
-    m_http.send(request, [onLoaded = std::move(onLoaded)](const platform::HttpResult& result) {
+    request.kind = platform::HttpRequest::Kind::Picture;
+    platform::DebugLog& log = m_log;
+    m_http.send(request, [&log, url, onLoaded = std::move(onLoaded)](const platform::HttpResult& result) {
         if (!onLoaded) {
             return;
         }
-        onLoaded(result.ok ? decode(result.body) : nullptr);
+        if (!result.ok) {
+            onLoaded(nullptr);
+            return;
+        }
+        auto picture = decode(result.body);
+        if (!picture && !result.body.empty()) {
+            log.write("net", url + " is no picture of at most " + std::to_string(kMaxPixels) + " pixels");
+        }
+        onLoaded(std::move(picture));
     });
 }
 
@@ -28,6 +38,11 @@ std::shared_ptr<const platform::Picture> QtPictureLoader::decode(const std::stri
     // The format comes from the bytes, not from the URL: hosts serve pictures under any name.
     QImageReader reader(&buffer);
     reader.setDecideFormatFromContent(true);
+    // The header gives the size; a picture too large is refused before its pixels take any memory.
+    const QSize size = reader.size();
+    if (size.isValid() && !fits(size.width(), size.height())) {
+        return nullptr;
+    }
     QImage image = reader.read();
     if (image.isNull()) {
         return nullptr;

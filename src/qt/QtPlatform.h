@@ -60,9 +60,9 @@ private:
 
 public:
     QtClock clock;
-    QtHttpClient http;
-    QtPictureLoader pictures{http};
     QtDebugLog log;
+    QtHttpClient http{log};
+    QtPictureLoader pictures{http, log};
     QtSystemBrowser browser;
     QtLifecycle lifecycle;
     QtAnalyticsTracker analytics;

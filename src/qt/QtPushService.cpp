@@ -26,7 +26,16 @@ std::string valueOf(const QUrlQuery& form, const char* key) {
 
 QtPushService::QtPushService(QNetworkAccessManager& manager, std::string providerBaseUrl,
                              platform::DebugLog& log)
-    : m_manager(manager), m_provider(std::move(providerBaseUrl)), m_log(log) {}
+    : m_manager(manager), m_provider(std::move(providerBaseUrl)), m_log(log) {
+    m_silence.setSingleShot(true);
+    QObject::connect(&m_silence, &QTimer::timeout, &m_context, [this] {
+        if (m_stream) {
+            m_log.write("push", "the notification stream was silent for " +
+                                    std::to_string(m_silenceTimeoutMs) + " ms; closing it");
+            m_stream->abort();
+        }
+    });
+}
 
 QtPushService::~QtPushService() {
     m_stopping = true;
@@ -45,6 +54,13 @@ void QtPushService::start(const std::string& senderId, bool /*receiveTokenInApp*
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
     const QByteArray body = "sender=" + QUrl::toPercentEncoding(QString::fromStdString(senderId));
     QNetworkReply* reply = m_manager.post(request, body);
+    QObject::connect(reply, &QNetworkReply::readyRead, &m_context, [this, reply] {
+        if (reply->bytesAvailable() > kMaxRegistrationBytes) {
+            m_log.write("push", "the registration reply passed " + std::to_string(kMaxRegistrationBytes) +
+                                    " bytes; aborted");
+            reply->abort();
+        }
+    });
     QObject::connect(reply, &QNetworkReply::finished, &m_context, [this, reply] { onRegistered(reply); });
 }
 
@@ -85,12 +101,14 @@ void QtPushService::listen() {
     m_stream = m_manager.get(request);
     QObject::connect(m_stream, &QNetworkReply::readyRead, &m_context, [this] { onStreamData(); });
     QObject::connect(m_stream, &QNetworkReply::finished, &m_context, [this] { onStreamEnded(); });
+    m_silence.start(m_silenceTimeoutMs);
 }
 
 void QtPushService::onStreamData() {
     if (!m_stream) {
         return;
     }
+    m_silence.start(m_silenceTimeoutMs);
     m_buffer += m_stream->readAll();
     m_buffer.replace("\r\n", "\n");
     for (qsizetype end = m_buffer.indexOf("\n\n"); end >= 0; end = m_buffer.indexOf("\n\n")) {
@@ -107,9 +125,16 @@ void QtPushService::onStreamData() {
         }
         dispatch(eventName, data);
     }
+    if (m_buffer.size() > kMaxEventBytes) {
+        m_log.write("push",
+                    "an event passed " + std::to_string(kMaxEventBytes) + " bytes; closing the stream");
+        m_buffer.clear();
+        m_stream->abort();
+    }
 }
 
 void QtPushService::onStreamEnded() {
+    m_silence.stop();
     if (m_stream) {
         m_stream->deleteLater();
         m_stream = nullptr;

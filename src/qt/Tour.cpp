@@ -60,6 +60,24 @@ std::vector<Tour::Step> Tour::road() {
     steps.push_back({"", Action::Press, form + "/sub", ""});
     steps.push_back({"12-radio", Action::Pause, "", "4000"});
     steps.push_back({"", Action::Press, hub + "/back_rad", ""});
+
+    // The album list from the menu's list drawer, an album's menu and its back cover, and the way back.
+    const std::string list = hub + "/album_list";
+    const std::string album = list + "/AlbumAppRoot";
+    steps.push_back({"", Action::Press, hub + "/chang/chag_btn", ""});
+    steps.push_back({"", Action::WaitLabel, hub + "/chang", "open"});
+    steps.push_back({"", Action::Press, hub + "/chang/my_list", ""});
+    steps.push_back({"", Action::WaitShown, list + "/kinetic/content/album_1", ""});
+    steps.push_back({"12a-album-list", Action::Pause, "", "1200"});
+    steps.push_back({"", Action::Press, list + "/kinetic/content/album_0", ""});
+    steps.push_back({"", Action::WaitLabel, album, "menu"});
+    steps.push_back({"12b-album-menu", Action::Pause, "", "1500"});
+    steps.push_back({"", Action::Press, album + "/back_cov", ""});
+    steps.push_back({"12c-album-back-cover", Action::Pause, "", "1500"});
+    steps.push_back({"", Action::Press, album + "/bck_btn", ""});
+    steps.push_back({"", Action::WaitLabel, album, "menu"});
+    steps.push_back({"", Action::Press, list + "/cback", ""});
+    steps.push_back({"", Action::WaitLabel, hub, "menu"});
     // The video section with its video's name, its advert, then the hub's video advert with its countdown.
     const std::string videos = hub + "/VideoSectionScreen";
     steps.push_back({"", Action::Press, hub + "/vid", ""});

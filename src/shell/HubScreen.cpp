@@ -15,7 +15,7 @@ namespace shell {
 namespace {
 
 // The frames that stand for sections built elsewhere: each offers its way back to the menu.
-constexpr int kSectionFrames[] = {5, 6, 7, 9, 10};
+constexpr int kSectionFrames[] = {6, 7, 9, 10};
 
 } // namespace
 
@@ -26,6 +26,8 @@ HubScreen::HubScreen()
       m_position(*this) {
     onFrame("menu", [this] { frameMenu(); });
     onFrame(2, [this] { frameHostPosition(); });
+    // The album list leads on and back by itself.
+    onFrame("list", [this] { stop(); });
     for (int frame : kSectionFrames) {
         onFrame(frame, [this] { frameSection(); });
     }
@@ -60,6 +62,7 @@ std::vector<stage::ControlRequirement> HubScreen::requiredControls() {
         {"adback", ControlKind::Button, {13, 13}},   {"bbg", ControlKind::Button, {14, 14}},
         {"adtext8", ControlKind::Value, {14, 14}},   {"exit_advert", ControlKind::Picture, {14, 14}},
         {"advert", ControlKind::Picture, {1, 1}},    {"bbkkj", ControlKind::Button, {15, 15}},
+        {"album_list", ControlKind::Clip, {5, 5}},
     };
     for (const char* name : {"vid", "liv", "photo", "bio2", "artist", "radio_btn", "order"}) {
         needs.push_back({name, ControlKind::Button, {1, 1}});

@@ -82,8 +82,28 @@ TEST_F(ServiceClientTest, fetchHandsOverTheBodyOfAGet) {
     std::string body;
     client.fetch("http://apps.test/feed.php?id=1", [&](const std::string& b) { body = b; });
     EXPECT_FALSE(http.sent().front().isPost());
+    EXPECT_EQ(http.sent().front().kind, platform::HttpRequest::Kind::Feed);
     http.respond(http.sent().front().id, "<songs/>");
     EXPECT_EQ(body, "<songs/>");
+}
+
+// Forms and feeds go as their own kinds, so each reply is held to its kind's limit.
+TEST_F(ServiceClientTest, repliesOverTheirKindsLimitNeverReachTheHandler) {
+    using Kind = platform::HttpRequest::Kind;
+    sendLogin();
+    EXPECT_EQ(http.sent().back().kind, Kind::Form);
+    http.respond(http.sent().back().id, "return_msg=" + std::string(platform::replyLimitOf(Kind::Form), 'a'));
+    EXPECT_EQ(handled, 0);
+    EXPECT_TRUE(log.contains("login_artist_app.php failed: sent a reply over its limit of 1048576 bytes"))
+        << log.all();
+
+    int feeds = 0;
+    client.fetch("http://apps.test/feed.php", [&](const std::string&) { ++feeds; });
+    http.respond(http.sent().back().id, std::string(platform::replyLimitOf(Kind::Form) + 1, 'x'));
+    EXPECT_EQ(feeds, 1) << "a feed may be longer than a form reply";
+    client.fetch("http://apps.test/feed.php", [&](const std::string&) { ++feeds; });
+    http.respond(http.sent().back().id, std::string(platform::replyLimitOf(Kind::Feed) + 1, 'x'));
+    EXPECT_EQ(feeds, 1);
 }
 
 TEST(CacheBusterTest, feedUrlEncodesItsPartsAndEndsWithTheTime) {

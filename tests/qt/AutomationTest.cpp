@@ -5,6 +5,7 @@
 #include "qt/AutomationDriver.h"
 #include "qt/StageWidget.h"
 
+#include <QElapsedTimer>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -225,6 +226,62 @@ TEST_F(AutomationTest, typeGoesThroughTheLineEditAndKeyReachesTheStage) {
     EXPECT_EQ(ask(*client, {{"cmd", "key"}, {"code", 65}})["ok"], true);
     EXPECT_EQ(keys, (std::vector<int>{13, 65}));
     EXPECT_EQ(ask(*client, {{"cmd", "key"}})["ok"], false);
+}
+
+// One key event per character laid the whole field out again each time: 20,000 characters took half a minute.
+TEST_F(AutomationTest, typeTakesLongTextsInTimeLinearInTheirLength) {
+    QString text;
+    for (int i = 0; i < 20000; ++i) {
+        text += i % 100 == 99 ? QChar(0xe9) : QChar('a' + i % 26);
+    }
+    QElapsedTimer elapsed;
+    elapsed.start();
+    auto typed = ask(*client, {{"cmd", "type"}, {"path", "Screen/email"}, {"text", text}});
+    EXPECT_LT(elapsed.elapsed(), 3000);
+    EXPECT_EQ(typed["ok"], true);
+    EXPECT_EQ(typed["text"].toString(), text);
+    EXPECT_EQ(QString::fromStdString(root->input("email")->text()), text);
+
+    // A control character inside the text still goes as its own key, and the text around it arrives.
+    auto mixed =
+        ask(*client, {{"cmd", "type"}, {"path", "Screen/email"}, {"text", "ab\tc\u00e9 \U0001F3B5d"}});
+    EXPECT_EQ(mixed["text"].toString(), QString("abc\u00e9 \U0001F3B5d"));
+}
+
+// Every line gets exactly one answer, in order, and arguments a command cannot carry out are refused.
+TEST_F(AutomationTest, everyLineIsAnsweredAndBadArgumentsAreRefused) {
+    struct Case {
+        std::string line;
+        std::string error;
+    };
+    const std::vector<Case> cases = {
+        {"", "empty line: a command is one JSON object"},
+        {"   ", "empty line: a command is one JSON object"},
+        {"[1, 2]", "not a JSON object"},
+        {"{\"cmd\":", "not a JSON object"},
+        {R"({"cmd":"drag","path":"Screen/panel/knob","dx":"x","dy":0,"ms":-5})",
+         "drag needs numeric dx and dy"},
+        {R"({"cmd":"drag","path":"Screen/panel/knob","dx":1,"dy":0,"ms":-5})",
+         "drag ms must be a whole number from 0 to 60000"},
+        {R"({"cmd":"drag","path":"Screen/panel/knob","dx":1,"dy":0,"ms":1.5})",
+         "drag ms must be a whole number from 0 to 60000"},
+        {R"({"cmd":"drag","path":"Screen/panel/knob","dy":0})", "drag needs numeric dx and dy"},
+        {R"({"cmd":"press"})", "press needs a path"},
+        {R"({"cmd":"get","path":5})", "get needs a path"},
+        {R"({"cmd":"type","path":"Screen/email","text":7})", "type needs a text"},
+        {R"({"cmd":"key","code":"13"})", "key needs a numeric code"},
+        {R"({"cmd":"key","code":13.5})", "key needs a numeric code"},
+        {R"({"cmd":"screenshot"})", "screenshot needs a file"},
+        {R"({"path":"Screen/msg"})", "no cmd given"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        const QJsonObject answer = askLine(*client, c.line);
+        EXPECT_EQ(answer["ok"], false);
+        EXPECT_EQ(answer["error"].toString().toStdString(), c.error);
+    }
+    EXPECT_EQ(ask(*client, {{"cmd", "get"}, {"path", "Screen/msg"}})["ok"], true)
+        << "the connection still works";
 }
 
 TEST_F(AutomationTest, dragMovesThePointerOverTime) {

@@ -5,13 +5,59 @@
 #include "platform/fake/Recorders.h"
 
 #include <QTcpServer>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <atomic>
+#include <fstream>
 #include <mutex>
 #include <optional>
 
 namespace {
+
+std::size_t residentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Nanoseconds this thread has waited for a core, by the scheduler's own count.
+long long queuedNs() {
+    std::ifstream stat("/proc/thread-self/schedstat");
+    long long onCpu = 0;
+    long long queued = 0;
+    stat >> onCpu >> queued;
+    return queued;
+}
+
+// The longest time the event loop went without running a 10 ms timer, while it is alive, less the time the
+// thread only waited for a core: on a busy shared machine that is no stall of the event thread.
+class EventThreadWatch {
+public:
+    EventThreadWatch() {
+        m_last.start();
+        m_lastQueuedNs = queuedNs();
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            const long long queued = queuedNs();
+            const qint64 gapMs = m_last.restart() - (queued - m_lastQueuedNs) / 1000000;
+            m_lastQueuedNs = queued;
+            m_longestGapMs = std::max(m_longestGapMs, gapMs);
+        });
+        m_timer.start(10);
+    }
+    qint64 longestGapMs() const { return m_longestGapMs; }
+
+private:
+    QTimer m_timer;
+    QElapsedTimer m_last;
+    long long m_lastQueuedNs = 0;
+    qint64 m_longestGapMs = 0;
+};
 
 struct Seen {
     std::mutex mutex;
@@ -43,8 +89,35 @@ protected:
         server.routes().Post("/html", [](const httplib::Request&, httplib::Response& response) {
             response.set_content("<html><body>Not Found</body></html>", "text/html");
         });
+        // Chunks for as long as the client reads, up to 4 GiB.
+        server.routes().Get("/endless", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider(
+                "text/plain", [this](size_t offset, httplib::DataSink& sink) {
+                    static const std::string chunk(64 * 1024, 'a');
+                    return !quit && offset < (std::size_t{4} << 30) && sink.write(chunk.data(), chunk.size());
+                });
+        });
+        server.routes().Get("/sized", [](const httplib::Request& request, httplib::Response& response) {
+            // Not a text type, so the server sends it uncompressed.
+            response.set_content(std::string(std::stoul(request.get_param_value("bytes")), 'b'),
+                                 "application/octet-stream");
+        });
+        // A few bytes, then nothing until the test ends.
+        server.routes().Get("/stall", [this](const httplib::Request&, httplib::Response& response) {
+            response.set_chunked_content_provider(
+                "text/plain", [this](size_t offset, httplib::DataSink& sink) {
+                    if (offset == 0) {
+                        return sink.write("a=", 2);
+                    }
+                    for (int waitedMs = 0; !quit && waitedMs < 20000; waitedMs += 10) {
+                        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                    }
+                    return false;
+                });
+        });
         server.start();
     }
+    void TearDown() override { quit = true; }
 
     platform::HttpResult sendAndWait(const platform::HttpRequest& request) {
         std::optional<platform::HttpResult> result;
@@ -68,8 +141,16 @@ protected:
         return {platform::HttpRequest::Method::Post, url, body, "application/x-www-form-urlencoded"};
     }
 
+    static platform::HttpRequest get(const std::string& url, platform::HttpRequest::Kind kind) {
+        platform::HttpRequest request{platform::HttpRequest::Method::Get, url, "", ""};
+        request.kind = kind;
+        return request;
+    }
+
+    std::atomic<bool> quit{false};
+    fake::RecordingLog log;
     qttest::LocalServer server;
-    qtplatform::QtHttpClient client;
+    qtplatform::QtHttpClient client{log};
     Seen seen;
 };
 
@@ -128,10 +209,74 @@ TEST_F(HttpClientTest, failuresReportNotOkWithAnErrorText) {
     }
 }
 
+TEST_F(HttpClientTest, anEndlessReplyFailsWithoutTakingMemoryOrTheEventThread) {
+    const std::size_t before = residentBytes();
+    EventThreadWatch watch;
+    const auto result = sendAndWait(get(server.url("/endless"), platform::HttpRequest::Kind::Form));
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.body.empty());
+    EXPECT_NE(result.error.find("over its limit of 1048576 bytes"), std::string::npos) << result.error;
+    EXPECT_TRUE(log.contains(server.url("/endless") + " sent a reply over its limit")) << log.all();
+    EXPECT_LT(residentBytes(), before + (32u << 20)) << "memory grew with the endless reply";
+    EXPECT_LT(watch.longestGapMs(), 250) << "the event thread stalled";
+}
+
+// Each kind has its own limit; a reply within it arrives whole, a larger one fails. The large media reply is
+// read as it comes, so the event thread keeps answering meanwhile.
+TEST_F(HttpClientTest, eachKindOfReplyHasItsLimit) {
+    using Kind = platform::HttpRequest::Kind;
+    struct Case {
+        Kind kind;
+        std::size_t bytes;
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {Kind::Form, platform::replyLimitOf(Kind::Form), true},
+        {Kind::Form, platform::replyLimitOf(Kind::Form) + 1, false},
+        {Kind::Feed, 3u << 20, true},
+        {Kind::Feed, platform::replyLimitOf(Kind::Feed) + 1, false},
+        {Kind::Picture, platform::replyLimitOf(Kind::Picture) + 1, false},
+        {Kind::Media, 50u << 20, true},
+        {Kind::Media, platform::replyLimitOf(Kind::Media) + 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + " with " + std::to_string(c.bytes) +
+                     " bytes");
+        EventThreadWatch watch;
+        // Only the outcome is kept: a copy of a 50 MB body here would count against the client.
+        std::optional<bool> ok;
+        std::size_t size = 0;
+        std::string error;
+        client.send(get(server.url("/sized?bytes=" + std::to_string(c.bytes)), c.kind),
+                    [&](const platform::HttpResult& r) {
+                        ok = r.ok;
+                        size = r.body.size();
+                        error = r.error;
+                    });
+        ASSERT_TRUE(qttest::waitUntil([&] { return ok.has_value(); }, 20000));
+        EXPECT_EQ(*ok, c.ok) << error;
+        EXPECT_EQ(size, c.ok ? c.bytes : 0u);
+        EXPECT_LT(watch.longestGapMs(), 250) << "the event thread stalled";
+    }
+}
+
+TEST_F(HttpClientTest, aStalledTransferFailsAfterTheStallTime) {
+    client.setStallTimeout(std::chrono::milliseconds(300));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    std::optional<platform::HttpResult> result;
+    client.send(get(server.url("/stall"), platform::HttpRequest::Kind::Feed),
+                [&](const platform::HttpResult& r) { result = r; });
+    ASSERT_TRUE(qttest::waitUntil([&] { return result.has_value(); }, 10000));
+    EXPECT_FALSE(result->ok);
+    EXPECT_NE(result->error.find("made no progress for 300 ms"), std::string::npos) << result->error;
+    EXPECT_GE(elapsed.elapsed(), 300);
+    EXPECT_TRUE(log.contains(server.url("/stall") + " made no progress")) << log.all();
+}
+
 // The net layer over the real client: only a 2xx form-list body reaches a handler; everything else is one
 // debug-log line naming the URL.
 TEST_F(HttpClientTest, serviceClientOverTheRealClientFiltersReplies) {
-    fake::RecordingLog log;
     const std::string base = "http://127.0.0.1:" + std::to_string(server.port());
     net::ServiceClient service(client, log, net::HostBaseUrls{base, base, base, base, base});
 

@@ -126,6 +126,26 @@ TEST_F(ModuleLoaderTest, theAlbumModuleIsInstalledBesideTheApp) {
     ASSERT_TRUE(body) << (platform.log.lines().empty() ? "" : platform.log.lines().back());
     EXPECT_EQ(body->rootClass(), "AlbumAppRoot");
     EXPECT_TRUE(body->layouts().hasStyle("body"));
+
+    // Mounted as the album list mounts it: its waiting frame shows at once, with its own shared values.
+    addLayout("clip Host\ntext shown at=0,0 size=10,10\n");
+    stage::Clip* host = start("Host");
+    ASSERT_TRUE(host);
+    auto hostValues = std::make_shared<identity::SharedValues>();
+    host->provide(hostValues);
+    stage::Clip* album = host->mount(body, 0, 0);
+    ASSERT_TRUE(album);
+    EXPECT_EQ(album->className(), "AlbumAppRoot");
+    EXPECT_EQ(album->currentLabel(), "waiting");
+    auto* values = album->provided<identity::SharedValues>();
+    ASSERT_TRUE(values);
+    EXPECT_NE(values, hostValues.get());
+    auto* dots = dynamic_cast<stage::Clip*>(stageUnderTest->findByPath("Host/AlbumAppRoot/WaitingDots"));
+    ASSERT_TRUE(dots) << "the waiting frame's indicator comes from the module's layouts";
+    EXPECT_TRUE(dots->isPlaying());
+    qtplatform::StageRenderer renderer;
+    EXPECT_FALSE(renderer.renderImage(*stageUnderTest, 1.0, {}).isNull());
+    EXPECT_EQ(loader.load(ALBUM_MODULE_ADDRESS), body) << "loaded once per run";
 }
 
 } // namespace

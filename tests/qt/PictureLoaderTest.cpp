@@ -1,6 +1,7 @@
 #include "qt/QtPictureLoader.h"
 
 #include "QtTestSupport.h"
+#include "platform/fake/Recorders.h"
 #include "qt/QtHttpClient.h"
 #include "qt/QtPicture.h"
 
@@ -48,17 +49,30 @@ TEST(PictureLoaderTest, decodesPngJpegAndGifAndRejectsTheRest) {
         r.status = 404;
         r.set_content(png, "image/png");
     });
+    // A few kilobytes that would decode to 20 million pixels: refused from the header.
+    QImage huge(5000, 4000, QImage::Format_Mono);
+    huge.fill(0);
+    const std::string hugePng = encoded(huge, "PNG");
+    ASSERT_LT(hugePng.size(), 1u << 20);
+    server.routes().Get("/huge.png", [&](const httplib::Request&, httplib::Response& r) {
+        r.set_content(hugePng, "image/png");
+    });
     server.start();
 
-    qtplatform::QtHttpClient http;
-    qtplatform::QtPictureLoader loader(http);
+    fake::RecordingLog log;
+    qtplatform::QtHttpClient http(log);
+    qtplatform::QtPictureLoader loader(http, log);
     struct Case {
         std::string path;
         int width;
         int height;
     };
-    for (const Case& c : std::vector<Case>{
-             {"/p.png", 7, 5}, {"/p.png.jpg", 7, 5}, {"/p.gif", 2, 1}, {"/junk", 0, 0}, {"/gone", 0, 0}}) {
+    for (const Case& c : std::vector<Case>{{"/p.png", 7, 5},
+                                           {"/p.png.jpg", 7, 5},
+                                           {"/p.gif", 2, 1},
+                                           {"/junk", 0, 0},
+                                           {"/gone", 0, 0},
+                                           {"/huge.png", 0, 0}}) {
         SCOPED_TRACE(c.path);
         bool called = false;
         std::shared_ptr<const platform::Picture> picture;
@@ -69,6 +83,9 @@ TEST(PictureLoaderTest, decodesPngJpegAndGifAndRejectsTheRest) {
         ASSERT_TRUE(qttest::waitUntil([&] { return called; }));
         if (c.width == 0) {
             EXPECT_EQ(picture, nullptr);
+            if (c.path == "/huge.png") {
+                EXPECT_TRUE(log.contains(server.url("/huge.png") + " is no picture of at most")) << log.all();
+            }
             continue;
         }
         ASSERT_NE(picture, nullptr);

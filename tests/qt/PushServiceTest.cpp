@@ -11,6 +11,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -103,6 +104,63 @@ TEST_F(PushServiceTest, unreachableProviderFailsTheRegistration) {
     push.start("123456789012", true, recordingEvents());
     ASSERT_TRUE(qttest::waitUntil([&] { return !failures.empty(); }));
     EXPECT_TRUE(tokens.empty());
+}
+
+// A provider that sends one endless event, or falls silent, loses its stream instead of the app's memory or a
+// connection for ever.
+TEST(PushServiceLimitsTest, anEndlessEventOrASilentStreamEndsTheStream) {
+    std::atomic<bool> quit{false};
+    std::atomic<bool> endless{true};
+    qttest::LocalServer server;
+    server.routes().Post("/push/register", [](const httplib::Request&, httplib::Response& response) {
+        response.set_content("status=ok&token=tok", "application/x-www-form-urlencoded");
+    });
+    server.routes().Get("/push/events", [&](const httplib::Request&, httplib::Response& response) {
+        response.set_chunked_content_provider(
+            "text/event-stream", [&](size_t offset, httplib::DataSink& sink) {
+                if (offset == 0) {
+                    return sink.write(": connected\n\ndata: ", 20);
+                }
+                if (endless) {
+                    // Varied letters: a run of one letter compresses so well that the access manager's own
+                    // decompression guard could end the stream first.
+                    static const std::string chunk = [] {
+                        std::string letters(16 * 1024, 'a');
+                        unsigned state = 12345;
+                        for (char& c : letters) {
+                            state = state * 1103515245u + 12345u;
+                            c = static_cast<char>('a' + (state >> 16) % 26);
+                        }
+                        return letters;
+                    }();
+                    return !quit && offset < (std::size_t{1} << 30) && sink.write(chunk.data(), chunk.size());
+                }
+                for (int waitedMs = 0; !quit && waitedMs < 20000; waitedMs += 10) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                return false;
+            });
+    });
+    server.start();
+    const std::string provider = "http://127.0.0.1:" + std::to_string(server.port()) + "/push";
+
+    for (const bool sendForEver : {true, false}) {
+        SCOPED_TRACE(sendForEver ? "endless event" : "silent stream");
+        endless = sendForEver;
+        QNetworkAccessManager manager;
+        fake::RecordingLog log;
+        qtplatform::QtPushService push(manager, provider, log);
+        if (!sendForEver) {
+            push.setSilenceTimeout(300);
+        }
+        push.start("123456789012", false, {});
+        const std::string expected =
+            sendForEver ? "an event passed 65536 bytes" : "the notification stream was silent for 300 ms";
+        EXPECT_TRUE(qttest::waitUntil([&] { return log.contains(expected); }, 10000)) << log.all();
+        EXPECT_TRUE(qttest::waitUntil([&] { return log.contains("notification stream ended"); }, 5000))
+            << log.all();
+    }
+    quit = true;
 }
 
 TEST_F(PushServiceTest, withoutAProviderPushIsUnsupported) {

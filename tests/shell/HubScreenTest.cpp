@@ -306,11 +306,15 @@ TEST_F(HubScreenTest, liveFrameOpensTheLivePageAndFrameSixteenHandsStraightOver)
 
 TEST_F(HubScreenTest, sectionFramesLeadBackToTheMenu) {
     reachMenu();
-    for (int frame : {5, 6, 7, 9, 10}) {
+    for (int frame : {6, 7, 9, 10}) {
         hub().gotoAndStop(frame);
         tap(kHub + "/sec_back");
         EXPECT_EQ(hub().currentFrame(), 1) << frame;
     }
+    // The album list has its own ways back.
+    hub().gotoAndStop("list");
+    tap(kHub + "/album_list/gob");
+    EXPECT_EQ(hub().currentFrame(), 1);
 }
 
 } // namespace

@@ -74,6 +74,7 @@ void FakeHttp::send(const platform::HttpRequest& request,
     sent.url = request.url;
     sent.body = request.body;
     sent.contentType = request.contentType;
+    sent.kind = request.kind;
     if (request.method == platform::HttpRequest::Method::Post) {
         sent.fields = decodeForm(request.body);
     }
@@ -123,6 +124,12 @@ bool FakeHttp::finish(std::uint64_t id, const platform::HttpResult& result) {
 
 bool FakeHttp::respond(std::uint64_t id, const std::string& body, int status) {
     platform::HttpResult result;
+    const auto request = m_pending.find(id);
+    if (request != m_pending.end() && body.size() > platform::replyLimitOf(request->second.kind)) {
+        result.error = "sent a reply over its limit of " +
+                       std::to_string(platform::replyLimitOf(request->second.kind)) + " bytes";
+        return finish(id, result);
+    }
     result.status = status;
     result.ok = status >= 200 && status < 300;
     result.body = body;

@@ -20,6 +20,7 @@ struct SentRequest {
     std::string url;
     std::string body;
     std::string contentType;
+    platform::HttpRequest::Kind kind = platform::HttpRequest::Kind::Form;
     std::map<std::string, std::string> fields;
 
     bool isPost() const { return method == platform::HttpRequest::Method::Post; }
@@ -30,7 +31,8 @@ struct SentRequest {
 };
 
 // Records every request and leaves it pending until the test answers or fails it, in any order. The
-// handler runs inside respond() or fail(), as a reply arriving from the network would.
+// handler runs inside respond() or fail(), as a reply arriving from the network would. A body over the
+// request kind's limit (platform::replyLimitOf) fails the request, as the real client cuts it off.
 class FakeHttp : public platform::HttpClient {
 public:
     void send(const platform::HttpRequest& request,

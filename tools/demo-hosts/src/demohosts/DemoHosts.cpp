@@ -12,11 +12,15 @@
 
 #include <httplib.h>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace demohosts {
@@ -27,8 +31,32 @@ namespace {
 
 // Request bodies are small forms; anything larger is refused with 413 before a handler runs.
 constexpr std::size_t kPayloadMaxBytes = 64 * 1024;
-// Event streams each hold a worker for as long as they are open.
-constexpr std::size_t kWorkersPerHost = 32;
+// Each connection holds a worker while it is open: event streams (at most PushHub::kStreamsInAll) and
+// idle or slow connections until their time-outs below; the rest is room for requests.
+constexpr std::size_t kWorkersPerHost = 96;
+// The library listens with a backlog of 5; a burst of clients connecting at once needs more.
+constexpr int kListenBacklog = 512;
+// Seconds an idle kept-alive connection, a silent read or a stuck write may hold a worker.
+constexpr int kKeepAliveSeconds = 3;
+constexpr int kReadTimeoutSeconds = 5;
+constexpr int kWriteTimeoutSeconds = 5;
+
+// A declared body past the limit is refused from its headers, before the library would read (and
+// wait for) the whole body only to refuse it then.
+httplib::Server::HandlerResponse refuseOversizedBody(const httplib::Request& req, httplib::Response& res) {
+    const std::string declared = req.get_header_value("Content-Length");
+    if (declared.empty())
+        return httplib::Server::HandlerResponse::Unhandled;
+    char* end = nullptr;
+    errno = 0;
+    const unsigned long long length = std::strtoull(declared.c_str(), &end, 10);
+    if (errno == 0 && end != declared.c_str() && *end == '\0' && length <= kPayloadMaxBytes)
+        return httplib::Server::HandlerResponse::Unhandled;
+    res.status = 413;
+    res.set_header("Connection", "close");
+    res.set_content("request body too large", "text/plain");
+    return httplib::Server::HandlerResponse::Handled;
+}
 
 } // namespace
 
@@ -93,13 +121,21 @@ void DemoHosts::buildServers() {
         server->set_payload_max_length(kPayloadMaxBytes);
         // Address reuse only: the library's default also sets SO_REUSEPORT, which would let a second
         // instance bind the same ports and share the traffic instead of failing.
-        server->set_socket_options([](int sock) {
+        // The listening socket is kept so that start() can raise its backlog.
+        int* listening = &m_listeningSockets[static_cast<std::size_t>(host)];
+        *listening = -1;
+        server->set_socket_options([listening](int sock) {
             const int yes = 1;
             setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+            // Without it a reply on a kept-alive connection waits for the client's delayed ACK (40 ms).
+            setsockopt(sock, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
+            *listening = sock;
         });
-        server->set_keep_alive_timeout(5);
-        server->set_read_timeout(10);
-        server->set_write_timeout(10);
+        server->set_tcp_nodelay(true);
+        server->set_keep_alive_timeout(kKeepAliveSeconds);
+        server->set_read_timeout(kReadTimeoutSeconds);
+        server->set_write_timeout(kWriteTimeoutSeconds);
+        server->set_pre_routing_handler(refuseOversizedBody);
         auto routerOwner = std::make_unique<HostRouter>(*server, host, m_config.faults, *m_stop);
         HostRouter& router = *routerOwner;
         switch (host) {
@@ -143,6 +179,9 @@ bool DemoHosts::start() {
             allBound = false;
             break;
         }
+        // Listening again on a listening socket only changes its backlog.
+        if (m_listeningSockets[i] >= 0)
+            ::listen(m_listeningSockets[i], kListenBacklog);
     }
     // Serve on every bound socket; after a failed bind this is only so that stop() closes them.
     for (std::size_t i = 0; i < m_servers.size(); ++i) {

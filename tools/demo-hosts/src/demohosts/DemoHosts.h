@@ -72,6 +72,7 @@ private:
     // The routers' handlers refer to them, so they live as long as their servers.
     std::array<std::unique_ptr<HostRouter>, 5> m_routers;
     std::array<std::thread, 5> m_threads;
+    std::array<int, 5> m_listeningSockets{-1, -1, -1, -1, -1};
     std::unique_ptr<LiveServer> m_live;
     bool m_running = false;
 };

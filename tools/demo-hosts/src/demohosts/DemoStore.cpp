@@ -1,6 +1,7 @@
 #include "demohosts/DemoStore.h"
 
 #include "demohosts/MarkupEscape.h"
+#include "demohosts/TextField.h"
 
 #include <sodium.h>
 
@@ -103,7 +104,7 @@ SignUpResult DemoStore::signUp(const std::string& email, const std::string& user
         return SignUpResult::Refused;
     if (m_db.queryOne("SELECT id FROM accounts WHERE email = ?", {email}))
         return SignUpResult::Refused;
-    const std::string hash = hashPassword(password);
+    const std::string hash = m_hashes.run([&] { return hashPassword(password); });
     try {
         m_db.execute(
             "INSERT INTO accounts (email, username, pass_hash, state, age, gender, artist_id, created_at) "
@@ -122,7 +123,9 @@ std::optional<Member> DemoStore::login(const std::string& email, const std::stri
     if (!row)
         return std::nullopt;
     const std::string hash = sqlText((*row)[4]);
-    if (crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) != 0)
+    const bool matches = m_hashes.run(
+        [&] { return crypto_pwhash_str_verify(hash.c_str(), password.data(), password.size()) == 0; });
+    if (!matches)
         return std::nullopt;
     return Member{sqlInt((*row)[0]), sqlText((*row)[1]), sqlText((*row)[2]), sqlText((*row)[3])};
 }
@@ -161,7 +164,7 @@ std::pair<std::string, std::string> DemoStore::chosenAlbum(const SampleContent& 
 }
 
 void DemoStore::addComment(const std::string& wall, const std::string& author, const std::string& text) {
-    std::string body = text.substr(0, kCommentMaxBytes);
+    const std::string body = cutText(text, kCommentMaxBytes);
     m_db.execute("INSERT INTO comments (wall, author, body, created_at) VALUES (?, ?, ?, ?)",
                  {wall, author, body, nowSec()});
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demohosts/Database.h"
+#include "demohosts/HashGate.h"
 #include "demohosts/SampleContent.h"
 
 #include <cstdint>
@@ -47,6 +48,8 @@ class DemoStore {
 public:
     static constexpr std::size_t kCommentMaxBytes = 1000;
     static constexpr std::size_t kWallSize = 30;
+    // Password hashes (sign-up and login) running at once: 4 x 64 MiB at most.
+    static constexpr std::size_t kConcurrentHashes = 4;
 
     explicit DemoStore(const std::filesystem::path& file);
 
@@ -59,6 +62,8 @@ public:
     // The member whose e-mail and password match; nothing otherwise.
     std::optional<Member> login(const std::string& email, const std::string& password);
     std::optional<Member> member(std::int64_t id);
+    // The most password hashes that ran at once since the store opened.
+    std::size_t peakConcurrentHashes() const { return m_hashes.peak(); }
 
     // The member the hosts take as "the subscriber" for requests that name nobody: the last one logged in.
     void setCurrentMember(std::optional<std::int64_t> id);
@@ -102,6 +107,7 @@ private:
     void setSetting(const std::string& key, const std::string& value);
 
     Database m_db;
+    HashGate m_hashes{kConcurrentHashes};
 };
 
 } // namespace demohosts

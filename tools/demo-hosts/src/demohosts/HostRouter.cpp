@@ -2,6 +2,7 @@
 
 #include "demohosts/DemoStore.h"
 #include "demohosts/MediaStore.h"
+#include "demohosts/TextField.h"
 
 #include <arpa/inet.h>
 #include <dirent.h>
@@ -81,7 +82,7 @@ void HostRouter::form(const std::string& path, const std::string& roleField,
     m_server.Post(literalPattern(path), [this, roleField, ops = std::move(operations)](
                                             const httplib::Request& req, httplib::Response& res) {
         runForm(req, res, [&]() {
-            const FormFields fields = decodeForm(req.body);
+            const FormFields fields = validFields(decodeForm(req.body));
             const auto role = fields.find(roleField);
             if (role == fields.end())
                 return unknownRequest();
@@ -96,7 +97,7 @@ void HostRouter::form(const std::string& path, const std::string& roleField,
 void HostRouter::form(const std::string& path, FormHandler handler) {
     m_server.Post(literalPattern(path),
                   [this, h = std::move(handler)](const httplib::Request& req, httplib::Response& res) {
-                      runForm(req, res, [&]() { return h(decodeForm(req.body)); });
+                      runForm(req, res, [&]() { return h(validFields(decodeForm(req.body))); });
                   });
 }
 

@@ -2,6 +2,7 @@
 #include "demohosts/FeedWriter.h"
 #include "demohosts/HostRouter.h"
 #include "demohosts/RouteContext.h"
+#include "demohosts/TextField.h"
 
 #include <algorithm>
 #include <memory>
@@ -321,7 +322,7 @@ void installNetworkRoutes(HostRouter& r, RouteContext& ctx) {
 
     // Push provider for the desktop platform.
     r.post("/push/register", [&](const httplib::Request& req, httplib::Response& res) {
-        const FormFields f = decodeForm(req.body);
+        const FormFields f = validFields(decodeForm(req.body));
         const std::string sender = field(f, "sender");
         if (!isTwelveDigits(sender)) {
             sendPlainForm(
@@ -340,11 +341,18 @@ void installNetworkRoutes(HostRouter& r, RouteContext& ctx) {
             sendPlainForm(res, 404, {{"status", "error"}, {"error_id", "2"}, {"message", "unknown token"}});
             return;
         }
+        std::shared_ptr<PushHub::StreamSlot> slot = ctx.push.openStream(token);
+        if (!slot) {
+            sendPlainForm(res, 429,
+                          {{"status", "error"}, {"error_id", "3"}, {"message", "too many event streams"}});
+            return;
+        }
         res.set_header("Cache-Control", "no-cache");
         auto greeted = std::make_shared<bool>(false);
         auto sinceKeepAliveMs = std::make_shared<long>(0);
-        res.set_chunked_content_provider("text/event-stream", [&ctx, token, greeted, sinceKeepAliveMs](
-                                                                  std::size_t, httplib::DataSink& sink) {
+        // The provider holds the slot: the place frees when the library drops the response.
+        res.set_chunked_content_provider("text/event-stream", [&ctx, token, greeted, sinceKeepAliveMs,
+                                                               slot](std::size_t, httplib::DataSink& sink) {
             std::string chunk;
             if (!*greeted) {
                 *greeted = true;
@@ -377,7 +385,7 @@ void installNetworkRoutes(HostRouter& r, RouteContext& ctx) {
     });
 
     r.post("/push/send", [&](const httplib::Request& req, httplib::Response& res) {
-        const FormFields f = decodeForm(req.body);
+        const FormFields f = validFields(decodeForm(req.body));
         const PushNotification n{field(f, "payload"), field(f, "badge"), field(f, "title"),
                                  field(f, "alert")};
         if (field(f, "all") == "1") {
@@ -404,7 +412,7 @@ void installNetworkRoutes(HostRouter& r, RouteContext& ctx) {
         sendPlainForm(res, 200, {{"status", "ok"}});
     };
     r.post("/collect", [collect](const httplib::Request& req, httplib::Response& res) {
-        collect(decodeForm(req.body), res);
+        collect(validFields(decodeForm(req.body)), res);
     });
     // For tests and the curious: the play reports received, one form-encoded line each.
     r.get("/plays/list", [&](const httplib::Request&, httplib::Response& res) {
@@ -424,7 +432,7 @@ void installNetworkRoutes(HostRouter& r, RouteContext& ctx) {
     r.get("/collect", [collect](const httplib::Request& req, httplib::Response& res) {
         FormFields f;
         for (const auto& [key, value] : req.params)
-            f[key] = value;
+            f[validText(key)] = validText(value);
         collect(f, res);
     });
 }

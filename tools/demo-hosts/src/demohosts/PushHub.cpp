@@ -83,6 +83,29 @@ std::optional<PushNotification> PushHub::next(const std::string& token, long wai
     }
 }
 
+std::unique_ptr<PushHub::StreamSlot> PushHub::openStream(const std::string& token) {
+    std::lock_guard lock(m_mutex);
+    std::size_t& open = m_openStreams[token];
+    if (open >= kStreamsPerToken || m_openStreamsInAll >= kStreamsInAll) {
+        if (open == 0)
+            m_openStreams.erase(token);
+        return nullptr;
+    }
+    ++open;
+    ++m_openStreamsInAll;
+    return std::make_unique<StreamSlot>(*this, token);
+}
+
+void PushHub::closeStream(const std::string& token) {
+    std::lock_guard lock(m_mutex);
+    auto it = m_openStreams.find(token);
+    if (it == m_openStreams.end())
+        return;
+    --m_openStreamsInAll;
+    if (--it->second == 0)
+        m_openStreams.erase(it);
+}
+
 void PushHub::wakeAll() {
     { std::lock_guard lock(m_mutex); }
     m_cv.notify_all();

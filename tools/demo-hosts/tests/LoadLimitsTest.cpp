@@ -1,0 +1,175 @@
+#include "TestService.h"
+
+#include "demohosts/DemoStore.h"
+#include "demohosts/PushHub.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+#include <vector>
+
+namespace demohosts::test {
+namespace {
+
+using H = HostKind;
+using Clock = std::chrono::steady_clock;
+
+// A plain TCP connection to a host, for clients that misbehave: silent, slow, or never reading.
+class RawConnection {
+public:
+    explicit RawConnection(int port) {
+        m_fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        m_connected = ::connect(m_fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+    }
+    ~RawConnection() { ::close(m_fd); }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+
+    bool connected() const { return m_connected; }
+    bool send(const std::string& text) {
+        return ::send(m_fd, text.data(), text.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(text.size());
+    }
+    // What arrives within timeoutMs, up to the first pause after something arrived.
+    std::string receive(int timeoutMs) {
+        std::string text;
+        pollfd p{m_fd, POLLIN, 0};
+        while (::poll(&p, 1, text.empty() ? timeoutMs : 100) > 0) {
+            char buffer[4096];
+            const ssize_t got = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (got <= 0)
+                break;
+            text.append(buffer, static_cast<std::size_t>(got));
+        }
+        return text;
+    }
+
+private:
+    int m_fd = -1;
+    bool m_connected = false;
+};
+
+long msSince(Clock::time_point start) {
+    return static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+FormPairs demoLogin() {
+    return {
+        {"email", "fan@example.com"}, {"pass", "demo-pass"}, {"art_id", "demo01"}, {"lon", ""}, {"lat", ""}};
+}
+
+// The server answers on the same kept-alive connection without waiting for the client's delayed ACK.
+TEST(LoadLimitsTest, keptAliveRequestsTakeNoDelayedAckPause) {
+    TestService service;
+    auto cli = service.client(H::AppServices);
+    cli->set_keep_alive(true);
+    // As the app's HTTP stack does: the client writes without delay, so any pause is the server's.
+    cli->set_tcp_nodelay(true);
+    const std::string body = encodeForm({{"parse_var", "thebio"}});
+    ASSERT_TRUE(cli->Post("/info_for_app.php", body, "application/x-www-form-urlencoded"));
+    for (int i = 0; i < 3; ++i) {
+        const auto start = Clock::now();
+        const auto result = cli->Post("/info_for_app.php", body, "application/x-www-form-urlencoded");
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->status, 200);
+        EXPECT_LT(msSince(start), 30) << "request " << i + 2 << " on the kept-alive connection";
+    }
+}
+
+TEST(LoadLimitsTest, eventStreamsAndIdleConnectionsDoNotStopLogins) {
+    TestService service;
+    const FormFields registered = service.post(H::Network, "/push/register", {{"sender", "123456789012"}});
+    const std::string token = registered.at("token");
+
+    std::vector<std::unique_ptr<RawConnection>> streams;
+    int refused = 0;
+    for (int i = 0; i < 32; ++i) {
+        streams.push_back(std::make_unique<RawConnection>(service.port(H::Network)));
+        ASSERT_TRUE(streams.back()->connected());
+        ASSERT_TRUE(
+            streams.back()->send("GET /push/events?token=" + token + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+        const std::string answer = streams.back()->receive(2000);
+        refused += answer.find("429") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(refused, 32 - static_cast<int>(PushHub::kStreamsPerToken));
+
+    std::vector<std::unique_ptr<RawConnection>> idle;
+    for (int i = 0; i < 32; ++i)
+        idle.push_back(std::make_unique<RawConnection>(service.port(H::Network)));
+
+    const auto start = Clock::now();
+    const FormFields reply = service.post(H::Network, "/login_artist_app.php", demoLogin());
+    EXPECT_EQ(reply.count("return_msg") ? reply.at("return_msg") : "", "all_good");
+    EXPECT_LT(msSince(start), 2000) << "the login waited for a free worker";
+}
+
+TEST(LoadLimitsTest, streamPlacesFreeWhenStreamsClose) {
+    TestService service;
+    const std::string token =
+        service.post(H::Network, "/push/register", {{"sender", "123456789012"}}).at("token");
+    auto openOne = [&] {
+        auto c = std::make_unique<RawConnection>(service.port(H::Network));
+        c->send("GET /push/events?token=" + token + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+        return c;
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::unique_ptr<RawConnection>> open;
+        for (std::size_t i = 0; i < PushHub::kStreamsPerToken; ++i) {
+            open.push_back(openOne());
+            EXPECT_NE(open.back()->receive(2000).find(": connected"), std::string::npos);
+        }
+        open.clear();
+        // The server notices a closed stream at its next poll (a second) at the latest.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+}
+
+TEST(LoadLimitsTest, anOversizedDeclaredBodyIsRefusedAtOnce) {
+    TestService service;
+    RawConnection c(service.port(H::Network));
+    ASSERT_TRUE(c.connected());
+    const auto start = Clock::now();
+    ASSERT_TRUE(
+        c.send("POST /make_comm.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100000000\r\n\r\n"));
+    const std::string answer = c.receive(5000);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
+    EXPECT_LT(msSince(start), 1000);
+}
+
+TEST(LoadLimitsTest, loginsAtOnceQueueForTheHashes) {
+    TestService service;
+    constexpr int kClients = 12;
+    std::atomic<int> good{0};
+    std::vector<std::thread> clients;
+    for (int i = 0; i < kClients; ++i) {
+        clients.emplace_back([&] {
+            auto cli = service.client(H::Network, 30);
+            const auto result = cli->Post("/login_artist_app.php", encodeForm(demoLogin()),
+                                          "application/x-www-form-urlencoded");
+            if (result && decodeForm(result->body)["return_msg"] == "all_good")
+                ++good;
+        });
+    }
+    for (auto& t : clients)
+        t.join();
+    EXPECT_EQ(good, kClients);
+    EXPECT_GE(service.hosts().store().peakConcurrentHashes(), 1u);
+    EXPECT_LE(service.hosts().store().peakConcurrentHashes(), DemoStore::kConcurrentHashes);
+}
+
+} // namespace
+} // namespace demohosts::test
