@@ -1,10 +1,12 @@
 # Run as a script: writes OUTPUT, a C++ source holding every LAYOUT_DIR/*.layout file (and the files listed in
-# EXTRA_FILES) as strings, returned by app::FUNCTION() (embeddedLayouts unless named).
+# EXTRA_FILES, joined by "|") as strings, returned by app::FUNCTION() (embeddedLayouts unless named).
 if(NOT FUNCTION)
     set(FUNCTION embeddedLayouts)
 endif()
 file(GLOB files ${LAYOUT_DIR}/*.layout)
-list(APPEND files ${EXTRA_FILES})
+# EXTRA_FILES may list several files, joined by "|".
+string(REPLACE "|" ";" extra_files "${EXTRA_FILES}")
+list(APPEND files ${extra_files})
 list(SORT files)
 set(body "// Generated from layouts/ by cmake/EmbedLayouts.cmake. Do not edit.\n")
 string(APPEND body "#include \"app/EmbeddedLayouts.h\"\n\nnamespace app {\n\n")

@@ -16,6 +16,8 @@ stage::LayoutLibrary albumLayoutLibrary();
 
 // Every clip class of the album app module.
 void registerAlbumAppClips(stage::ClipRegistry& registry);
+// The players, the player panel and the panels beside them (part of registerAlbumAppClips).
+void registerAlbumPlayerClips(stage::ClipRegistry& registry);
 
 // The album app as an app body, to be mounted inside the artist app's album list: its own layouts and
 // classes, AlbumAppRoot at its root, and its own identity::SharedValues, new at every mount.

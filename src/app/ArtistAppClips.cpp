@@ -9,11 +9,17 @@
 #include "account/StateDrawer.h"
 #include "account/StatePicker.h"
 #include "ads/VideoBanner.h"
+#include "community/NewsPanel.h"
 #include "community/RadioCommentForm.h"
 #include "community/RadioCommentsList.h"
+#include "community/SocialLinksDrawer.h"
 #include "community/StreamCommentForm.h"
 #include "community/StreamCommentsList.h"
+#include "content/AppCard.h"
+#include "content/ArtistInfoPanel.h"
+#include "content/PhotoGalleryScreen.h"
 #include "music/AlbumChoiceList.h"
+#include "music/MusicCatalogueList.h"
 #include "music/PlayerCore.h"
 #include "music/RadioCoverRotator.h"
 #include "music/RadioPlayer.h"
@@ -29,6 +35,9 @@
 #include "video/StreamPlayer.h"
 #include "video/StreamViewScreen.h"
 #include "video/VideoSectionScreen.h"
+#include "web/MerchPage.h"
+#include "web/ProgramPage.h"
+#include "web/StoreScreen.h"
 
 namespace app {
 namespace {
@@ -47,6 +56,15 @@ void registerArtistAppClips(stage::ClipRegistry& registry) {
     registry.add<shell::ConnectionNotice>("ConnectionNotice");
     registry.add<shell::ExitDrawer>("ExitDrawer");
     registry.add<account::MemberScreen>("MemberScreen");
+    registry.add<web::StoreScreen>("StoreScreen");
+    registry.add<music::MusicCatalogueList>("MusicCatalogueList");
+    registry.add<content::AppCard>("AppCard");
+    registry.add<community::SocialLinksDrawer>("SocialLinksDrawer");
+    registry.add<community::NewsPanel>("NewsPanel");
+    registry.add<content::PhotoGalleryScreen>("PhotoGalleryScreen");
+    registry.add<content::ArtistInfoPanel>("ArtistInfoPanel");
+    registry.add<web::MerchPage>("MerchPage");
+    registry.add<web::ProgramPage>("ProgramPage");
     registry.add<account::StateDrawer>("StateDrawer");
     registry.add<account::AgeDrawer>("AgeDrawer");
     registry.add<account::GenderDrawer>("GenderDrawer");

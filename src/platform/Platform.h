@@ -4,6 +4,7 @@
 #include "platform/AppLifecycle.h"
 #include "platform/Clock.h"
 #include "platform/DebugLog.h"
+#include "platform/EmbeddedWebView.h"
 #include "platform/HttpClient.h"
 #include "platform/KeyValueStore.h"
 #include "platform/LiveStream.h"
@@ -42,6 +43,7 @@ struct Platform {
     SoundFactory& sounds = soundsUnavailable();
     ModuleLoader& modules = modulesUnavailable();
     LiveStreamClient& liveStreams = liveStreamsUnavailable();
+    EmbeddedWebViews& embeddedWebViews = embeddedWebViewsUnavailable();
 };
 
 } // namespace platform

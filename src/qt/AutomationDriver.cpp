@@ -237,6 +237,21 @@ QJsonObject AutomationDriver::webView() const {
     out["open"] = open;
     out["url"] = open ? view->url() : QString();
     out["canGoBack"] = open && view->canGoBack();
+    const EngineEmbeddedView* embedded = m_platform.embeddedWebViews.current();
+    const bool shown = embedded && embedded->isOpen();
+    QJsonObject page;
+    page["open"] = shown;
+    page["url"] = shown ? embedded->url() : QString();
+    page["loading"] = shown && embedded->loading();
+    page["canGoBack"] = shown && embedded->canGoBack();
+    page["canGoForward"] = shown && embedded->canGoForward();
+    QJsonArray viewport;
+    if (shown) {
+        const platform::DesignRect r = embedded->viewport();
+        viewport = QJsonArray{r.x, r.y, r.width, r.height};
+    }
+    page["viewport"] = viewport;
+    out["embedded"] = page;
     return out;
 }
 

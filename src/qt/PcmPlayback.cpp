@@ -3,12 +3,15 @@
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
+#include <QCoreApplication>
 #include <QMediaDevices>
 #include <QTimer>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
+#include <vector>
 
 namespace qtplatform {
 
@@ -31,6 +34,35 @@ std::int16_t scaled(std::int16_t sample, float gain) {
 
 float level(std::int16_t sample) {
     return std::min(1.0f, static_cast<float>(std::abs(static_cast<int>(sample))) / 32767.0f);
+}
+
+// Stopped sinks that must not be deleted yet. Qt 6.4's PulseAudio sink asks the server to drain the stream
+// on every underrun and passes its own address along; the answer comes on the audio server's thread, even
+// after stop() has returned (a flush or the end of the sound completes it), and a sink deleted by then is
+// written to and signalled from that thread. The server answers one connection's requests in order, and
+// a sink's start() waits for the answer to its new stream: once a later sink has started, every answer
+// meant for a sink stopped before it has been handled. Those of the last sound of the process stay until
+// it exits; the list is never destroyed, so none is deleted after the application object has gone.
+using SinkList = std::vector<std::unique_ptr<QAudioSink>>;
+
+SinkList& stoppedSinks() {
+    static auto* sinks = new SinkList;
+    return *sinks;
+}
+
+void keepUntilAnotherSinkStarts(std::unique_ptr<QAudioSink> sink) {
+    stoppedSinks().push_back(std::move(sink));
+}
+
+// Deleted from the event loop rather than here: a PulseAudio sink's destructor runs the event loop itself.
+void releaseStoppedSinks() {
+    if (stoppedSinks().empty() || !QCoreApplication::instance()) {
+        return;
+    }
+    auto released = std::make_shared<SinkList>(std::move(stoppedSinks()));
+    stoppedSinks().clear();
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(), [released] { released->clear(); }, Qt::QueuedConnection);
 }
 
 } // namespace
@@ -116,6 +148,7 @@ bool PcmPlayback::openDevice() {
         closeDevice();
         return false;
     }
+    releaseStoppedSinks();
     return true;
 }
 
@@ -125,8 +158,8 @@ void PcmPlayback::closeDevice() {
     }
     m_sink->reset();
     m_sink->stop();
-    m_sink.reset();
     m_device = nullptr;
+    keepUntilAnotherSinkStarts(std::move(m_sink));
 }
 
 std::int64_t PcmPlayback::deviceBufferedFrames() const {

@@ -6,6 +6,7 @@
 #include "qt/QtAnalyticsTracker.h"
 #include "qt/QtClock.h"
 #include "qt/QtDebugLog.h"
+#include "qt/QtEmbeddedWebViews.h"
 #include "qt/QtHttpClient.h"
 #include "qt/QtLifecycle.h"
 #include "qt/QtLiveStreamClient.h"
@@ -73,6 +74,7 @@ public:
     QtSoundFactory sounds{http.manager(), sound};
     QtLiveStreamClient liveStreams{sound};
     QtRichWebViews richWebViews;
+    QtEmbeddedWebViews embeddedWebViews{richWebViews, browser};
     QtModuleLoader modules;
     std::unique_ptr<ProtectedStore> protectedStore;
     std::unique_ptr<PlainStore> plainStore;

@@ -79,14 +79,19 @@ bool QtRichWebViews::loadEngine() {
     return true;
 }
 
-std::unique_ptr<platform::RichWebView> QtRichWebViews::create() {
+RichWebSession* QtRichWebViews::session() {
     if (!m_window || !loadEngine()) {
-        return m_fallback.create();
+        return nullptr;
     }
     if (!m_session) {
         m_session = m_engine->createSession(*m_window, QString::fromStdString(m_storageDir));
     }
-    std::unique_ptr<EngineWebView> view = m_session ? m_session->createView() : nullptr;
+    return m_session.get();
+}
+
+std::unique_ptr<platform::RichWebView> QtRichWebViews::create() {
+    RichWebSession* engine = session();
+    std::unique_ptr<EngineWebView> view = engine ? engine->createView() : nullptr;
     if (!view) {
         return m_fallback.create();
     }

@@ -42,6 +42,11 @@ public:
     // The newest view still in existence that came from the engine; nullptr when none.
     EngineWebView* current() const;
 
+    // The one engine session of the run (its profile serves the embedded views too), made on first use; the
+    // engine module is loaded then. nullptr without a window or without the module.
+    RichWebSession* session();
+    platform::DebugLog& log() { return m_log; }
+
 private:
     bool loadEngine();
 

@@ -1,12 +1,15 @@
 #pragma once
 
+#include "platform/EmbeddedWebView.h"
 #include "platform/RichWebView.h"
 
 #include <QString>
 #include <QtPlugin>
 
+#include <functional>
 #include <memory>
 
+class QRect;
 class QWidget;
 
 namespace qtplatform {
@@ -21,12 +24,29 @@ public:
     virtual void pressBackKey() = 0;
 };
 
+// An embedded view made by the web engine module: beyond the platform's view it tells automation what it
+// shows.
+class EngineEmbeddedView : public platform::EmbeddedWebView {
+public:
+    // The page shown now, or the one asked for until the first one is committed; empty once disposed.
+    virtual QString url() const = 0;
+    virtual bool loading() const = 0;
+    virtual platform::DesignRect viewport() const = 0;
+};
+
+// Where a viewport in design units lies in the window now, in the window's own (device-independent) pixels.
+using ViewportMapper = std::function<QRect(const platform::DesignRect&)>;
+
 // The views of one run, over one window. Owns the browsing profile (cookies, storage), so it must outlive
 // every view it made and go before the QApplication does.
 class RichWebSession {
 public:
     virtual ~RichWebSession() = default;
     virtual std::unique_ptr<EngineWebView> createView() = 0;
+    // A view over `viewport`, placed by `mapper` now and again whenever the window changes size. It shares
+    // the session's profile with the rich views.
+    virtual std::unique_ptr<EngineEmbeddedView> createEmbeddedView(const platform::DesignRect& viewport,
+                                                                   ViewportMapper mapper) = 0;
 };
 
 // The root object of the web engine module. The main library knows only this interface, so the engine (and
@@ -42,5 +62,5 @@ public:
 
 } // namespace qtplatform
 
-#define ARTIST_RICH_WEB_ENGINE_IID "app.artist.RichWebEngine/1"
+#define ARTIST_RICH_WEB_ENGINE_IID "app.artist.RichWebEngine/2"
 Q_DECLARE_INTERFACE(qtplatform::RichWebEngine, ARTIST_RICH_WEB_ENGINE_IID)

@@ -22,6 +22,116 @@ Tour::Tour(AutomationDriver& driver, stage::Stage& stage, platform::DebugLog& lo
     m_timer.setSingleShot(true);
 }
 
+namespace {
+
+// The album app, opened from the hub's list drawer: its menu, the song list playing with a like taken and
+// the share panel open, the player panel in each of its views, and the photo strip dragged.
+// The store: its list, the "Mix" product with its card turned, its purchase page in the page viewer; the
+// program page; the gallery with its strip dragged; the artist's about frame with its info picture, the open
+// social-links drawer and the open news panel.
+void appendStoreSteps(std::vector<Tour::Step>& steps, const std::string& hub) {
+    using Action = Tour::Action;
+    const std::string store = hub + "/StoreScreen";
+    const std::string mix = store + "/catalogue/kinetic/content/product_0";
+    const std::string gallery = hub + "/PhotoGalleryScreen";
+    const std::string social = hub + "/SocialLinksDrawer";
+    const std::string news = hub + "/NewsPanel";
+    const std::vector<Tour::Step> road = {
+        {"", Action::Press, hub + "/chang/chag_btn", ""},
+        {"", Action::WaitLabel, hub + "/chang", "open"},
+        {"", Action::Press, hub + "/chang/art_list", ""},
+        {"", Action::WaitShown, mix, ""},
+        {"30-store-list", Action::Pause, "", "1500"},
+        {"", Action::Press, mix, ""},
+        {"", Action::WaitLabel, store, "detail"},
+        {"31-product", Action::Pause, "", "1500"},
+        {"", Action::Press, store + "/AppCard/card", ""},
+        {"", Action::WaitLabel, store + "/AppCard", "back"},
+        {"32-product-card-turned", Action::Pause, "", "1500"},
+        {"", Action::Press, store + "/dload", ""},
+        {"", Action::WaitLabel, store, "purchase"},
+        {"33-purchase-page", Action::Pause, "", "3000"},
+        {"", Action::Press, store + "/bbc", ""},
+        {"", Action::WaitLabel, store, "detail"},
+        {"", Action::Goto, hub, "menu"},
+        {"", Action::Press, hub + "/chang/chag_btn", ""},
+        {"", Action::WaitLabel, hub + "/chang", "open"},
+        {"", Action::Press, hub + "/chang/closs", ""},
+        {"34-program-page", Action::Pause, "", "3000"},
+        {"", Action::Press, hub + "/ProgramPage/bbc", ""},
+        {"", Action::Press, hub + "/gallery_btn", ""},
+        {"", Action::WaitShown, gallery + "/strip/content/photo0", ""},
+        {"", Action::Pause, "", "1500"},
+        {"", Action::Drag, gallery + "/strip", "0,-260,400"},
+        {"35-gallery", Action::Pause, "", "1200"},
+        {"", Action::Press, gallery + "/bicc", ""},
+        {"", Action::Press, hub + "/about_btn", ""},
+        {"36-artist-info", Action::Pause, "", "1500"},
+        {"", Action::Press, social + "/mbut", ""},
+        {"", Action::WaitLabel, social, "open"},
+        {"37-social-links", Action::Pause, "", "800"},
+        {"", Action::Press, social + "/ext", ""},
+        {"", Action::WaitLabel, social, "closed"},
+        {"", Action::Press, news + "/drop", ""},
+        {"", Action::WaitLabel, news, "open"},
+        {"38-news", Action::Pause, "", "1000"},
+        {"", Action::Press, news + "/ext", ""},
+        {"", Action::WaitLabel, news, "closed_again"},
+        {"", Action::Goto, hub, "menu"},
+    };
+    steps.insert(steps.end(), road.begin(), road.end());
+}
+
+void appendAlbumSteps(std::vector<Tour::Step>& steps, const std::string& hub) {
+    using Action = Tour::Action;
+    const std::string list = hub + "/album_list";
+    const std::string album = list + "/AlbumAppRoot";
+    const std::string songs = album + "/SongListPlayer";
+    const std::string panel = album + "/AlbumPlayerPanel";
+    const std::string strip = panel + "/AlbumPhotosScreen/strip";
+    const std::vector<Tour::Step> road = {
+        {"", Action::Press, hub + "/chang/chag_btn", ""},
+        {"", Action::WaitLabel, hub + "/chang", "open"},
+        {"", Action::Press, hub + "/chang/my_list", ""},
+        {"", Action::WaitShown, list + "/kinetic/content/album_0", ""},
+        {"", Action::Press, list + "/kinetic/content/album_0", ""},
+        {"", Action::WaitLabel, album, "menu"},
+        {"17-album-menu", Action::Pause, "", "1500"},
+        {"", Action::Press, album + "/play_txt", ""},
+        {"", Action::WaitLabel, album, "songs"},
+        {"", Action::Pause, "", "1000"},
+        {"", Action::Press, songs + "/list", ""},
+        {"", Action::WaitLabel, songs, "playing"},
+        {"18-song-list-playing", Action::Pause, "", "3000"},
+        {"", Action::WaitLabel, songs + "/likes", "offered"},
+        {"", Action::Press, songs + "/likes/like", ""},
+        {"", Action::WaitLabel, songs + "/likes", "liked"},
+        {"", Action::WaitLabel, songs + "/share", "offered"},
+        {"", Action::Press, songs + "/share/shar", ""},
+        {"", Action::WaitLabel, songs + "/share", "open"},
+        {"19-song-liked-and-shared", Action::Pause, "", "1000"},
+        {"", Action::Press, songs + "/share/ext", ""},
+        {"", Action::Press, album + "/backagain", ""},
+        {"", Action::WaitLabel, album, "menu"},
+        {"", Action::Press, album + "/music", ""},
+        {"", Action::WaitLabel, panel, "player"},
+        {"20-album-player", Action::Pause, "", "3000"},
+        {"", Action::Press, panel + "/bio", ""},
+        {"", Action::WaitLabel, panel, "notes"},
+        {"21-liner-notes", Action::Pause, "", "1000"},
+        {"", Action::Press, panel + "/photo", ""},
+        {"", Action::WaitShown, strip + "/content/photo1", ""},
+        {"", Action::Drag, strip, "0,-260,300"},
+        {"22-photo-strip-dragged", Action::Pause, "", "1500"},
+        {"", Action::Press, album + "/back", ""},
+        {"", Action::Press, list + "/cback", ""},
+        {"", Action::WaitLabel, hub, "menu"},
+    };
+    steps.insert(steps.end(), road.begin(), road.end());
+}
+
+} // namespace
+
 std::vector<Tour::Step> Tour::road() {
     const std::string member = "AppRoot/MemberScreen";
     const std::string hub = "AppRoot/HubScreen";
@@ -44,7 +154,7 @@ std::vector<Tour::Step> Tour::road() {
     };
     const std::vector<std::pair<std::string, std::string>> sections = {
         {"vid", "07-video"},      {"liv", "08-live"},      {"photo", "09-photos"},
-        {"bio2", "10-biography"}, {"artist", "11-artist"}, {"order", "13-store"},
+        {"bio2", "10-biography"}, {"artist", "11-artist"}, {"order", "13-merch-page"},
     };
     for (const auto& [button, shot] : sections) {
         steps.push_back({"", Action::Press, hub + "/" + button, ""});
@@ -60,24 +170,8 @@ std::vector<Tour::Step> Tour::road() {
     steps.push_back({"", Action::Press, form + "/sub", ""});
     steps.push_back({"12-radio", Action::Pause, "", "4000"});
     steps.push_back({"", Action::Press, hub + "/back_rad", ""});
-
-    // The album list from the menu's list drawer, an album's menu and its back cover, and the way back.
-    const std::string list = hub + "/album_list";
-    const std::string album = list + "/AlbumAppRoot";
-    steps.push_back({"", Action::Press, hub + "/chang/chag_btn", ""});
-    steps.push_back({"", Action::WaitLabel, hub + "/chang", "open"});
-    steps.push_back({"", Action::Press, hub + "/chang/my_list", ""});
-    steps.push_back({"", Action::WaitShown, list + "/kinetic/content/album_1", ""});
-    steps.push_back({"12a-album-list", Action::Pause, "", "1200"});
-    steps.push_back({"", Action::Press, list + "/kinetic/content/album_0", ""});
-    steps.push_back({"", Action::WaitLabel, album, "menu"});
-    steps.push_back({"12b-album-menu", Action::Pause, "", "1500"});
-    steps.push_back({"", Action::Press, album + "/back_cov", ""});
-    steps.push_back({"12c-album-back-cover", Action::Pause, "", "1500"});
-    steps.push_back({"", Action::Press, album + "/bck_btn", ""});
-    steps.push_back({"", Action::WaitLabel, album, "menu"});
-    steps.push_back({"", Action::Press, list + "/cback", ""});
-    steps.push_back({"", Action::WaitLabel, hub, "menu"});
+    appendAlbumSteps(steps, hub);
+    appendStoreSteps(steps, hub);
     // The video section with its video's name, its advert, then the hub's video advert with its countdown.
     const std::string videos = hub + "/VideoSectionScreen";
     steps.push_back({"", Action::Press, hub + "/vid", ""});
@@ -139,6 +233,7 @@ bool Tour::conditionMet(const Step& step) const {
     case Action::Press:
     case Action::Type:
     case Action::Goto:
+    case Action::Drag:
         return m_stage.findByPath(step.path) != nullptr;
     case Action::Key:
         return true;
@@ -173,6 +268,20 @@ void Tour::poll() {
         }
         m_waitedMs += kPollMs;
         m_timer.start(kPollMs);
+        return;
+    }
+    if (step.action == Action::Drag) {
+        double dx = 0;
+        double dy = 0;
+        int ms = 0;
+        if (std::sscanf(step.value.c_str(), "%lf,%lf,%d", &dx, &dy, &ms) != 3) {
+            finishStep(false, "a drag needs DX,DY,MS, not " + step.value);
+            return;
+        }
+        // The drag answers once the finger has been lifted.
+        m_driver.drag(step.path, dx, dy, ms, [this](const QJsonObject& answer) {
+            finishStep(answer.value("ok").toBool(), answer.value("error").toString().toStdString());
+        });
         return;
     }
     QJsonObject answer{{"ok", true}};

@@ -23,6 +23,7 @@ public:
         Key,       // the character code `value`
         Goto,      // move the clip at `path` to frame label or number `value` and stop (leaves a section)
         Pause,     // let `value` milliseconds pass
+        Drag,      // draw a finger across `path` by `value` = "DX,DY,MS" design units and milliseconds
     };
     struct Step {
         std::string name; // the screenshot's name; empty for a step that takes none

@@ -15,7 +15,7 @@ namespace shell {
 namespace {
 
 // The frames that stand for sections built elsewhere: each offers its way back to the menu.
-constexpr int kSectionFrames[] = {6, 7, 9, 10};
+constexpr int kSectionFrames[] = {7};
 
 } // namespace
 
@@ -64,7 +64,8 @@ std::vector<stage::ControlRequirement> HubScreen::requiredControls() {
         {"advert", ControlKind::Picture, {1, 1}},    {"bbkkj", ControlKind::Button, {15, 15}},
         {"album_list", ControlKind::Clip, {5, 5}},
     };
-    for (const char* name : {"vid", "liv", "photo", "bio2", "artist", "radio_btn", "order"}) {
+    for (const char* name :
+         {"vid", "liv", "photo", "bio2", "artist", "radio_btn", "order", "gallery_btn", "about_btn"}) {
         needs.push_back({name, ControlKind::Button, {1, 1}});
     }
     for (int frame : kSectionFrames) {
@@ -106,6 +107,8 @@ void HubScreen::frameMenu() {
         platform().analytics.trackPageView("/myBG");
     });
     onClick("order", [this] { leaveMenuTo("appinfo"); });
+    onClick("gallery_btn", [this] { leaveMenuTo("gallery"); });
+    onClick("about_btn", [this] { leaveMenuTo("about"); });
     auto* client = provided<net::ServiceClient>();
     const std::string merchLink =
         client ? identity::MemberLink::merchForm(client->hosts(), credential()) : "";

@@ -73,8 +73,9 @@ TEST_F(HubScreenTest, menuAdvertCarriesTheTextsAsTheyStoodAndReportsItsImpressio
 TEST_F(HubScreenTest, everyMenuControlButMerchRemovesTheAdvertAndMoves) {
     reachMenu();
     const std::vector<std::pair<std::string, std::variant<int, std::string>>> controls = {
-        {"vid", "vid"},    {"liv", "Live"},        {"photo", 14},        {"bio2", "bio"},
-        {"artist", "app"}, {"radio_btn", "radio"}, {"order", "appinfo"},
+        {"vid", "vid"},         {"liv", "Live"},        {"photo", 14},        {"bio2", "bio"},
+        {"artist", "app"},      {"radio_btn", "radio"}, {"order", "appinfo"}, {"gallery_btn", "gallery"},
+        {"about_btn", "about"},
     };
     for (const auto& [control, destination] : controls) {
         for (bool advertArrived : {true, false}) {
@@ -306,7 +307,8 @@ TEST_F(HubScreenTest, liveFrameOpensTheLivePageAndFrameSixteenHandsStraightOver)
 
 TEST_F(HubScreenTest, sectionFramesLeadBackToTheMenu) {
     reachMenu();
-    for (int frame : {6, 7, 9, 10}) {
+    // The video, live, album list, store, merch and program frames carry screens with their own ways back.
+    for (int frame : {7}) {
         hub().gotoAndStop(frame);
         tap(kHub + "/sec_back");
         EXPECT_EQ(hub().currentFrame(), 1) << frame;

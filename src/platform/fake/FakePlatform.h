@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "platform/fake/FakeEmbeddedWebViews.h"
 #include "platform/fake/FakeHttp.h"
 #include "platform/fake/FakeLiveStream.h"
 #include "platform/fake/FakeModuleLoader.h"
@@ -23,11 +24,10 @@ namespace fake {
 class FakePlatform {
 public:
     FakePlatform()
-        : video(clock), sounds(clock), modules(log),
-          liveStreams(clock), m_platform{
-                                  clock,   http,      pictures, protectedStore, plainStore, position,
-                                  browser, analytics, log,      lifecycle,      push,       richWebViews,
-                                  video,   sound,     sounds,   modules,        liveStreams} {
+        : video(clock), sounds(clock), modules(log), liveStreams(clock), embeddedWebViews(clock),
+          m_platform{clock,   http,      pictures, protectedStore, plainStore,  position,
+                     browser, analytics, log,      lifecycle,      push,        richWebViews,
+                     video,   sound,     sounds,   modules,        liveStreams, embeddedWebViews} {
         sound.tieTo(sounds);
     }
     FakePlatform(const FakePlatform&) = delete;
@@ -52,6 +52,7 @@ public:
     FakeSoundFactory sounds;
     FakeModuleLoader modules;
     FakeLiveStreamClient liveStreams;
+    FakeEmbeddedWebViews embeddedWebViews;
 
 private:
     platform::Platform m_platform;

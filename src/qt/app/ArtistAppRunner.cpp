@@ -168,6 +168,10 @@ int runArtistApp(int argc, char** argv) {
     // Half the design size: below it texts and fields get too small to read and to hit.
     window.setMinimumSize(window.sizeHint() / 2);
     platform.richWebViews.setWindow(&window);
+    platform.embeddedWebViews.setMapper([&window](const platform::DesignRect& viewport) {
+        return window.toWidget(stage::Rect{viewport.x, viewport.y, viewport.width, viewport.height})
+            .toAlignedRect();
+    });
     if (parser.isSet(firstPaint)) {
         window.setOnFirstPaint([] {
             std::printf("first paint\n");

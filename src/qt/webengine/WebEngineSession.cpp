@@ -1,5 +1,6 @@
 #include "qt/webengine/WebEngineSession.h"
 
+#include "qt/webengine/WebEngineEmbeddedView.h"
 #include "qt/webengine/WebEngineView.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,14 @@ std::unique_ptr<EngineWebView> WebEngineSession::createView() {
         return nullptr;
     }
     return std::make_unique<WebEngineView>(*this, *m_window);
+}
+
+std::unique_ptr<EngineEmbeddedView> WebEngineSession::createEmbeddedView(const platform::DesignRect& viewport,
+                                                                         ViewportMapper mapper) {
+    if (!m_window) {
+        return nullptr;
+    }
+    return std::make_unique<WebEngineEmbeddedView>(*m_profile, *m_window, viewport, std::move(mapper));
 }
 
 void WebEngineSession::apply(const platform::RichWebSettings& settings) {

@@ -10,8 +10,9 @@
 
 namespace qtplatform {
 
-// One browsing profile for every rich web view of a run, stored under the app's data folder, so cookies
-// (cross-site ones included) outlive the view that received them and the run itself.
+// One browsing profile for every web view of a run (the rich ones and the embedded ones), stored under the
+// app's data folder, so cookies (cross-site ones included) outlive the view that received them and the run
+// itself.
 //
 // How the view's settings map onto the engine:
 // - cookies, cross-site cookies: the profile keeps every cookie on disk (session cookies too); a cookie
@@ -34,6 +35,8 @@ public:
     WebEngineSession& operator=(const WebEngineSession&) = delete;
 
     std::unique_ptr<EngineWebView> createView() override;
+    std::unique_ptr<EngineEmbeddedView> createEmbeddedView(const platform::DesignRect& viewport,
+                                                           ViewportMapper mapper) override;
 
     // In force from now on, for every view of the session.
     void apply(const platform::RichWebSettings& settings);

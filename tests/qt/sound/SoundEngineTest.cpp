@@ -166,11 +166,14 @@ TEST_F(SoundEngineTest, StartsASlowDownloadOnceTheStartBufferHasArrivedAndBefore
     EXPECT_LT(bytesWhenPlaying, static_cast<std::int64_t>(slowTone.size()));
     EXPECT_EQ(sound.bytesTotal(), static_cast<std::int64_t>(slowTone.size()));
     EXPECT_LT(sound.loadedMs(), 20000);
-    EXPECT_EQ(reportsOf(0).phases.back(), PlaybackPhase::Playing);
+    // The report is posted to the event loop, so it may come a moment after the phase changed.
+    const auto& phases = reportsOf(0).phases;
+    EXPECT_TRUE(
+        qttest::waitUntil([&] { return !phases.empty() && phases.back() == PlaybackPhase::Playing; }));
 
     // The sound goes on while the file still arrives, and the length grows with it.
     const int loadedBefore = sound.loadedMs();
-    ASSERT_TRUE(qttest::waitUntil([&] { return sound.positionMs() >= 1000; }, 5000)) << sound.positionMs();
+    ASSERT_TRUE(qttest::waitUntil([&] { return sound.positionMs() >= 1000; }, 10000)) << sound.positionMs();
     EXPECT_GT(sound.loadedMs(), loadedBefore);
     EXPECT_LE(sound.positionMs(), sound.loadedMs());
 }

@@ -129,7 +129,11 @@ void installAppServicesRoutes(HostRouter& r, RouteContext& ctx) {
         };
     };
     r.form("/info_for_app.php", "parse_var",
-           {{"receiving_info", infoPicture(c.infoImage)}, {"giving_info", infoPicture(c.welcomeImage)}});
+           {{"receiving_info",
+             [&, withPicture = infoPicture(c.infoImage)](const FormFields& f) {
+                 return ctx.infoPicture ? withPicture(f) : FormReply::withStatus("ads_flash2", "none");
+             }},
+            {"giving_info", infoPicture(c.welcomeImage)}});
 
     r.form("/what_pic.php", "parse_var",
            {{"picc", [&](const FormFields& f) {

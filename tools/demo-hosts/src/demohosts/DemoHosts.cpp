@@ -108,9 +108,9 @@ void DemoHosts::prepare() {
     MediaGenerator generator(*m_content, MediaFolders::under(m_config.mediaDir), m_config.ffmpeg);
     generator.generate(parallel, m_config.dataDir / "media-generation.log");
 
-    m_context = std::unique_ptr<RouteContext>(
-        new RouteContext{*m_content, *m_store, *m_push, *m_stop, *m_appMedia, *m_adsMedia, *m_radioMedia,
-                         [this](HostKind h) { return baseUrl(h); }, m_config.streamServer});
+    m_context = std::unique_ptr<RouteContext>(new RouteContext{
+        *m_content, *m_store, *m_push, *m_stop, *m_appMedia, *m_adsMedia, *m_radioMedia,
+        [this](HostKind h) { return baseUrl(h); }, m_config.streamServer, m_config.infoPicture});
 }
 
 void DemoHosts::buildServers() {

@@ -93,7 +93,9 @@ std::string memberPage(RouteContext& ctx, const std::string& credentialText, con
         else
             who = "<p>Your sign-in details were not recognised.</p>";
     }
-    return "<p>" + heading + "</p>\n" + who;
+    // A link on to the network's own pages, so that a view's history has somewhere to go and come back from.
+    return "<p>" + heading + "</p>\n" + who +
+           "\n<p><a id=\"more\" href=\"/member_info.php?page=1\">How member pages work</a></p>";
 }
 
 } // namespace
@@ -145,6 +147,20 @@ void installNetworkRoutes(HostRouter& r, RouteContext& ctx) {
                                     ")";
         HostRouter::sendHtml(res, c.identity.artistName + " member page",
                              memberPage(ctx, credential, heading));
+    });
+
+    // Small pages linked from every member page, each to the next; the credential never travels in them.
+    r.get("/member_info.php", [&](const httplib::Request& req, httplib::Response& res) {
+        int page = 1;
+        try {
+            page = std::clamp(std::stoi(req.get_param_value("page")), 1, 3);
+        } catch (const std::exception&) {
+        }
+        std::string body = "<p>Member pages, part " + std::to_string(page) + " of 3.</p>";
+        if (page < 3)
+            body += "<p><a id=\"more\" href=\"/member_info.php?page=" + std::to_string(page + 1) +
+                    "\">Read on</a></p>";
+        HostRouter::sendHtml(res, c.identity.artistName + " member pages", body);
     });
 
     r.get("/out_login_merch.php", [&](const httplib::Request& req, httplib::Response& res) {

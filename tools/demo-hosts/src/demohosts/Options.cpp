@@ -58,6 +58,8 @@ std::string usage() {
            "                      127.0.0.1:PORT/live)\n"
            "  --live-port N       port of the demo RTMP server (default base port + 5)\n"
            "  --no-live           run no RTMP server and no publishers\n"
+           "  --no-info-picture   the info picture endpoint has none: the app falls back to its second "
+           "picture\n"
            "  --fault RULE        inject a fault, repeatable: [SCOPE:]KIND, KIND one of delay=MS, drop,\n"
            "                      malformed, no-status, http500; SCOPE a host (app, company, network,\n"
            "                      ads, radio) or a path such as /app_ads_list.php\n"
@@ -73,6 +75,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         const std::string& arg = args[i];
         if (arg == "--help" || arg == "-h") {
             parsed.showHelp = true;
+            continue;
+        }
+        if (arg == "--no-info-picture") {
+            config.infoPicture = false;
             continue;
         }
         if (arg == "--no-live") {

@@ -20,6 +20,8 @@ struct ServiceConfig {
     // Run the RTMP server with its publishers beside the five hosts (the command line does by default).
     bool liveStreams = false;
     int livePort = 0; // 0: the port after the five hosts' (base port + 5)
+    // Off: the info picture endpoint says it has none, so the app shows the fallback picture.
+    bool infoPicture = true;
     std::string ffmpeg;
     unsigned generateParallel = 0; // 0: one per core, at most 8
 };

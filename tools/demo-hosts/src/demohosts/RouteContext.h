@@ -38,6 +38,7 @@ struct RouteContext {
     const MediaStore& radioMedia;
     std::function<std::string(HostKind)> baseUrl;
     std::string streamServer;
+    bool infoPicture = true;
     std::atomic<unsigned> screenAdvertTurn{0};
     std::atomic<unsigned> exitAdvertTurn{0};
     std::atomic<unsigned> radioCoverTurn{0};

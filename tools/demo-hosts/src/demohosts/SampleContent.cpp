@@ -59,13 +59,17 @@ SampleContent makeSampleContent(const Identity& identity) {
     c.albums = {a1, a2};
 
     const std::string members = "members/" + identity.artistId;
+    // The "Mix" comes first: it opens inside the app, the others in the browser.
     c.products = {
-        {"101", first + " (Album)", "Album", "9.99", members + "/store/101_front.jpg",
-         members + "/store/101_back.jpg", "0x3f6fbf"},
         {"102", "Night Ferry Remix Pack", "Mix", "4.99", members + "/store/102_front.jpg",
          members + "/store/102_back.jpg", "0x9f2fbf"},
+        {"101", first + " (Album)", "Album", "9.99", members + "/store/101_front.jpg",
+         members + "/store/101_back.jpg", "0x3f6fbf"},
         {"103", second + " (Album)", "Album", "8.99", members + "/store/103_front.jpg",
          members + "/store/103_back.jpg", "0xbf6f2f"},
+        // A product the catalogue gives no type: it is bought in the browser, like every type but "Mix".
+        {"104", "Live at the Harbour (Bootleg)", "", "2.99", members + "/store/104_front.jpg",
+         members + "/store/104_back.jpg", "0x2f9f6f"},
     };
 
     const char* photoColors[] = {"0x1f3f5f", "0x5f1f3f", "0x3f5f1f", "0x5f5f1f", "0x1f5f5f"};

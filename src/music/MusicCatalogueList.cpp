@@ -1,0 +1,89 @@
+#include "music/MusicCatalogueList.h"
+
+#include "identity/SharedValues.h"
+#include "music/MusicFeeds.h"
+#include "net/MediaUrls.h"
+#include "net/ServiceClient.h"
+#include "platform/stage/Stage.h"
+
+namespace music {
+
+stage::KineticGeometry MusicCatalogueList::geometry() {
+    return {{-915.65, -100.95, 503.35, 620.35}, 47.05, 5.1, 460};
+}
+
+MusicCatalogueList::MusicCatalogueList() : m_list(*this, geometry()) {
+    onFrame(1, [this] { frameProfile(); });
+    onFrame(2, [this] { frameList(); });
+    onFrame(3, [this] { parentGotoAndStop(4); });
+}
+
+std::vector<stage::ControlRequirement> MusicCatalogueList::requiredControls() {
+    using stage::ControlKind;
+    return {{"otherid", ControlKind::Value, {1, 3}}, {"app_id", ControlKind::Value, {1, 3}}};
+}
+
+void MusicCatalogueList::frameProfile() {
+    stop();
+    auto* client = provided<net::ServiceClient>();
+    if (!client) {
+        return;
+    }
+    client->send(net::ServiceRequest(net::Host::Network, "/get_swf.php").field("parse_var", "swfff"),
+                 whileShowing(), [this](const net::ReplyVariables& reply) {
+                     if (reply.is("ads_flash", "ready")) {
+                         setText("otherid", reply.get("art_otherid"));
+                         gotoAndStop(2);
+                     }
+                 });
+}
+
+void MusicCatalogueList::frameList() {
+    stop();
+    m_list.setUp();
+    auto* client = provided<net::ServiceClient>();
+    if (!client) {
+        return;
+    }
+    const std::string url =
+        feeds::musicCatalogue(client->hosts(), textOf("otherid"), platform().clock.nowMs());
+    client->fetch(url, whileShowing(), [this](const std::string& body) {
+        if (auto feed = SongFeed::parse(body)) {
+            showRows(feed->catalogueItems());
+        } else {
+            log("MusicCatalogueList: the catalogue feed is not XML; the list stays empty");
+        }
+    });
+}
+
+void MusicCatalogueList::showRows(const std::vector<CatalogueItem>& products) {
+    auto* client = provided<net::ServiceClient>();
+    for (const CatalogueItem& product : products) {
+        auto row = stage() ? stage()->createClip(kRowClass, body()) : nullptr;
+        if (!row) {
+            return; // logged by the stage
+        }
+        row->setName("product_" + std::to_string(m_list.rowCount()));
+        m_list.addRow(row);
+        if (auto* name = row->text("name")) {
+            name->setHtml(product.showName);
+        }
+        if (auto* picture = row->picture("picture"); picture && client) {
+            picture->load(net::urls::relativeFile(client->hosts(), product.showImage));
+        }
+        row->setOnClick([this, product] { choose(product); });
+    }
+}
+
+void MusicCatalogueList::choose(const CatalogueItem& product) {
+    if (currentFrame() != 2) {
+        return;
+    }
+    setText("app_id", product.showID);
+    if (auto* shared = provided<identity::SharedValues>()) {
+        shared->set(identity::keys::GlobalAPPername2, product.showID);
+    }
+    gotoAndStop(3);
+}
+
+} // namespace music

@@ -1,0 +1,152 @@
+// The store and the page viewer on the real app with the real web engine against the demo hosts: the store's
+// list, a "Mix" product with its detail and card, its purchase page in the page viewer, close back to the
+// detail; the merch and program pages; a social link opened in the browser (recorded under automation); the
+// gallery's strip moved by a drag.
+
+#include "E2eHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+
+#include <string>
+
+namespace e2e {
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::string kHub = "AppRoot/HubScreen";
+const std::string kStore = kHub + "/StoreScreen";
+const std::string kRows = kStore + "/catalogue/kinetic/content";
+
+QJsonObject embedded(AutomationClient& app) {
+    return app.must({{"cmd", "webview"}}).value("embedded").toObject();
+}
+
+// Waits until the page viewer shows a page whose address holds `part`, loaded.
+QJsonObject waitForPage(AutomationClient& app, const std::string& part) {
+    QJsonObject page;
+    const bool loaded = waitUntil(
+        [&] {
+            page = embedded(app);
+            return page.value("open").toBool() && !page.value("loading").toBool() &&
+                   page.value("url").toString().toStdString().find(part) != std::string::npos;
+        },
+        30s);
+    EXPECT_TRUE(loaded) << "no loaded page with " << part
+                        << "; last: " << page.value("url").toString().toStdString();
+    return page;
+}
+
+void logIn(AutomationClient& app) {
+    app.waitForFrame("AppRoot/MemberScreen", 2);
+    app.press("AppRoot/MemberScreen/log_btn");
+    app.waitForLabel("AppRoot/MemberScreen", "login");
+    app.type("AppRoot/MemberScreen/email", "fan@example.com");
+    app.type("AppRoot/MemberScreen/password_txt", "demo-pass");
+    app.press("AppRoot/MemberScreen/submit_btn");
+    app.waitForLabel("AppRoot", "start");
+    app.waitForFrame(kHub, 1);
+}
+
+TEST(StoreFlowTest, aMixOpensItsPurchasePageInThePageViewerAndCloseReturnsToTheDetail) {
+    TempDir scratch;
+    DemoHosts hosts(scratch.path() / "hosts");
+    AppRun run(hosts, scratch.path() / "app", scratch.path() / "env");
+    AutomationClient app(run.automationPort());
+    logIn(app);
+
+    app.press(kHub + "/chang/chag_btn");
+    app.waitForLabel(kHub + "/chang", "open");
+    app.press(kHub + "/chang/art_list");
+    app.waitForLabel(kHub, "music");
+    // The demo catalogue's first product is its "Mix".
+    app.waitFor(
+        kRows + "/product_0/picture", [](const QJsonObject& o) { return o.value("loaded").toBool(); },
+        "to show the mix's picture");
+    app.press(kRows + "/product_0");
+    app.waitForLabel(kStore, "detail");
+    app.waitFor(
+        kStore + "/typp", [](const QJsonObject& o) { return o.value("text").toString() == "Mix"; },
+        "to show the product's type");
+    app.waitFor(
+        kStore + "/AppCard/card", [](const QJsonObject& o) { return o.value("loaded").toBool(); },
+        "to show the card's front");
+
+    app.press(kStore + "/dload");
+    app.waitForLabel(kStore, "purchase");
+    const QJsonObject first = waitForPage(app, "/out_login.php");
+    const QJsonArray viewport = first.value("viewport").toArray();
+    ASSERT_EQ(viewport.size(), 4);
+    EXPECT_EQ(viewport[1].toDouble(), 140);
+    EXPECT_EQ(viewport[3].toDouble(), 800 - 295);
+    EXPECT_FALSE(first.value("canGoBack").toBool());
+
+    // At the first page of the history Previous and Next leave the page where it is.
+    app.press(kStore + "/webBtnsPanel/btnPrev");
+    app.press(kStore + "/webBtnsPanel/btnNext");
+    EXPECT_NE(waitForPage(app, "/out_login.php").value("url").toString().indexOf("*music"), -1);
+
+    app.press(kStore + "/bbc");
+    app.waitForLabel(kStore, "detail");
+    EXPECT_FALSE(embedded(app).value("open").toBool());
+
+    // The merch and program pages.
+    app.press(kStore + "/bbkk2");
+    app.waitForFrame(kHub, 1);
+    app.press(kHub + "/order");
+    waitForPage(app, "*merch");
+    app.press(kHub + "/MerchPage/bbc");
+    app.waitForFrame(kHub, 1);
+    app.press(kHub + "/chang/chag_btn");
+    app.waitForLabel(kHub + "/chang", "open");
+    app.press(kHub + "/chang/closs");
+    waitForPage(app, "*program");
+    app.press(kHub + "/ProgramPage/bbc");
+    app.waitForFrame(kHub, 1);
+}
+
+TEST(StoreFlowTest, aSocialLinkOpensInTheBrowserAndTheGalleryStripMovesWhenDragged) {
+    TempDir scratch;
+    DemoHosts hosts(scratch.path() / "hosts");
+    AppRun run(hosts, scratch.path() / "app", scratch.path() / "env");
+    AutomationClient app(run.automationPort());
+    logIn(app);
+
+    app.press(kHub + "/about_btn");
+    app.press(kHub + "/SocialLinksDrawer/mbut");
+    app.waitForLabel(kHub + "/SocialLinksDrawer", "open");
+    ASSERT_TRUE(waitUntil(
+        [&] {
+            app.press(kHub + "/SocialLinksDrawer/t_btn");
+            return !app.must({{"cmd", "opened"}}).value("pages").toArray().isEmpty();
+        },
+        15s))
+        << "the posts page was never opened";
+    EXPECT_TRUE(app.must({{"cmd", "opened"}}).value("pages").toArray().first().toString().startsWith("http"));
+    app.press(kHub + "/SocialLinksDrawer/ext");
+    app.waitForLabel(kHub + "/SocialLinksDrawer", "closed");
+    app.press(kHub + "/sec_back");
+    app.waitForFrame(kHub, 1);
+
+    const std::string gallery = kHub + "/PhotoGalleryScreen";
+    app.press(kHub + "/gallery_btn");
+    app.waitForLabel(gallery, "strip");
+    app.waitFor(
+        gallery + "/strip/content/photo1", [](const QJsonObject& o) { return o.value("ok").toBool(); },
+        "to place the second photo");
+    const double before = app.get(gallery + "/strip").value("scrollOffset").toDouble();
+    app.must({{"cmd", "drag"},
+              {"path", QString::fromStdString(gallery + "/strip")},
+              {"dx", 0},
+              {"dy", -300},
+              {"ms", 300}});
+    ASSERT_TRUE(waitUntil(
+        [&] { return app.get(gallery + "/strip").value("scrollOffset").toDouble() != before; }, 10s))
+        << "the strip did not move";
+}
+
+} // namespace
+} // namespace e2e
