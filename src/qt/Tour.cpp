@@ -191,7 +191,8 @@ std::vector<Tour::Step> Tour::road() {
     steps.push_back({"", Action::WaitLabel, hub, "newvid"});
     steps.push_back({"16-video-advert", Action::Pause, "", "2500"});
     steps.push_back({"", Action::Press, hub + "/adback", ""});
-    // The live section: the next stream with its flyer, then that stream playing beside its wall.
+    // The live section: the next stream with its flyer, then that stream playing beside its wall, with the
+    // fan's comment on it after the next refresh.
     const std::string live = hub + "/StreamInfoScreen";
     steps.push_back({"", Action::Press, hub + "/liv", ""});
     steps.push_back({"17-live-details", Action::Pause, "", "1500"});
@@ -199,7 +200,9 @@ std::vector<Tour::Step> Tour::road() {
     steps.push_back({"18-live-offer", Action::WaitShown, live + "/sbut", ""});
     steps.push_back({"", Action::Press, live + "/sbut", ""});
     steps.push_back({"", Action::WaitShown, live + "/view/player/stream_video", ""});
-    steps.push_back({"19-live-stream", Action::Pause, "", "2500"});
+    steps.push_back({"19-live-comment", Action::Type, live + "/view/StreamCommentForm/com", "What a start!"});
+    steps.push_back({"", Action::Press, live + "/view/StreamCommentForm/sub", ""});
+    steps.push_back({"19a-live-stream", Action::Pause, "", "4000"});
     steps.push_back({"", Action::Press, live + "/view/player/bbback", ""});
     steps.push_back({"", Action::Press, "AppRoot/ext/lnbtn", ""});
     steps.push_back({"20-exit-drawer", Action::Pause, "", "500"});
