@@ -47,8 +47,11 @@ void AlbumPhotosScreen::frameStrip() {
         log("AlbumPhotosScreen: no strip window or no service client; no photos");
         return;
     }
-    m_strip = std::make_unique<PhotoStrip>(
-        *this, PhotoStrip::Geometry{{window->x(), window->y(), window->width(), window->height()}, kStep});
+    if (!m_strip) {
+        m_strip = std::make_unique<PhotoStrip>(
+            *this,
+            PhotoStrip::Geometry{{window->x(), window->y(), window->width(), window->height()}, kStep});
+    }
     m_strip->build(net::CacheBuster::feedUrl(client->hosts(), net::Host::AppServices, "/album_pics_parse.php",
                                              {textOf("art_id"), textOf("art_alb")},
                                              platform().clock.nowMs()));

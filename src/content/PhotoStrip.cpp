@@ -3,7 +3,6 @@
 #include "net/MediaUrls.h"
 #include "net/ServiceClient.h"
 #include "platform/stage/Clip.h"
-#include "platform/stage/ScrollView.h"
 
 namespace content {
 namespace {
@@ -13,32 +12,19 @@ constexpr double kCaptionTop = 16;
 
 } // namespace
 
-PhotoStrip::PhotoStrip(stage::Clip& owner, Geometry geometry) : m_owner(owner), m_geometry(geometry) {}
+PhotoStrip::PhotoStrip(stage::Clip& owner, Geometry geometry)
+    : m_owner(owner), m_geometry(geometry),
+      m_list(owner, {geometry.window, geometry.holderX, geometry.firstY, geometry.step}) {}
 
 PhotoStrip::~PhotoStrip() = default;
-
-stage::ScrollView* PhotoStrip::view() const {
-    auto view = m_view.lock();
-    return view && view->parent() ? view.get() : nullptr;
-}
 
 stage::Point PhotoStrip::holderPlace(std::size_t k) const {
     return {m_geometry.holderX, m_geometry.firstY + static_cast<double>(k) * m_geometry.step};
 }
 
 void PhotoStrip::build(const std::string& feedUrl) {
-    if (auto old = m_view.lock()) {
-        m_owner.removeChild(old.get());
-    }
     m_photos.clear();
-    auto view = std::make_shared<stage::ScrollView>();
-    view->setName("strip");
-    view->setPosition(m_geometry.window.x, m_geometry.window.y);
-    view->setSize(m_geometry.window.width, m_geometry.window.height);
-    view->setElastic(true);
-    m_view = view;
-    m_owner.addChild(view, stage::ChildLifetime::Showing);
-
+    m_list.setUp();
     auto* client = m_owner.provided<net::ServiceClient>();
     if (!client) {
         m_owner.log(m_owner.className() + ": no service client; the photo strip stays empty");
@@ -60,17 +46,13 @@ void PhotoStrip::feedArrived(const std::string& body) {
 }
 
 void PhotoStrip::addHolder(std::size_t k, const Photo& photo) {
-    stage::ScrollView* strip = view();
-    stage::Clip* content = strip ? strip->content() : nullptr;
     auto* client = m_owner.provided<net::ServiceClient>();
-    if (!content || !client) {
+    if (!client) {
         return;
     }
     auto holder = std::make_shared<stage::Clip>();
     holder->setName("photo" + std::to_string(k));
-    const stage::Point place = holderPlace(k);
-    holder->setPosition(place.x, place.y);
-    content->addChild(holder, stage::ChildLifetime::Clip);
+    m_list.addRow(holder);
 
     // The caption fills the band above the picture, inside the window's width.
     const double captionWidth = std::max(0.0, m_geometry.window.width - m_geometry.holderX - 8);

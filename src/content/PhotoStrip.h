@@ -2,28 +2,24 @@
 
 #include "content/PhotoFeed.h"
 #include "platform/stage/Geometry.h"
+#include "platform/stage/KineticList.h"
 
 #include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
 
-namespace stage {
-class Clip;
-class ScrollView;
-} // namespace stage
-
 namespace content {
 
-// A vertical strip of photos that the fan drags and throws, built into a screen clip that owns it. The
-// strip is a window onto a column of photo holders: photo k's holder sits at (holderX, firstY + k x step)
-// of the strip's content, its caption at the holder's top and its picture pictureTop below, at the
-// picture's own size. Dragging moves the content half the pointer's distance beyond either end, and the
-// release throws it with the toolkit's throw (resistance 300, quintic ease-out, 0.3 s to 10 s), coming to
-// rest inside the scroll range: top - overlap to top.
+// A vertical strip of photos that the fan drags and throws, built into a screen clip that owns it: a
+// stage::KineticList whose rows are photo holders. Photo k's holder sits at (holderX, firstY + k x step) of
+// the list's content, its caption at the holder's top and its picture pictureTop below, at the picture's
+// own size. Dragging and throwing are the kinetic list's: half the pointer's distance beyond either end, and
+// on release a throw with resistance 300, a quintic ease-out, 0.3 s to 10 s plus at most 1 s of overshoot,
+// resting between top - overlap and top.
 //
-// Each build() is a new strip on the owner's current showing, with the feed fetched afresh; leaving the
-// frame removes the strip and drops a feed still on its way.
+// Each build() is a new strip with the feed fetched afresh; a feed still on its way when the owner's frame
+// changes is dropped.
 class PhotoStrip {
 public:
     struct Geometry {
@@ -44,8 +40,9 @@ public:
     // without photos, leaves the strip empty.
     void build(const std::string& feedUrl);
 
-    // The strip of the current showing, or nullptr before build() or after its frame was left.
-    stage::ScrollView* view() const;
+    // The kinetic list the photos are rows of; its window shows once build() ran.
+    stage::KineticList& list() { return m_list; }
+    const stage::KineticList& list() const { return m_list; }
     // Photos placed so far.
     const std::vector<Photo>& photos() const { return m_photos; }
     const Geometry& geometry() const { return m_geometry; }
@@ -59,7 +56,7 @@ private:
 
     stage::Clip& m_owner;
     Geometry m_geometry;
-    std::weak_ptr<stage::ScrollView> m_view;
+    stage::KineticList m_list;
     std::vector<Photo> m_photos;
 };
 

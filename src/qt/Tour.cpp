@@ -24,8 +24,6 @@ Tour::Tour(AutomationDriver& driver, stage::Stage& stage, platform::DebugLog& lo
 
 namespace {
 
-// The album app, opened from the hub's list drawer: its menu, the song list playing with a like taken and
-// the share panel open, the player panel in each of its views, and the photo strip dragged.
 // The store: its list, the "Mix" product with its card turned, its purchase page in the page viewer; the
 // program page; the gallery with its strip dragged; the artist's about frame with its info picture, the open
 // social-links drawer and the open news panel.
@@ -41,40 +39,40 @@ void appendStoreSteps(std::vector<Tour::Step>& steps, const std::string& hub) {
         {"", Action::WaitLabel, hub + "/chang", "open"},
         {"", Action::Press, hub + "/chang/art_list", ""},
         {"", Action::WaitShown, mix, ""},
-        {"20-store-list", Action::Pause, "", "1500"},
+        {"22-store-list", Action::Pause, "", "1500"},
         {"", Action::Press, mix, ""},
         {"", Action::WaitLabel, store, "detail"},
-        {"21-product", Action::Pause, "", "1500"},
+        {"23-product", Action::Pause, "", "1500"},
         {"", Action::Press, store + "/AppCard/card", ""},
         {"", Action::WaitLabel, store + "/AppCard", "back"},
-        {"22-product-card-turned", Action::Pause, "", "1500"},
+        {"24-product-card-turned", Action::Pause, "", "1500"},
         {"", Action::Press, store + "/dload", ""},
         {"", Action::WaitLabel, store, "purchase"},
-        {"23-purchase-page", Action::Pause, "", "3000"},
+        {"25-purchase-page", Action::Pause, "", "3000"},
         {"", Action::Press, store + "/bbc", ""},
         {"", Action::WaitLabel, store, "detail"},
         {"", Action::Goto, hub, "menu"},
         {"", Action::Press, hub + "/chang/chag_btn", ""},
         {"", Action::WaitLabel, hub + "/chang", "open"},
         {"", Action::Press, hub + "/chang/closs", ""},
-        {"24-program-page", Action::Pause, "", "3000"},
+        {"26-program-page", Action::Pause, "", "3000"},
         {"", Action::Press, hub + "/ProgramPage/bbc", ""},
         {"", Action::Press, hub + "/gallery_btn", ""},
-        {"", Action::WaitShown, gallery + "/strip/content/photo0", ""},
+        {"", Action::WaitShown, gallery + "/kinetic/content/photo0", ""},
         {"", Action::Pause, "", "1500"},
-        {"", Action::Drag, gallery + "/strip", "0,-260,400"},
-        {"25-gallery", Action::Pause, "", "1200"},
+        {"", Action::Drag, gallery + "/kinetic", "0,-260,400"},
+        {"27-gallery", Action::Pause, "", "1200"},
         {"", Action::Press, gallery + "/bicc", ""},
         {"", Action::Press, hub + "/about_btn", ""},
-        {"26-artist-info", Action::Pause, "", "1500"},
+        {"28-artist-info", Action::Pause, "", "1500"},
         {"", Action::Press, social + "/mbut", ""},
         {"", Action::WaitLabel, social, "open"},
-        {"27-social-links", Action::Pause, "", "800"},
+        {"29-social-links", Action::Pause, "", "800"},
         {"", Action::Press, social + "/ext", ""},
         {"", Action::WaitLabel, social, "closed"},
         {"", Action::Press, news + "/drop", ""},
         {"", Action::WaitLabel, news, "open"},
-        {"28-news", Action::Pause, "", "1000"},
+        {"30-news", Action::Pause, "", "1000"},
         {"", Action::Press, news + "/ext", ""},
         {"", Action::WaitLabel, news, "closed_again"},
         {"", Action::Goto, hub, "menu"},
@@ -82,47 +80,42 @@ void appendStoreSteps(std::vector<Tour::Step>& steps, const std::string& hub) {
     steps.insert(steps.end(), road.begin(), road.end());
 }
 
-void appendAlbumSteps(std::vector<Tour::Step>& steps, const std::string& hub) {
+// From the album menu: the song list playing with a like taken and the share panel open, the player panel
+// in each of its views with the photo strip dragged, and the way back to the hub's menu.
+void appendAlbumPlayerSteps(std::vector<Tour::Step>& steps, const std::string& hub) {
     using Action = Tour::Action;
     const std::string list = hub + "/album_list";
     const std::string album = list + "/AlbumAppRoot";
     const std::string songs = album + "/SongListPlayer";
     const std::string panel = album + "/AlbumPlayerPanel";
-    const std::string strip = panel + "/AlbumPhotosScreen/strip";
+    const std::string strip = panel + "/AlbumPhotosScreen/kinetic";
     const std::vector<Tour::Step> road = {
-        {"", Action::Press, hub + "/chang/chag_btn", ""},
-        {"", Action::WaitLabel, hub + "/chang", "open"},
-        {"", Action::Press, hub + "/chang/my_list", ""},
-        {"", Action::WaitShown, list + "/kinetic/content/album_0", ""},
-        {"", Action::Press, list + "/kinetic/content/album_0", ""},
-        {"", Action::WaitLabel, album, "menu"},
-        {"14-album-menu", Action::Pause, "", "1500"},
         {"", Action::Press, album + "/play_txt", ""},
         {"", Action::WaitLabel, album, "songs"},
         {"", Action::Pause, "", "1000"},
         {"", Action::Press, songs + "/list", ""},
         {"", Action::WaitLabel, songs, "playing"},
-        {"15-song-list-playing", Action::Pause, "", "3000"},
+        {"17-song-list-playing", Action::Pause, "", "3000"},
         {"", Action::WaitLabel, songs + "/likes", "offered"},
         {"", Action::Press, songs + "/likes/like", ""},
         {"", Action::WaitLabel, songs + "/likes", "liked"},
         {"", Action::WaitLabel, songs + "/share", "offered"},
         {"", Action::Press, songs + "/share/shar", ""},
         {"", Action::WaitLabel, songs + "/share", "open"},
-        {"16-song-liked-and-shared", Action::Pause, "", "1000"},
+        {"18-song-liked-and-shared", Action::Pause, "", "1000"},
         {"", Action::Press, songs + "/share/ext", ""},
         {"", Action::Press, album + "/backagain", ""},
         {"", Action::WaitLabel, album, "menu"},
         {"", Action::Press, album + "/music", ""},
         {"", Action::WaitLabel, panel, "player"},
-        {"17-album-player", Action::Pause, "", "3000"},
+        {"19-album-player", Action::Pause, "", "3000"},
         {"", Action::Press, panel + "/bio", ""},
         {"", Action::WaitLabel, panel, "notes"},
-        {"18-liner-notes", Action::Pause, "", "1000"},
+        {"20-liner-notes", Action::Pause, "", "1000"},
         {"", Action::Press, panel + "/photo", ""},
         {"", Action::WaitShown, strip + "/content/photo1", ""},
         {"", Action::Drag, strip, "0,-260,300"},
-        {"19-photo-strip-dragged", Action::Pause, "", "1500"},
+        {"21-photo-strip-dragged", Action::Pause, "", "1500"},
         {"", Action::Press, album + "/back", ""},
         {"", Action::Press, list + "/cback", ""},
         {"", Action::WaitLabel, hub, "menu"},
@@ -170,33 +163,52 @@ std::vector<Tour::Step> Tour::road() {
     steps.push_back({"", Action::Press, form + "/sub", ""});
     steps.push_back({"13-radio", Action::Pause, "", "4000"});
     steps.push_back({"", Action::Press, hub + "/back_rad", ""});
-    appendAlbumSteps(steps, hub);
+
+    // The album list from the menu's list drawer, an album's menu and its back cover, and the way back.
+    const std::string list = hub + "/album_list";
+    const std::string album = list + "/AlbumAppRoot";
+    steps.push_back({"", Action::Press, hub + "/chang/chag_btn", ""});
+    steps.push_back({"", Action::WaitLabel, hub + "/chang", "open"});
+    steps.push_back({"", Action::Press, hub + "/chang/my_list", ""});
+    steps.push_back({"", Action::WaitShown, list + "/kinetic/content/album_1", ""});
+    steps.push_back({"14-album-list", Action::Pause, "", "1200"});
+    steps.push_back({"", Action::Press, list + "/kinetic/content/album_0", ""});
+    steps.push_back({"", Action::WaitLabel, album, "menu"});
+    steps.push_back({"15-album-menu", Action::Pause, "", "1500"});
+    steps.push_back({"", Action::Press, album + "/back_cov", ""});
+    steps.push_back({"16-album-back-cover", Action::Pause, "", "1500"});
+    steps.push_back({"", Action::Press, album + "/bck_btn", ""});
+    steps.push_back({"", Action::WaitLabel, album, "menu"});
+    appendAlbumPlayerSteps(steps, hub);
     appendStoreSteps(steps, hub);
     // The video section with its video's name, its advert, then the hub's video advert with its countdown.
     const std::string videos = hub + "/VideoSectionScreen";
     steps.push_back({"", Action::Press, hub + "/vid", ""});
     steps.push_back({"", Action::WaitShown, videos + "/ply", ""});
-    steps.push_back({"29-video-section", Action::Pause, "", "500"});
+    steps.push_back({"31-video-section", Action::Pause, "", "500"});
     steps.push_back({"", Action::Press, videos + "/ply", ""});
-    steps.push_back({"30-video-section-advert", Action::Pause, "", "2000"});
+    steps.push_back({"32-video-section-advert", Action::Pause, "", "2000"});
     steps.push_back({"", Action::WaitLabel, hub, "newvid"});
-    steps.push_back({"31-video-advert", Action::Pause, "", "2500"});
+    steps.push_back({"33-video-advert", Action::Pause, "", "2500"});
     steps.push_back({"", Action::Press, hub + "/adback", ""});
-    // The live section: the next stream with its flyer, then that stream playing beside its wall.
+    // The live section: the next stream with its flyer, then that stream playing beside its wall, with the
+    // fan's comment on it after the next refresh.
     const std::string live = hub + "/StreamInfoScreen";
     steps.push_back({"", Action::Press, hub + "/liv", ""});
-    steps.push_back({"32-live-details", Action::Pause, "", "1500"});
+    steps.push_back({"34-live-details", Action::Pause, "", "1500"});
     steps.push_back({"", Action::Press, live + "/flyer", ""});
-    steps.push_back({"33-live-offer", Action::WaitShown, live + "/sbut", ""});
+    steps.push_back({"35-live-offer", Action::WaitShown, live + "/sbut", ""});
     steps.push_back({"", Action::Press, live + "/sbut", ""});
     steps.push_back({"", Action::WaitShown, live + "/view/player/stream_video", ""});
-    steps.push_back({"34-live-stream", Action::Pause, "", "2500"});
+    steps.push_back({"36-live-comment", Action::Type, live + "/view/StreamCommentForm/com", "What a start!"});
+    steps.push_back({"", Action::Press, live + "/view/StreamCommentForm/sub", ""});
+    steps.push_back({"37-live-stream", Action::Pause, "", "4000"});
     steps.push_back({"", Action::Press, live + "/view/player/bbback", ""});
     steps.push_back({"", Action::Press, "AppRoot/ext/lnbtn", ""});
-    steps.push_back({"35-exit-drawer", Action::Pause, "", "500"});
+    steps.push_back({"38-exit-drawer", Action::Pause, "", "500"});
     steps.push_back({"", Action::Press, "AppRoot/ext/ebtn", ""});
     steps.push_back({"", Action::WaitLabel, "AppRoot", "exit"});
-    steps.push_back({"36-exit-countdown", Action::Pause, "", "2200"});
+    steps.push_back({"39-exit-countdown", Action::Pause, "", "2200"});
     return steps;
 }
 

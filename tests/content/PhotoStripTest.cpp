@@ -1,7 +1,6 @@
 #include "content/PhotoStrip.h"
 #include "net/ServiceClient.h"
 #include "platform/fake/FakePlatform.h"
-#include "platform/stage/ScrollView.h"
 #include "platform/stage/Stage.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +33,7 @@ protected:
                               "http://ads.test", "http://radio.test"}));
         screen = dynamic_cast<StripScreen*>(theStage->setRoot("StripScreen"));
         ASSERT_NE(screen, nullptr);
-        ASSERT_NE(screen->strip.view(), nullptr);
+        ASSERT_NE(list().content(), nullptr);
     }
     void answerFeed(const std::string& body) {
         ASSERT_TRUE(fake.http.respondTo("/album_pics_parse.php", body));
@@ -47,7 +46,9 @@ protected:
         }
         return xml + "</pics>";
     }
-    stage::ScrollView& view() { return *screen->strip.view(); }
+    stage::KineticList& list() { return screen->strip.list(); }
+    // How far the content lies above its resting top (negative below it).
+    double offset() { return list().top() - list().contentY(); }
     // A finger drawn down (positive dy) from the middle of the window, then lifted.
     void dragBy(double dy, int steps = 10, int stepMs = 16) {
         fake::drag(fake.clock, *theStage, {240, 300}, {240, 300 + dy}, steps, stepMs);
@@ -67,7 +68,7 @@ TEST_F(PhotoStripTest, PhotosAtAnyDepthSitOneStepApartInFeedOrderWithTheirPictur
                "<group><other/><Song><showImage> b.jpg </showImage></Song></group>"
                "<Song><showImage>pics/c.jpg</showImage><showName>Third</showName></Song></root>");
     ASSERT_EQ(screen->strip.photos().size(), 3u);
-    stage::Clip* content = view().content();
+    stage::Clip* content = list().content();
     for (std::size_t k = 0; k < 3; ++k) {
         auto* holder = dynamic_cast<stage::Clip*>(content->child("photo" + std::to_string(k)));
         ASSERT_NE(holder, nullptr) << k;
@@ -94,14 +95,14 @@ TEST_F(PhotoStripTest, AnEmptyOrBrokenFeedGivesAnEmptyStripThatSpringsBackToTheT
         SetUp();
         answerFeed(body);
         EXPECT_TRUE(screen->strip.photos().empty());
-        EXPECT_EQ(view().maxScrollOffset(), 0);
+        EXPECT_EQ(list().overlap(), 0);
         fake::drag(fake.clock, *theStage, {240, 300}, {240, 400}, 10, 16);
-        EXPECT_NEAR(view().scrollOffset(), -50, 1e-9) << "half the pointer's distance past the top";
-        EXPECT_TRUE(view().isThrowing());
+        EXPECT_NEAR(offset(), -50, 1e-9) << "half the pointer's distance past the top";
+        EXPECT_TRUE(list().isThrowing());
         fake.clock.advance(299);
-        EXPECT_LT(view().scrollOffset(), 0) << "the way back takes at least 0.3 s";
+        EXPECT_LT(offset(), 0) << "the way back takes at least 0.3 s";
         settle();
-        EXPECT_DOUBLE_EQ(view().scrollOffset(), 0);
+        EXPECT_DOUBLE_EQ(offset(), 0);
     }
 }
 
@@ -109,26 +110,25 @@ TEST_F(PhotoStripTest, AThrowUpTheStripRestsInsideItsRangeAndAStillReleaseLeaves
     answerFeed(feedOf(6));
     fake.pictures.completeAll(380, 220);
     // Six holders 290 apart, the last picture 220 tall under its 50-unit band: 5.1 + 5 x 290 + 270.
-    EXPECT_NEAR(view().maxScrollOffset(), 5.1 + 5 * 290 + 270 - 520, 1e-9);
-    dragBy(-200, 4, 16);
-    EXPECT_NEAR(view().scrollOffset(), 200, 1e-9);
-    ASSERT_TRUE(view().isThrowing());
+    EXPECT_NEAR(list().overlap(), 5.1 + 5 * 290 + 270 - 520, 1e-9);
+    dragBy(-200, 10, 16);
+    EXPECT_NEAR(offset(), 200, 1e-9);
+    ASSERT_TRUE(list().isThrowing());
     settle();
-    EXPECT_GT(view().scrollOffset(), 200) << "a flick carries the strip on";
-    EXPECT_LE(view().scrollOffset(), view().maxScrollOffset());
+    EXPECT_GT(offset(), 200) << "a flick carries the strip on";
+    EXPECT_LE(offset(), list().overlap() + 1e-9);
 
-    const double resting = view().scrollOffset();
+    const double resting = offset();
     const stage::Point at{240, 300};
     theStage->pointerDown(at);
     fake.clock.advance(200);
     theStage->pointerUp(at);
     settle();
-    EXPECT_DOUBLE_EQ(view().scrollOffset(), resting);
+    EXPECT_DOUBLE_EQ(offset(), resting);
 }
 
-TEST_F(PhotoStripTest, LeavingTheFrameRemovesTheStripAndDropsTheFeedOnItsWay) {
+TEST_F(PhotoStripTest, LeavingTheFrameDropsTheFeedOnItsWay) {
     screen->gotoAndStop(2);
-    EXPECT_EQ(screen->strip.view(), nullptr);
     answerFeed(feedOf(2));
     EXPECT_TRUE(screen->strip.photos().empty());
     EXPECT_TRUE(fake.pictures.requested().empty());

@@ -136,15 +136,18 @@ TEST(AlbumPlayersFlowTest, theSongListPlaysLikesAndSharesAndThePanelPlaysShowsNo
     app.waitFor(kPanel + "/notes/content/LinerNotes/myContent", hasText, "to show the liner notes");
     app.press(kPanel + "/photo");
     app.waitForLabel(kPanel, "photos");
-    const std::string strip = kPanel + "/AlbumPhotosScreen/strip";
+    const std::string strip = kPanel + "/AlbumPhotosScreen/kinetic";
     app.waitFor(
         strip + "/content/photo1/picture", [](const QJsonObject& o) { return o.value("loaded").toBool(); },
         "to show the album's photos");
-    const double before = app.get(strip).value("scrollOffset").toDouble();
+    const auto contentTop = [&](const QJsonObject& o) {
+        return o.value("bounds").toArray().at(1).toDouble();
+    };
+    const double before = contentTop(app.get(strip + "/content"));
     app.must(
         {{"cmd", "drag"}, {"path", QString::fromStdString(strip)}, {"dx", 0}, {"dy", -200}, {"ms", 300}});
     app.waitFor(
-        strip, [&](const QJsonObject& o) { return o.value("scrollOffset").toDouble() > before + 50; },
+        strip + "/content", [&](const QJsonObject& o) { return contentTop(o) < before - 50; },
         "to move the strip with the drag");
     EXPECT_EQ(playingSound(app).value("url"), track.value("url")) << "the track plays on under the photos";
 

@@ -1,6 +1,7 @@
 // The live section on the real app against the demo hosts with their RTMP server and publishers: the
-// scheduled stream with its flyer, through its advert, playing for real; and the live channel, which a break
-// switched on at the hosts ends within one check, the advert runs, and the channel plays again.
+// scheduled stream with its flyer, through its advert, playing for real beside its wall, which takes the
+// fan's comment; and the live channel, which a break switched on at the hosts ends within one check, the
+// advert runs, and the channel plays again.
 
 #include "E2eHarness.h"
 
@@ -69,6 +70,24 @@ TEST(LiveSectionFlowTest, theScheduledStreamPlaysAfterItsAdvertAndTheChannelResu
     app.waitForFrame(kView, 2);
     app.waitForFrame(kView, 3, 30s);
     expectPlaying(app, kPlayer, "QOR" + streamName + "demo01");
+
+    // While it plays, its wall shows beside it, and a comment posted through the form reaches the wall
+    // within one refresh: the hosts keep it under the stream's name.
+    app.waitFor(
+        kView + "/StreamCommentsList/comm_txt",
+        [](const QJsonObject& o) { return o.value("shown").toBool(); }, "to show the stream's wall");
+    const std::string comment = "Hello <i>stream</i> from the e2e fan";
+    app.type(kView + "/StreamCommentForm/com", comment);
+    app.press(kView + "/StreamCommentForm/sub");
+    app.waitForLabel(kView + "/StreamCommentForm", "thanks");
+    app.waitFor(
+        kView + "/StreamCommentsList/comm_txt",
+        [&](const QJsonObject& o) {
+            return o.value("text").toString().contains(QString::fromStdString(comment));
+        },
+        "to show the comment on the stream's wall", 5s);
+    EXPECT_EQ(app.get(kPlayer + "/stream_video").value("state").toString(), "playing")
+        << "posting leaves the stream playing";
     app.press(kPlayer + "/bbback");
     app.waitForFrame(kHub, 1);
 

@@ -135,17 +135,19 @@ TEST(StoreFlowTest, aSocialLinkOpensInTheBrowserAndTheGalleryStripMovesWhenDragg
     app.press(kHub + "/gallery_btn");
     app.waitForLabel(gallery, "strip");
     app.waitFor(
-        gallery + "/strip/content/photo1", [](const QJsonObject& o) { return o.value("ok").toBool(); },
+        gallery + "/kinetic/content/photo1", [](const QJsonObject& o) { return o.value("ok").toBool(); },
         "to place the second photo");
-    const double before = app.get(gallery + "/strip").value("scrollOffset").toDouble();
+    // The strip is a kinetic list: its content moves under the window.
+    const auto contentTop = [&] {
+        return app.get(gallery + "/kinetic/content").value("bounds").toArray().at(1).toDouble();
+    };
+    const double before = contentTop();
     app.must({{"cmd", "drag"},
-              {"path", QString::fromStdString(gallery + "/strip")},
+              {"path", QString::fromStdString(gallery + "/kinetic")},
               {"dx", 0},
               {"dy", -300},
               {"ms", 300}});
-    ASSERT_TRUE(waitUntil(
-        [&] { return app.get(gallery + "/strip").value("scrollOffset").toDouble() != before; }, 10s))
-        << "the strip did not move";
+    ASSERT_TRUE(waitUntil([&] { return contentTop() != before; }, 10s)) << "the strip did not move";
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "AppConfig.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -198,6 +199,126 @@ TEST_F(StreamViewTest, backBeforeTheCheckAnswersLeavesTheSectionAndStopsSound) {
     EXPECT_EQ(fake.sound.stopCount(), stops + 1);
     EXPECT_EQ(hub().currentFrame(), 1);
     EXPECT_FALSE(fake.http.respondTo("/stream_info.php", "msg=&all=x") && info() != nullptr);
+}
+
+// The stream's wall and form beside the playing StreamPlayer, on the view screen's watching frame.
+class StreamWallTest : public StreamViewTest {
+protected:
+    static inline const std::string kList = std::string(kView) + "/StreamCommentsList";
+    static inline const std::string kForm = std::string(kView) + "/StreamCommentForm";
+
+    void playStream() {
+        fake.liveStreams.publish("QORsummer" + std::string(config::kArtistId));
+        chooseAndView();
+        fake.http.respondTo("/stream_info.php", "msg=&all=summer-77");
+        fake.http.respondTo("/ads_video.php", "msg=");
+        ASSERT_EQ(view()->currentFrame(), 3);
+        fake.http.respondTo("/get_swf.php", kProfile);
+        fake.clock.advance(500);
+        ASSERT_NE(surfaceOf(streamPlayer()), nullptr) << "the stream plays";
+    }
+    std::size_t fetches() { return fake.http.countSentTo("/all_comms.php"); }
+    // The smallest rectangle round every shown control of a clip, in screen units.
+    static stage::Rect extentOf(const stage::DisplayObject& object) {
+        if (object.kind() != stage::ControlKind::Clip) {
+            return object.globalBounds();
+        }
+        stage::Rect out;
+        for (const auto& child : static_cast<const stage::Clip&>(object).children()) {
+            if (!child->isShown()) {
+                continue;
+            }
+            const stage::Rect r = extentOf(*child);
+            if (r.isEmpty()) {
+                continue;
+            }
+            if (out.isEmpty()) {
+                out = r;
+                continue;
+            }
+            const double right = std::max(out.x + out.width, r.x + r.width);
+            const double bottom = std::max(out.y + out.height, r.y + r.height);
+            out.x = std::min(out.x, r.x);
+            out.y = std::min(out.y, r.y);
+            out.width = right - out.x;
+            out.height = bottom - out.y;
+        }
+        return out;
+    }
+    static bool overlap(const stage::Rect& a, const stage::Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    }
+};
+
+TEST_F(StreamWallTest, thePlayingStreamsWallFetchesForItAndTakesTheFansComment) {
+    playStream();
+    ASSERT_GE(fetches(), 1u);
+    EXPECT_EQ(fake.http.sentTo("/all_comms.php").front().fields,
+              (Fields{{"requester", "count8"}, {"stream_nm", "summer"}}))
+        << "the wall names the stream being played";
+    EXPECT_TRUE(fake.http.respondTo("/all_comms.php", "msg=ready&livemsg=%3Cb%3EAda%3C%2Fb%3E%3A%20hi"));
+    EXPECT_EQ(textAt(kList + "/comm_txt"), "Ada: hi");
+
+    // Tab from nothing reaches the field and Post, and a finger reaches them too: nothing lies over them.
+    std::vector<std::string> walked;
+    for (int step = 0; step < 40 && walked.size() < 2; ++step) {
+        stage().moveFocus(true);
+        ASSERT_NE(stage().focused(), nullptr);
+        const std::string path = stage().focused()->path();
+        if (path == kForm + "/com" || path == kForm + "/sub") {
+            walked.push_back(path);
+        }
+    }
+    EXPECT_EQ(walked, (std::vector<std::string>{kForm + "/com", kForm + "/sub"}));
+    type(kForm + "/com", "Hello from the front row");
+    tap(kForm + "/sub");
+    auto post = fake.http.pendingFor("/make_comm.php");
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->url, "http://network.test/make_comm.php");
+    EXPECT_EQ(post->fields, (Fields{{"post_code", "makcom6"},
+                                    {"radiocom", "Hello from the front row"},
+                                    {"stream_nm", "summer"}}));
+    fake.http.respondTo("/make_comm.php", "msg=ready");
+    EXPECT_EQ(clipAt(kForm)->currentLabel(), "thanks");
+    EXPECT_EQ(streamPlayer()->currentFrame(), 2) << "posting leaves the stream playing";
+}
+
+TEST_F(StreamWallTest, theWallAndFormLieBesideThePlayerOnTheScreen) {
+    playStream();
+    const stage::Rect list = extentOf(*clipAt(kList));
+    const stage::Rect form = extentOf(*clipAt(kForm));
+    const stage::Rect player = extentOf(*streamPlayer());
+    const stage::Rect exitButton = clipAt("AppRoot/ext")->child("lnbtn")->globalBounds();
+    for (const auto& [name, r] : {std::pair{"wall", list}, std::pair{"form", form}}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(overlap(r, player));
+        EXPECT_FALSE(overlap(r, exitButton));
+        EXPECT_GE(r.x, 0);
+        EXPECT_LE(r.x + r.width, 480);
+        EXPECT_GE(r.y, 120);
+        EXPECT_LE(r.y + r.height, 770);
+    }
+    EXPECT_FALSE(overlap(list, form));
+    for (const std::string& control : {kList + "/clse", kForm + "/com", kForm + "/sub", kForm + "/cls_com"}) {
+        const stage::DisplayObject* object = stage().findByPath(control);
+        ASSERT_NE(object, nullptr) << control;
+        const stage::DisplayObject* hit = stage().hitTest(object->globalBounds().centre());
+        while (hit && hit != object) {
+            hit = hit->parent();
+        }
+        EXPECT_EQ(hit, object) << control << " is covered";
+    }
+}
+
+TEST_F(StreamWallTest, leavingTheStreamStopsTheWallsRefresh) {
+    playStream();
+    fake.clock.advance(3000);
+    const std::size_t whilePlaying = fetches();
+    EXPECT_GE(whilePlaying, 2u) << "the open wall refreshes every three seconds";
+    tap(std::string(kStreamPlayer) + "/bbback");
+    ASSERT_EQ(hub().currentFrame(), 1);
+    fake.clock.advance(10'000);
+    EXPECT_EQ(fetches(), whilePlaying) << "no fetch after the stream was left";
 }
 
 } // namespace
