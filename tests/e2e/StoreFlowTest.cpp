@@ -74,6 +74,12 @@ TEST(StoreFlowTest, aMixOpensItsPurchasePageInThePageViewerAndCloseReturnsToTheD
     app.waitFor(
         kStore + "/AppCard/card", [](const QJsonObject& o) { return o.value("loaded").toBool(); },
         "to show the card's front");
+    // The card turns over: a press folds the front away and the back unfolds in its place.
+    app.press(kStore + "/AppCard/card");
+    app.waitForLabel(kStore + "/AppCard", "back");
+    app.waitFor(
+        kStore + "/AppCard/card", [](const QJsonObject& o) { return o.value("loaded").toBool(); },
+        "to show the card's back");
 
     app.press(kStore + "/dload");
     app.waitForLabel(kStore, "purchase");
