@@ -301,13 +301,16 @@ void StageRenderer::paintHtml(QPainter& painter, const stage::TextField& text, c
         document->setHtml(QString::fromStdString(text.html()));
         cached.document = std::move(document);
     }
+    text.reportContentHeight(cached.document->size().height());
     painter.save();
     painter.translate(area.topLeft());
     const QRectF local(0, 0, area.width(), area.height());
     painter.setClipRect(local, Qt::IntersectClip);
+    // A text taller than its area shows the part its scroll offset reaches.
+    painter.translate(0, -text.scrollOffset());
     QAbstractTextDocumentLayout::PaintContext context;
     context.palette.setColor(QPalette::Text, colourOf(style.colour));
-    context.clip = local;
+    context.clip = local.translated(0, text.scrollOffset());
     cached.document->documentLayout()->draw(&painter, context);
     painter.restore();
 }

@@ -73,6 +73,24 @@ TEST_F(RadioCommentsTest, aReadyReplyReplacesTheWallWithItsWhiteSpaceCollapsed) 
     EXPECT_EQ(wall().html(), "<b>Ada</b>: hi<br>ok");
 }
 
+TEST_F(RadioCommentsTest, aRefreshKeepsTheReadersPlaceInTheWall) {
+    openRadio();
+    ASSERT_TRUE(fake.http.respondTo("/all_comms.php", "msg=ready&livemsg=%3Cp%3Elong%20wall%3C%2Fp%3E"));
+    auto* text = dynamic_cast<stage::TextField*>(stage().findByPath(kList + "/comm_txt"));
+    auto* bar = dynamic_cast<stage::ScrollBar*>(stage().findByPath(kList + "/sbar2"));
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(bar->target().get(), static_cast<stage::Scrollable*>(text)) << "the bar is bound to the wall";
+    // The platform laid the wall out 300 high in its 88-high area; the reader scrolls back in it.
+    text->reportContentHeight(300);
+    text->scrollTo(120);
+    fake.clock.advance(3000);
+    ASSERT_TRUE(fake.http.respondTo("/all_comms.php", "msg=ready&livemsg=%3Cp%3Enewer%20wall%3C%2Fp%3E"));
+    EXPECT_EQ(wall().text(), "newer wall");
+    EXPECT_EQ(text->scrollOffset(), 120) << "a refresh does not throw the reader to the top";
+    text->reportContentHeight(100);
+    EXPECT_EQ(text->scrollOffset(), 12) << "a shorter wall keeps the offset inside it";
+}
+
 TEST_F(RadioCommentsTest, theLastReadyReplyToArriveWinsAndOneAfterCollapseIsDropped) {
     openRadio();
     fake.clock.advance(3000);

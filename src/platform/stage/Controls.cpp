@@ -22,6 +22,40 @@ void TextField::setHtml(std::string html) {
     changed();
 }
 
+double TextField::maxScrollOffset() const {
+    return std::max(0.0, m_contentHeight - height());
+}
+
+void TextField::scrollTo(double offset) {
+    const double clamped = std::clamp(offset, 0.0, maxScrollOffset());
+    if (clamped == m_scrollOffset) {
+        return;
+    }
+    m_scrollOffset = clamped;
+    changed();
+}
+
+void TextField::reportContentHeight(double height) const {
+    if (height == m_contentHeight) {
+        return;
+    }
+    auto* self = const_cast<TextField*>(this);
+    m_contentHeight = height;
+    self->m_scrollOffset = std::clamp(m_scrollOffset, 0.0, maxScrollOffset());
+    // A scroll bar bound to the text shows the new height: draw everything again once.
+    if (Stage* on = stage(); on && isOnStage()) {
+        on->markChanged();
+    }
+}
+
+bool TextField::wheelScrolled(double delta) {
+    if (maxScrollOffset() <= 0) {
+        return false;
+    }
+    scrollTo(m_scrollOffset - delta);
+    return true;
+}
+
 void InputField::setText(std::string text) {
     if (m_maxLength > 0 && static_cast<int>(text.size()) > m_maxLength) {
         text.resize(static_cast<size_t>(m_maxLength));

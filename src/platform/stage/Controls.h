@@ -16,7 +16,11 @@ namespace stage {
 
 // A text: plain, or HTML rich text. HTML is kept with runs of white space collapsed to one space (as the
 // layout's rich texts are authored across lines); text() always gives what the fan reads.
-class TextField : public DisplayObject {
+//
+// A rich text taller than its area scrolls (a scroll bar binds to it with `target=`, the wheel turns it).
+// How tall it is only the platform knows once it has laid the text out: it reports that height when it
+// draws. New content keeps the scroll offset, clamped to the new height, so a reader keeps their place.
+class TextField : public DisplayObject, public Scrollable {
 public:
     static constexpr ControlKind kKind = ControlKind::Text;
     TextField() : DisplayObject(ControlKind::Text) {}
@@ -29,11 +33,26 @@ public:
     bool isMultiline() const { return m_multiline; }
     void setMultiline(bool multiline) { m_multiline = multiline; }
 
+    // Scrollable
+    double scrollOffset() const override { return m_scrollOffset; }
+    double maxScrollOffset() const override;
+    double viewExtent() const override { return height(); }
+    void scrollTo(double offset) override;
+    // The height of the laid-out text, from the platform that draws it (0 until it has).
+    double contentHeight() const { return m_contentHeight; }
+    // Called by the platform as it draws: the layout is a cache of the drawing, not a change of the text.
+    void reportContentHeight(double height) const;
+
+protected:
+    bool wheelScrolled(double delta) override;
+
 private:
     std::string m_text;
     std::string m_html;
     bool m_isHtml = false;
     bool m_multiline = false;
+    double m_scrollOffset = 0;
+    mutable double m_contentHeight = 0;
 };
 
 // A text the fan types into. The platform shows a native line edit over its area and reports edits through
