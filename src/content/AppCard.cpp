@@ -47,13 +47,16 @@ void AppCard::frameSide(const char* endpoint, int otherSide) {
 
 void AppCard::turnTo(int side) {
     stage::PictureHolder* card = picture("card");
-    if (!card || m_fold.isRunning() || !stage()) {
+    if (!card || !stage()) {
         return;
     }
+    // A tap while the side still unfolds turns it back from where it stands: on a fast host the picture is
+    // shown, and tappable, well before it has opened whole.
+    const double standing = m_fold.isRunning() ? m_fold.value() : 1;
     card->setOnClick(nullptr);
-    m_fold.start(*stage(), {.from = 1,
+    m_fold.start(*stage(), {.from = standing,
                             .to = 0,
-                            .durationMs = kFoldMs,
+                            .durationMs = kFoldMs * standing,
                             .easing = stage::Easing::QuadInOut,
                             .onStep = [this](double openness) { setFold(openness); },
                             .onDone = [this, side] { gotoAndStop(side); }});

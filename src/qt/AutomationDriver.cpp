@@ -66,6 +66,9 @@ QString argumentError(const QString& cmd, const QJsonObject& command) {
     if (cmd == "type" && !command.value("text").isString()) {
         return "type needs a text";
     }
+    if (cmd == "weblink" && !command.value("text").isString()) {
+        return "weblink needs the link's text";
+    }
     if (cmd == "key" && !isWholeNumber(command.value("code"))) {
         return "key needs a numeric code";
     }
@@ -148,6 +151,18 @@ void AutomationDriver::run(const QJsonObject& command, Answer answer) {
         answer(sounds());
     } else if (cmd == "webview") {
         answer(webView());
+    } else if (cmd == "weblink") {
+        EngineEmbeddedView* embedded = m_platform.embeddedWebViews.current();
+        if (!embedded || !embedded->isOpen()) {
+            answer(failure("no embedded web view is open"));
+            return;
+        }
+        std::weak_ptr<bool> alive = m_alive;
+        embedded->clickLink(command.value("text").toString(), [alive, answer](const QString& error) {
+            if (!alive.expired()) {
+                answer(error.isEmpty() ? success() : failure(error));
+            }
+        });
     } else if (cmd == "webback") {
         EngineWebView* view = m_platform.richWebViews.current();
         if (!view || !view->isOpen()) {

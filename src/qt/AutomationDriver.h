@@ -24,7 +24,8 @@ namespace qtplatform {
 //
 // "sounds" reports every live sound of the platform's sound factory.
 //
-// "webview" reports the rich web view on top and "webback" presses its back key.
+// "webview" reports the rich web view on top and "webback" presses its back key; "weblink" clicks the link
+// with a given text in the embedded view.
 //
 // Every answer has "ok", and "error" when it is false. Commands that take time (drag) answer later; each
 // command answers exactly once.

@@ -32,6 +32,10 @@ public:
     virtual QString url() const = 0;
     virtual bool loading() const = 0;
     virtual platform::DesignRect viewport() const = 0;
+    // As the fan clicking the first link whose text is `text`: the link is brought into view and the mouse
+    // pressed and released at its middle, so the page sees a real click. `done` comes from the event loop,
+    // with an empty text once the click was given, or why it could not be.
+    virtual void clickLink(const QString& text, std::function<void(const QString& error)> done) = 0;
 };
 
 // Where a viewport in design units lies in the window now, in the window's own (device-independent) pixels.

@@ -1,7 +1,8 @@
 // The store and the page viewer on the real app with the real web engine against the demo hosts: the store's
 // list, a "Mix" product with its detail and card, its purchase page in the page viewer, close back to the
-// detail; the merch and program pages; a social link opened in the browser (recorded under automation); the
-// gallery's strip moved by a drag.
+// detail, with a link followed in the page and back and forward through its history; the merch and program
+// pages; a social link opened in the browser (recorded under automation); the gallery's strip moved by a
+// drag.
 
 #include "E2eHarness.h"
 
@@ -74,6 +75,12 @@ TEST(StoreFlowTest, aMixOpensItsPurchasePageInThePageViewerAndCloseReturnsToTheD
     app.waitFor(
         kStore + "/AppCard/card", [](const QJsonObject& o) { return o.value("loaded").toBool(); },
         "to show the card's front");
+    // The card turns over: a press folds the front away and the back unfolds in its place.
+    app.press(kStore + "/AppCard/card");
+    app.waitForLabel(kStore + "/AppCard", "back");
+    app.waitFor(
+        kStore + "/AppCard/card", [](const QJsonObject& o) { return o.value("loaded").toBool(); },
+        "to show the card's back");
 
     app.press(kStore + "/dload");
     app.waitForLabel(kStore, "purchase");
@@ -88,6 +95,23 @@ TEST(StoreFlowTest, aMixOpensItsPurchasePageInThePageViewerAndCloseReturnsToTheD
     app.press(kStore + "/webBtnsPanel/btnPrev");
     app.press(kStore + "/webBtnsPanel/btnNext");
     EXPECT_NE(waitForPage(app, "/out_login.php").value("url").toString().indexOf("*music"), -1);
+
+    // A link inside the page, followed by a click in the view, then back and forward through its history.
+    app.must({{"cmd", "weblink"}, {"text", "How member pages work"}});
+    const QJsonObject linked = waitForPage(app, "/member_info.php?page=1");
+    EXPECT_TRUE(linked.value("canGoBack").toBool());
+    EXPECT_FALSE(linked.value("canGoForward").toBool());
+    app.press(kStore + "/webBtnsPanel/btnPrev");
+    const QJsonObject back = waitForPage(app, "/out_login.php");
+    EXPECT_FALSE(back.value("canGoBack").toBool());
+    EXPECT_TRUE(back.value("canGoForward").toBool());
+    app.press(kStore + "/webBtnsPanel/btnNext");
+    const QJsonObject forward = waitForPage(app, "/member_info.php?page=1");
+    EXPECT_TRUE(forward.value("canGoBack").toBool());
+    EXPECT_FALSE(forward.value("canGoForward").toBool());
+    const QJsonObject missing = app.call({{"cmd", "weblink"}, {"text", "No such link"}});
+    EXPECT_FALSE(missing.value("ok").toBool());
+    EXPECT_NE(missing.value("error").toString().indexOf("No such link"), -1);
 
     app.press(kStore + "/bbc");
     app.waitForLabel(kStore, "detail");

@@ -11,6 +11,8 @@ namespace {
 using Fields = std::map<std::string, std::string>;
 
 const std::string kCard = std::string(WebFixture::kHub) + "/StoreScreen/AppCard";
+// Part of the way through a side's unfolding.
+constexpr double kUnfoldingMs = 60;
 
 class AppCardTest : public WebFixture {
 protected:
@@ -66,6 +68,22 @@ TEST_F(AppCardTest, turningTwiceShowsFrontBackFrontWithAFreshRequestEachTime) {
     EXPECT_EQ(picture()->url(), "http://apps.test/apps/p7_front.png");
     EXPECT_EQ(fake.http.countSentTo("/one_app_display.php") - before, 1u) << "front again, asked anew";
     EXPECT_EQ(fake.http.countSentTo("/one_app_display_back.php"), 1u);
+}
+
+TEST_F(AppCardTest, aTapWhileTheSideStillUnfoldsTurnsTheCardFromWhereItStands) {
+    openDetail();
+    answerNewest("/one_app_display.php", "app_info=ready&image=apps/p7_front.png");
+    fake.clock.advance(kUnfoldingMs);
+    const double opened = picture()->width();
+    ASSERT_GT(opened, 0);
+    ASSERT_LT(opened, 240) << "the front is still unfolding";
+
+    tap(kCard + "/card");
+    fake.clock.advance(kUnfoldingMs);
+    EXPECT_LT(picture()->width(), opened) << "the card folds from where it stood";
+    fake.clock.advance(500);
+    EXPECT_EQ(card()->currentFrame(), 2);
+    EXPECT_TRUE(fake.http.pendingFor("/one_app_display_back.php"));
 }
 
 TEST_F(AppCardTest, aSideThatIsNotReadyStaysEmptyWithNothingToTap) {

@@ -1,6 +1,10 @@
 #include "qt/webengine/WebEngineEmbeddedView.h"
 
+#include <QCoreApplication>
 #include <QEvent>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QMouseEvent>
 #include <QWebEngineHistory>
 #include <QWebEnginePage>
 #include <QWebEngineProfile>
@@ -76,6 +80,9 @@ void WebEngineEmbeddedView::load(const std::string& url) {
         return;
     }
     m_requested = QString::fromStdString(url);
+    // Loading from the call on: the engine starts the load later, and until then the view holds an empty
+    // page that must not pass for the one asked for.
+    m_loading = true;
     m_view->load(QUrl(m_requested));
 }
 
@@ -108,6 +115,7 @@ void WebEngineEmbeddedView::reload() {
 void WebEngineEmbeddedView::stop() {
     if (m_view && m_loading) {
         m_stopped = true;
+        m_loading = false;
         m_view->stop();
     }
 }
@@ -140,6 +148,64 @@ bool WebEngineEmbeddedView::windowEvent(QEvent* event) {
         fit();
     }
     return false;
+}
+
+void WebEngineEmbeddedView::clickLink(const QString& text, std::function<void(const QString& error)> done) {
+    auto fail = [this, done](const QString& error) {
+        QMetaObject::invokeMethod(
+            m_context ? m_context.get() : QCoreApplication::instance(), [done, error] { done(error); },
+            Qt::QueuedConnection);
+    };
+    if (!m_view) {
+        fail("no page is shown");
+        return;
+    }
+    // The text goes into the script as a JSON string, so whatever it holds stays a string.
+    const QString quoted = QString::fromUtf8(QJsonDocument(QJsonArray{text}).toJson(QJsonDocument::Compact));
+    const QString script = QStringLiteral("(function (wanted) {"
+                                          "  for (const a of document.querySelectorAll('a[href]')) {"
+                                          "    if (a.textContent.trim() !== wanted) continue;"
+                                          "    a.scrollIntoView({block: 'center'});"
+                                          "    const r = a.getBoundingClientRect();"
+                                          "    return [r.left + r.width / 2, r.top + r.height / 2];"
+                                          "  }"
+                                          "  return null;"
+                                          "})(%1[0])")
+                               .arg(quoted);
+    QPointer<QObject> context = m_context.get();
+    m_view->page()->runJavaScript(script, [this, context, text, done](const QVariant& result) {
+        if (!context || !m_view) {
+            done("the page went away");
+            return;
+        }
+        const QVariantList centre = result.toList();
+        if (centre.size() != 2) {
+            done("no link reads \"" + text + "\"");
+            return;
+        }
+        // Page coordinates are CSS pixels, which are the view's own at the zoom the view keeps.
+        const double zoom = m_view->zoomFactor();
+        clickAt(QPointF(centre[0].toDouble() * zoom, centre[1].toDouble() * zoom));
+        done(QString());
+    });
+}
+
+// The engine takes pointer input on the view's focus proxy, the widget that draws the page.
+void WebEngineEmbeddedView::clickAt(QPointF point) {
+    QWidget* target = m_view ? m_view->focusProxy() : nullptr;
+    if (!target) {
+        return;
+    }
+    const QPointF local = target->mapFrom(m_view.data(), point);
+    const QPointF global = target->mapToGlobal(local);
+    QMouseEvent move(QEvent::MouseMove, local, global, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, local, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &release);
 }
 
 void WebEngineEmbeddedView::post(std::function<void(const platform::EmbeddedWebEvents&)> deliver) {

@@ -41,6 +41,7 @@ public:
     QString url() const override;
     bool loading() const override { return m_loading; }
     platform::DesignRect viewport() const override { return m_viewport; }
+    void clickLink(const QString& text, std::function<void(const QString& error)> done) override;
 
     // Follows the window's size; never uses the event up.
     bool windowEvent(QEvent* event);
@@ -48,6 +49,7 @@ public:
 private:
     void post(std::function<void(const platform::EmbeddedWebEvents&)> deliver);
     void fit();
+    void clickAt(QPointF point);
 
     QPointer<QWidget> m_window;
     platform::DesignRect m_viewport;
