@@ -9,7 +9,7 @@
 namespace music {
 
 stage::KineticGeometry MusicCatalogueList::geometry() {
-    return {{-915.65, -100.95, 503.35, 620.35}, 47.05, 5.1, 460};
+    return {{-915.65, -100.95, 503.35, 592}, 47.05, 5.1, 460};
 }
 
 MusicCatalogueList::MusicCatalogueList() : m_list(*this, geometry()) {

@@ -39,40 +39,40 @@ void appendStoreSteps(std::vector<Tour::Step>& steps, const std::string& hub) {
         {"", Action::WaitLabel, hub + "/chang", "open"},
         {"", Action::Press, hub + "/chang/art_list", ""},
         {"", Action::WaitShown, mix, ""},
-        {"30-store-list", Action::Pause, "", "1500"},
+        {"22-store-list", Action::Pause, "", "1500"},
         {"", Action::Press, mix, ""},
         {"", Action::WaitLabel, store, "detail"},
-        {"31-product", Action::Pause, "", "1500"},
+        {"23-product", Action::Pause, "", "1500"},
         {"", Action::Press, store + "/AppCard/card", ""},
         {"", Action::WaitLabel, store + "/AppCard", "back"},
-        {"32-product-card-turned", Action::Pause, "", "1500"},
+        {"24-product-card-turned", Action::Pause, "", "1500"},
         {"", Action::Press, store + "/dload", ""},
         {"", Action::WaitLabel, store, "purchase"},
-        {"33-purchase-page", Action::Pause, "", "3000"},
+        {"25-purchase-page", Action::Pause, "", "3000"},
         {"", Action::Press, store + "/bbc", ""},
         {"", Action::WaitLabel, store, "detail"},
         {"", Action::Goto, hub, "menu"},
         {"", Action::Press, hub + "/chang/chag_btn", ""},
         {"", Action::WaitLabel, hub + "/chang", "open"},
         {"", Action::Press, hub + "/chang/closs", ""},
-        {"34-program-page", Action::Pause, "", "3000"},
+        {"26-program-page", Action::Pause, "", "3000"},
         {"", Action::Press, hub + "/ProgramPage/bbc", ""},
         {"", Action::Press, hub + "/gallery_btn", ""},
         {"", Action::WaitShown, gallery + "/kinetic/content/photo0", ""},
         {"", Action::Pause, "", "1500"},
         {"", Action::Drag, gallery + "/kinetic", "0,-260,400"},
-        {"35-gallery", Action::Pause, "", "1200"},
+        {"27-gallery", Action::Pause, "", "1200"},
         {"", Action::Press, gallery + "/bicc", ""},
         {"", Action::Press, hub + "/about_btn", ""},
-        {"36-artist-info", Action::Pause, "", "1500"},
+        {"28-artist-info", Action::Pause, "", "1500"},
         {"", Action::Press, social + "/mbut", ""},
         {"", Action::WaitLabel, social, "open"},
-        {"37-social-links", Action::Pause, "", "800"},
+        {"29-social-links", Action::Pause, "", "800"},
         {"", Action::Press, social + "/ext", ""},
         {"", Action::WaitLabel, social, "closed"},
         {"", Action::Press, news + "/drop", ""},
         {"", Action::WaitLabel, news, "open"},
-        {"38-news", Action::Pause, "", "1000"},
+        {"30-news", Action::Pause, "", "1000"},
         {"", Action::Press, news + "/ext", ""},
         {"", Action::WaitLabel, news, "closed_again"},
         {"", Action::Goto, hub, "menu"},
@@ -95,27 +95,27 @@ void appendAlbumPlayerSteps(std::vector<Tour::Step>& steps, const std::string& h
         {"", Action::Pause, "", "1000"},
         {"", Action::Press, songs + "/list", ""},
         {"", Action::WaitLabel, songs, "playing"},
-        {"12d-song-list-playing", Action::Pause, "", "3000"},
+        {"17-song-list-playing", Action::Pause, "", "3000"},
         {"", Action::WaitLabel, songs + "/likes", "offered"},
         {"", Action::Press, songs + "/likes/like", ""},
         {"", Action::WaitLabel, songs + "/likes", "liked"},
         {"", Action::WaitLabel, songs + "/share", "offered"},
         {"", Action::Press, songs + "/share/shar", ""},
         {"", Action::WaitLabel, songs + "/share", "open"},
-        {"12e-song-liked-and-shared", Action::Pause, "", "1000"},
+        {"18-song-liked-and-shared", Action::Pause, "", "1000"},
         {"", Action::Press, songs + "/share/ext", ""},
         {"", Action::Press, album + "/backagain", ""},
         {"", Action::WaitLabel, album, "menu"},
         {"", Action::Press, album + "/music", ""},
         {"", Action::WaitLabel, panel, "player"},
-        {"12f-album-player", Action::Pause, "", "3000"},
+        {"19-album-player", Action::Pause, "", "3000"},
         {"", Action::Press, panel + "/bio", ""},
         {"", Action::WaitLabel, panel, "notes"},
-        {"12g-liner-notes", Action::Pause, "", "1000"},
+        {"20-liner-notes", Action::Pause, "", "1000"},
         {"", Action::Press, panel + "/photo", ""},
         {"", Action::WaitShown, strip + "/content/photo1", ""},
         {"", Action::Drag, strip, "0,-260,300"},
-        {"12h-photo-strip-dragged", Action::Pause, "", "1500"},
+        {"21-photo-strip-dragged", Action::Pause, "", "1500"},
         {"", Action::Press, album + "/back", ""},
         {"", Action::Press, list + "/cback", ""},
         {"", Action::WaitLabel, hub, "menu"},
@@ -147,7 +147,7 @@ std::vector<Tour::Step> Tour::road() {
     };
     const std::vector<std::pair<std::string, std::string>> sections = {
         {"vid", "07-video"},      {"liv", "08-live"},      {"photo", "09-photos"},
-        {"bio2", "10-biography"}, {"artist", "11-artist"}, {"order", "13-merch-page"},
+        {"bio2", "10-biography"}, {"artist", "11-artist"}, {"order", "12-merch-page"},
     };
     for (const auto& [button, shot] : sections) {
         steps.push_back({"", Action::Press, hub + "/" + button, ""});
@@ -161,7 +161,7 @@ std::vector<Tour::Step> Tour::road() {
     steps.push_back({"", Action::WaitLabel, radio, "playing"});
     steps.push_back({"", Action::Type, form + "/com", "Loving this one!"});
     steps.push_back({"", Action::Press, form + "/sub", ""});
-    steps.push_back({"12-radio", Action::Pause, "", "4000"});
+    steps.push_back({"13-radio", Action::Pause, "", "4000"});
     steps.push_back({"", Action::Press, hub + "/back_rad", ""});
 
     // The album list from the menu's list drawer, an album's menu and its back cover, and the way back.
@@ -171,12 +171,12 @@ std::vector<Tour::Step> Tour::road() {
     steps.push_back({"", Action::WaitLabel, hub + "/chang", "open"});
     steps.push_back({"", Action::Press, hub + "/chang/my_list", ""});
     steps.push_back({"", Action::WaitShown, list + "/kinetic/content/album_1", ""});
-    steps.push_back({"12a-album-list", Action::Pause, "", "1200"});
+    steps.push_back({"14-album-list", Action::Pause, "", "1200"});
     steps.push_back({"", Action::Press, list + "/kinetic/content/album_0", ""});
     steps.push_back({"", Action::WaitLabel, album, "menu"});
-    steps.push_back({"12b-album-menu", Action::Pause, "", "1500"});
+    steps.push_back({"15-album-menu", Action::Pause, "", "1500"});
     steps.push_back({"", Action::Press, album + "/back_cov", ""});
-    steps.push_back({"12c-album-back-cover", Action::Pause, "", "1500"});
+    steps.push_back({"16-album-back-cover", Action::Pause, "", "1500"});
     steps.push_back({"", Action::Press, album + "/bck_btn", ""});
     steps.push_back({"", Action::WaitLabel, album, "menu"});
     appendAlbumPlayerSteps(steps, hub);
@@ -185,30 +185,30 @@ std::vector<Tour::Step> Tour::road() {
     const std::string videos = hub + "/VideoSectionScreen";
     steps.push_back({"", Action::Press, hub + "/vid", ""});
     steps.push_back({"", Action::WaitShown, videos + "/ply", ""});
-    steps.push_back({"14-video-section", Action::Pause, "", "500"});
+    steps.push_back({"31-video-section", Action::Pause, "", "500"});
     steps.push_back({"", Action::Press, videos + "/ply", ""});
-    steps.push_back({"15-video-section-advert", Action::Pause, "", "2000"});
+    steps.push_back({"32-video-section-advert", Action::Pause, "", "2000"});
     steps.push_back({"", Action::WaitLabel, hub, "newvid"});
-    steps.push_back({"16-video-advert", Action::Pause, "", "2500"});
+    steps.push_back({"33-video-advert", Action::Pause, "", "2500"});
     steps.push_back({"", Action::Press, hub + "/adback", ""});
     // The live section: the next stream with its flyer, then that stream playing beside its wall, with the
     // fan's comment on it after the next refresh.
     const std::string live = hub + "/StreamInfoScreen";
     steps.push_back({"", Action::Press, hub + "/liv", ""});
-    steps.push_back({"17-live-details", Action::Pause, "", "1500"});
+    steps.push_back({"34-live-details", Action::Pause, "", "1500"});
     steps.push_back({"", Action::Press, live + "/flyer", ""});
-    steps.push_back({"18-live-offer", Action::WaitShown, live + "/sbut", ""});
+    steps.push_back({"35-live-offer", Action::WaitShown, live + "/sbut", ""});
     steps.push_back({"", Action::Press, live + "/sbut", ""});
     steps.push_back({"", Action::WaitShown, live + "/view/player/stream_video", ""});
-    steps.push_back({"19-live-comment", Action::Type, live + "/view/StreamCommentForm/com", "What a start!"});
+    steps.push_back({"36-live-comment", Action::Type, live + "/view/StreamCommentForm/com", "What a start!"});
     steps.push_back({"", Action::Press, live + "/view/StreamCommentForm/sub", ""});
-    steps.push_back({"19a-live-stream", Action::Pause, "", "4000"});
+    steps.push_back({"37-live-stream", Action::Pause, "", "4000"});
     steps.push_back({"", Action::Press, live + "/view/player/bbback", ""});
     steps.push_back({"", Action::Press, "AppRoot/ext/lnbtn", ""});
-    steps.push_back({"20-exit-drawer", Action::Pause, "", "500"});
+    steps.push_back({"38-exit-drawer", Action::Pause, "", "500"});
     steps.push_back({"", Action::Press, "AppRoot/ext/ebtn", ""});
     steps.push_back({"", Action::WaitLabel, "AppRoot", "exit"});
-    steps.push_back({"21-exit-countdown", Action::Pause, "", "2200"});
+    steps.push_back({"39-exit-countdown", Action::Pause, "", "2200"});
     return steps;
 }
 

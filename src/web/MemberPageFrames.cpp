@@ -18,8 +18,8 @@ std::vector<stage::ControlRequirement> MemberPageFrames::requiredControls() {
     using stage::ControlKind;
     std::vector<stage::ControlRequirement> controls = {
         {"art_alb", ControlKind::Value, {1, 2}}, {"art_nam", ControlKind::Value, {1, 2}},
-        {"art_id", ControlKind::Value, {1, 2}},  {"apnam", ControlKind::Text, {2, 2}},
-        {"typp", ControlKind::Text, {2, 2}},
+        {"art_id", ControlKind::Value, {1, 2}},  {"apnam", ControlKind::Value, {2, 2}},
+        {"typp", ControlKind::Value, {2, 2}},
     };
     for (auto& control : PageViewer::requiredControls({2, 2})) {
         controls.push_back(std::move(control));

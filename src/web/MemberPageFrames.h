@@ -14,7 +14,8 @@ namespace web {
 
 // The two frames of a member page of one kind, for the screen that owns it: frame 1 waits for the artist id
 // (filled with the album and artist names from the hub's copies), frame 2 shows the page in the page viewer,
-// and closing it moves the hub to its menu. The page's texts apnam and typp are the layout's.
+// and closing it moves the hub to its menu. The page's values apnam and typp, which name it in its link, are
+// the layout's.
 class MemberPageFrames {
 public:
     MemberPageFrames(stage::Clip& screen, std::string kind);

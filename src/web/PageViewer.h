@@ -20,7 +20,7 @@ namespace web {
 //
 //   mainPanel     clip    the header and footer art
 //   webBtnsPanel  clip    holding the buttons btnNext, btnPrev, btnReload and btnStop
-//   infoBox       text    the message line, centred 40 above the display's bottom edge
+//   infoBox       text    the message line, under the buttons and left of the exit corner
 //   bbc           button  close
 //
 // At most one view is open; it lives from show() until close (or until the viewer or its screen's showing

@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace {
 
 class TourTest : public QtStageFixture {};
@@ -56,3 +58,19 @@ rect hub frames=2 at=0,0 size=480,400 fill=#00ff00
 }
 
 } // namespace
+
+// The screenshots of one run sort in walk order and none overwrites or sits beside another of its number.
+TEST(TourRoadTest, numbersEveryScreenshotOnceInWalkOrder) {
+    int previous = 0;
+    for (const auto& step : qtplatform::Tour::road()) {
+        if (step.name.empty()) {
+            continue;
+        }
+        ASSERT_GE(step.name.size(), 3u) << step.name;
+        ASSERT_EQ(step.name[2], '-') << step.name;
+        const int number = std::stoi(step.name.substr(0, 2));
+        EXPECT_EQ(number, previous + 1) << step.name;
+        previous = number;
+    }
+    EXPECT_GT(previous, 0);
+}
