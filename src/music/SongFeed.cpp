@@ -34,12 +34,13 @@ std::string rowLabel(unsigned songNum, std::string_view title, std::string_view 
     return label;
 }
 
-SongFeed::SongFeed(platform::XmlElement root) : m_root(std::move(root)) {
+SongFeed::SongFeed(platform::XmlElement root)
+    : m_root(std::make_shared<const platform::XmlElement>(std::move(root))) {
     // The root itself may be a song, as a descendant search would not find it.
-    if (m_root.name() == "Song") {
-        m_songs.push_back(&m_root);
+    if (m_root->name() == "Song") {
+        m_songs.push_back(m_root.get());
     }
-    for (const platform::XmlElement* song : m_root.descendants("Song")) {
+    for (const platform::XmlElement* song : m_root->descendants("Song")) {
         m_songs.push_back(song);
     }
 }

@@ -3,6 +3,7 @@
 #include "music/SongEntry.h"
 #include "platform/xml/XmlElement.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,7 +53,8 @@ private:
     explicit SongFeed(platform::XmlElement root);
     SongEntry numberedRow(std::size_t song, std::string_view titleChild, std::string_view artistChild) const;
 
-    platform::XmlElement m_root;
+    // Held apart so that the song pointers, the root among them, stay valid when a feed is moved or copied.
+    std::shared_ptr<const platform::XmlElement> m_root;
     std::vector<const platform::XmlElement*> m_songs;
 };
 

@@ -1,8 +1,8 @@
 #include "qt/RtmpWorker.h"
 
 #include "qt/LiveMediaDecoder.h"
+#include "qt/RtmpCommand.h"
 
-#include <librtmp/amf.h>
 #include <librtmp/log.h>
 #include <librtmp/rtmp.h>
 
@@ -24,49 +24,6 @@ constexpr auto kNoPictureAfter = std::chrono::seconds(10);
 
 constexpr std::uint8_t kPacketAudio = 0x08;
 constexpr std::uint8_t kPacketVideo = 0x09;
-constexpr std::uint8_t kPacketFlexMessage = 0x11;
-constexpr std::uint8_t kPacketInvoke = 0x14;
-
-std::string text(const AVal& value) {
-    return value.av_val ? std::string(value.av_val, static_cast<std::size_t>(value.av_len)) : std::string();
-}
-
-// A command packet read as method name and, where its fourth value is an info object, the object's code.
-struct Command {
-    std::string method;
-    std::string code;
-};
-
-bool readCommand(const RTMPPacket& packet, Command& command) {
-    const char* body = packet.m_body;
-    int size = static_cast<int>(packet.m_nBodySize);
-    if (packet.m_packetType == kPacketFlexMessage) {
-        ++body; // an AMF3 message whose first byte marks AMF0 values after it
-        --size;
-    }
-    if (size <= 0 || body[0] != 0x02) {
-        return false;
-    }
-    AMFObject object;
-    if (AMF_Decode(&object, body, size, FALSE) < 0) {
-        return false;
-    }
-    AVal method{};
-    AMFProp_GetString(AMF_GetProp(&object, nullptr, 0), &method);
-    command.method = text(method);
-    AMFObject info;
-    AMFObjectProperty* infoProperty = AMF_GetProp(&object, nullptr, 3);
-    if (infoProperty && AMFProp_GetType(infoProperty) == AMF_OBJECT) {
-        AMFProp_GetObject(infoProperty, &info);
-        char codeKey[] = "code";
-        AVal codeName{codeKey, 4};
-        AVal code{};
-        AMFProp_GetString(AMF_GetProp(&info, &codeName, -1), &code);
-        command.code = text(code);
-    }
-    AMF_Reset(&object);
-    return true;
-}
 
 // librtmp's own diagnostics go to the connection they concern: each worker thread names its sink.
 thread_local RtmpWorkerSink* t_sink = nullptr;
@@ -200,8 +157,8 @@ private:
         case kPacketAudio:
             audio(packet);
             break;
-        case kPacketInvoke:
-        case kPacketFlexMessage:
+        case kRtmpPacketInvoke:
+        case kRtmpPacketFlexMessage:
             if (command(packet)) {
                 return; // kept for later
             }
@@ -215,11 +172,12 @@ private:
 
     // Returns true when the packet was kept (the connect answer until the stream is asked for).
     bool command(RTMPPacket& packet) {
-        Command read;
-        if (!readCommand(packet, read)) {
+        const auto decoded = readRtmpCommand(packet.m_packetType, packet.m_body, packet.m_nBodySize);
+        if (!decoded) {
             m_sink->error("an undecodable command from the server");
             return false;
         }
+        const RtmpCommand& read = *decoded;
         if (!m_connectAnswered && (read.method == "_result" || read.method == "_error")) {
             m_connectAnswered = true;
             const std::string code = read.code.empty()

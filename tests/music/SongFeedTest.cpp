@@ -137,3 +137,14 @@ TEST(PlayerMathTest, scrubAndBarsFollowTheirArithmetic) {
 }
 
 } // namespace
+
+TEST(SongFeedTest, aRootSongOutlivesTheFeedItCameFrom) {
+    // The root song is held by address; the address must follow the feed into its copies and moves.
+    auto parsed = music::SongFeed::parse("<Song><songTitle>Alone</songTitle></Song>");
+    ASSERT_TRUE(parsed);
+    const music::SongFeed copied = *parsed;
+    const music::SongFeed moved = std::move(*parsed);
+    parsed.reset();
+    EXPECT_EQ(copied.radioRows().at(0).songString, "Alone");
+    EXPECT_EQ(moved.firstValue("songTitle"), "Alone");
+}
