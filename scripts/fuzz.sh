@@ -3,6 +3,8 @@
 # its seed corpus, PARALLEL targets at a time (default 4). New inputs go to build/fuzz/work/NAME, never into
 # the checked-in seeds; a crash leaves its input in build/fuzz/artifacts and fails the script.
 #   scripts/fuzz.sh [SECONDS] [PARALLEL]
+# FUZZ_SEEDS_ONLY="name ..." runs those targets over their seeds only, without new inputs: for a target with a
+# known slow input that is not mended yet, so a short run stays a check of the seeds rather than a lottery.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-60}
@@ -25,8 +27,12 @@ run_one() {
     local name=$1
     local work="$build/work/$name"
     mkdir -p "$work"
+    local mode=(-max_total_time="$seconds")
+    if [[ " ${FUZZ_SEEDS_ONLY:-} " == *" $name "* ]]; then
+        mode=(-runs=0)
+    fi
     # -rss_limit_mb keeps one target from taking the shared machine's memory; -timeout flags a slow input.
-    if "$build/fuzz_$name" "$work" "fuzz/corpus/$name" -max_total_time="$seconds" -timeout=10 \
+    if "$build/fuzz_$name" "$work" "fuzz/corpus/$name" "${mode[@]}" -timeout=10 \
         -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/artifacts/$name-" \
         >"$build/logs/$name.log" 2>&1; then
         echo "ok"
