@@ -30,9 +30,7 @@ echo "== tests"
 ctest --test-dir build/ci -j "$jobs" --output-on-failure --timeout 300
 
 echo "== fuzz targets, a few seconds each"
-# The RTMP command decoder has one known slow input inside librtmp (a run of AMF3 switch markers) that is
-# not mended yet: CI replays its seeds only; scripts/fuzz.sh without the variable still fuzzes it.
-FUZZ_SEEDS_ONLY="rtmp_command" scripts/fuzz.sh 5 4
+scripts/fuzz.sh 5 4
 echo "== monkey, a short run against the demo hosts in every fault mode"
 python3 tools/monkey/monkey.py --app build/ci/src/qt/artist-app --hosts build/ci/tools/demo-hosts/demo-hosts \
     --events 1400 --seconds 50

@@ -159,10 +159,19 @@ private:
             break;
         case kRtmpPacketInvoke:
         case kRtmpPacketFlexMessage:
-            if (command(packet)) {
+        {
+            const auto decoded = readRtmpCommand(packet.m_packetType, packet.m_body, packet.m_nBodySize);
+            if (!decoded) {
+                // Not for librtmp either: a body we refuse may keep its decoder busy for seconds.
+                m_sink->error("an undecodable command from the server");
+                RTMPPacket_Free(&packet);
+                return;
+            }
+            if (command(packet, *decoded)) {
                 return; // kept for later
             }
             break;
+        }
         default:
             break;
         }
@@ -171,13 +180,7 @@ private:
     }
 
     // Returns true when the packet was kept (the connect answer until the stream is asked for).
-    bool command(RTMPPacket& packet) {
-        const auto decoded = readRtmpCommand(packet.m_packetType, packet.m_body, packet.m_nBodySize);
-        if (!decoded) {
-            m_sink->error("an undecodable command from the server");
-            return false;
-        }
-        const RtmpCommand& read = *decoded;
+    bool command(RTMPPacket& packet, const RtmpCommand& read) {
         if (!m_connectAnswered && (read.method == "_result" || read.method == "_error")) {
             m_connectAnswered = true;
             const std::string code = read.code.empty()
