@@ -29,6 +29,10 @@ protected:
         ASSERT_NE(info(), nullptr);
     }
     std::string infoText(const std::string& name) { return textAt(std::string(kInfo) + "/" + name); }
+    bool hintShown() {
+        const stage::DisplayObject* hint = stage().findByPath(std::string(kInfo) + "/flyer_hint");
+        return hint && hint->isShown();
+    }
     stage::PictureHolder* flyer() {
         return dynamic_cast<stage::PictureHolder*>(stage().findByPath(std::string(kInfo) + "/flyer"));
     }
@@ -48,7 +52,9 @@ TEST_F(LiveSectionTest, detailsAskForTheNextStreamOfTheArtist) {
 
 TEST_F(LiveSectionTest, aStreamWithAFlyerIsChosenByTappingTheFlyer) {
     openLive();
+    EXPECT_FALSE(hintShown()) << "no flyer yet";
     fake.http.respondTo("/stream_info.php", kWithFlyer);
+    EXPECT_TRUE(hintShown());
     EXPECT_EQ(infoText("str_info"), "") << "with a flyer, timdayinfo is not shown";
     EXPECT_EQ(infoText("stream_nm"), "summer");
     EXPECT_EQ(infoText("date_time"), "Fri 9pm");
@@ -71,6 +77,7 @@ TEST_F(LiveSectionTest, aStreamWithoutAFlyerShowsItsTimesAndIsChosenWithFlyno) {
     openLive();
     fake.http.respondTo("/stream_info.php", kWithoutFlyer);
     EXPECT_EQ(infoText("str_info"), "Friday 9pm");
+    EXPECT_FALSE(hintShown()) << "no flyer to tap";
     EXPECT_TRUE(fake.pictures.requested().empty() ||
                 fake.pictures.requested().back().find("/flyers/") == std::string::npos);
     tap(std::string(kInfo) + "/flyno");
