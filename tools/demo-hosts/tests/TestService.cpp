@@ -1,5 +1,7 @@
 #include "TestService.h"
 
+#include "demohosts/PortRange.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -35,9 +37,8 @@ TestService::TestService(const std::function<void(ServiceConfig&)>& adjust) {
     m_hosts = std::make_unique<DemoHosts>(config);
     m_hosts->prepare();
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> basePorts(40000, 59995);
     for (int attempt = 0; attempt < 50; ++attempt) {
-        m_hosts->setBasePort(basePorts(random));
+        m_hosts->setBasePort(randomBasePortBesideDefault(random, 40000, 59994));
         if (m_hosts->start())
             return;
     }
