@@ -37,10 +37,19 @@ TestService::TestService(const std::function<void(ServiceConfig&)>& adjust) {
     m_hosts = std::make_unique<DemoHosts>(config);
     m_hosts->prepare();
     std::mt19937 random(std::random_device{}());
+    int liveRetries = 5;
     for (int attempt = 0; attempt < 50; ++attempt) {
         m_hosts->setBasePort(randomBasePortBesideDefault(random, 40000, 59994));
-        if (m_hosts->start())
-            return;
+        if (!m_hosts->start())
+            continue;
+        // The RTMP server's port after the five can be held too (by the near end of some connection, which
+        // takes its port from the same range): another range then, a few times, as a missing nginx fails
+        // every time.
+        if (config.liveStreams && !m_hosts->liveServer() && liveRetries-- > 0) {
+            m_hosts->stop();
+            continue;
+        }
+        return;
     }
     throw std::runtime_error("no free port range found for the demo hosts");
 }

@@ -84,8 +84,14 @@ DemoStore::DemoStore(const std::filesystem::path& file) : m_db(file) {
 
 void DemoStore::prepare(const SampleContent& content) {
     m_db.executeScript(kSchema);
-    if (setting("seeded") == "1")
+    if (setting("seeded") == "1") {
+        // A database made by an earlier build keeps its schedule but takes today's texts for it.
+        m_db.transaction([&] {
+            for (const auto& s : content.streams)
+                m_db.execute("UPDATE streams SET info = ? WHERE name = ?", {s.info, s.name});
+        });
         return;
+    }
     const std::int64_t now = nowSec();
     m_db.transaction([&] {
         for (const auto& s : content.streams)
