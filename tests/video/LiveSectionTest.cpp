@@ -1,6 +1,7 @@
 #include "LiveFixture.h"
 
 #include "AppConfig.h"
+#include "video/StreamViewScreen.h"
 
 #include <algorithm>
 #include <map>
@@ -189,6 +190,8 @@ TEST_F(StreamViewTest, aStreamWatchedOnTheWebOpensItsMemberPageAndShowsNoAdvert)
         EXPECT_EQ(url.rfind("http://network.test/out_login.php?mem=", 0), 0u) << url;
         EXPECT_EQ(url.substr(url.size() - std::string("*summer-77*view").size()), "*summer-77*view") << url;
         EXPECT_FALSE(fake.http.pendingFor("/ads_video.php"));
+        EXPECT_EQ(textAt(std::string(kView) + "/check_msg"), video::StreamViewScreen::kOnItsPageText);
+        EXPECT_FALSE(stage().findByPath(std::string(kView) + "/waiting")->visible()) << "no more waiting";
         app.reset();
     }
 }
