@@ -166,7 +166,7 @@ void PlayerCore::chooseRow(int index) {
     stopSound();
     m_selected = index;
     takeSelected();
-    takeRowAndRestart();
+    playTakenRow();
 }
 
 void PlayerCore::togglePlay() {
@@ -196,7 +196,7 @@ void PlayerCore::restart() {
     m_owner.gotoAndPlay(kRestartLabel);
 }
 
-void PlayerCore::takeRowAndRestart() {
+void PlayerCore::playTakenRow() {
     if (const SongEntry* row = selectedRow(); row && m_hooks.rowTaken) {
         m_hooks.rowTaken(*row);
     }
@@ -205,13 +205,13 @@ void PlayerCore::takeRowAndRestart() {
 
 void PlayerCore::goNext() {
     if (selectNext()) {
-        takeRowAndRestart();
+        playTakenRow();
     }
 }
 
 void PlayerCore::goPrevious() {
     if (selectPrevious()) {
-        takeRowAndRestart();
+        playTakenRow();
     }
 }
 

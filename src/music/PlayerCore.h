@@ -106,7 +106,8 @@ public:
 private:
     bool selectNext();
     bool selectPrevious();
-    void takeRowAndRestart();
+    // The selected row has just been taken: hands it to rowTaken, then restarts.
+    void playTakenRow();
     void chooseRow(int index);
     void scrubPressed(stage::Point point);
     void scrubReleased();
