@@ -284,6 +284,19 @@ TEST(LoadLimitsTest, anEventStreamOutlivesTheDeadline) {
     EXPECT_NE(later.find("alert=late"), std::string::npos) << later;
 }
 
+TEST(LoadLimitsTest, stoppingWaitsNeitherForIdleConnectionsNorHalfSentRequests) {
+    TestService service;
+    RawConnection idle(service.port(H::AppServices));
+    RawConnection halfSent(service.port(H::AppServices));
+    ASSERT_TRUE(idle.connected() && halfSent.connected());
+    const std::string request = bioRequest();
+    ASSERT_TRUE(halfSent.send(request.substr(0, request.size() / 2)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto start = Clock::now();
+    service.hosts().stop();
+    EXPECT_LT(msSince(start), 1000);
+}
+
 TEST(LoadLimitsTest, loginsAtOnceQueueForTheHashes) {
     TestService service;
     constexpr int kClients = 12;
