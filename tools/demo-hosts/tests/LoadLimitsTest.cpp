@@ -158,11 +158,15 @@ TEST(LoadLimitsTest, anOversizedDeclaredBodyIsRefusedAtOnce) {
     RawConnection c(service.port(H::Network));
     ASSERT_TRUE(c.connected());
     const auto start = Clock::now();
+    // The start of the body comes with the headers, as a client that does not wait for an answer sends it.
     ASSERT_TRUE(
         c.send("POST /make_comm.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100000000\r\n\r\n"));
-    const std::string answer = c.receive(5000);
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100000000\r\n\r\n" +
+               std::string(200, 'a')));
+    std::string answer;
+    EXPECT_TRUE(c.closedWithin(1000, answer)) << "the connection stayed open after the refusal";
     EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
+    EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << "the body was read as requests: " << answer;
     EXPECT_LT(msSince(start), 1000);
 }
 

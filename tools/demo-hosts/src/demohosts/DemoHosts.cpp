@@ -57,6 +57,7 @@ httplib::Server::HandlerResponse refuseOversizedBody(const httplib::Request& req
         return httplib::Server::HandlerResponse::Unhandled;
     res.status = 413;
     res.set_header("Connection", "close");
+    RequestDeadlineServer::closeAfterReply();
     res.set_content("request body too large", "text/plain");
     return httplib::Server::HandlerResponse::Handled;
 }

@@ -55,6 +55,8 @@ public:
     // Every read from now on must be done by `deadline`, until the next call.
     void startRequest(Clock::time_point deadline) { m_deadline = deadline; }
     bool expired() const { return m_expired; }
+    void closeAfterReply() { m_closeAfterReply = true; }
+    bool closingAfterReply() const { return m_closeAfterReply; }
 
     // Whether the first byte of a request arrives by `until` (it may be buffered already).
     bool waitForRequest(Clock::time_point until) const {
@@ -174,16 +176,35 @@ private:
     Clock::time_point m_deadline = Clock::time_point::max();
     // Set from is_readable(), which the library's interface makes const.
     mutable bool m_expired = false;
+    bool m_closeAfterReply = false;
     std::array<char, kReadBufferBytes> m_buffer{};
     std::size_t m_offset = 0;
     std::size_t m_size = 0;
 };
 
+// The connection the calling worker thread serves: the library runs a request's handlers on the thread
+// that reads it.
+thread_local ConnectionStream* t_connection = nullptr;
+
+class CurrentConnection {
+public:
+    explicit CurrentConnection(ConnectionStream& stream) { t_connection = &stream; }
+    ~CurrentConnection() { t_connection = nullptr; }
+    CurrentConnection(const CurrentConnection&) = delete;
+    CurrentConnection& operator=(const CurrentConnection&) = delete;
+};
+
 } // namespace
+
+void RequestDeadlineServer::closeAfterReply() {
+    if (t_connection)
+        t_connection->closeAfterReply();
+}
 
 bool RequestDeadlineServer::process_and_close_socket(socket_t sock) {
     ConnectionStream stream(sock, svr_sock_, fromSecondsAndMicros(read_timeout_sec_, read_timeout_usec_),
                             fromSecondsAndMicros(write_timeout_sec_, write_timeout_usec_));
+    const CurrentConnection current(stream);
     bool served = false;
     for (std::size_t left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
         const Clock::time_point waitingSince = Clock::now();
@@ -192,7 +213,7 @@ bool RequestDeadlineServer::process_and_close_socket(socket_t sock) {
             break;
         bool clientClosing = false;
         served = process_request(stream, left == 1, clientClosing, nullptr);
-        if (!served || clientClosing || stream.expired())
+        if (!served || clientClosing || stream.expired() || stream.closingAfterReply())
             break;
     }
     ::shutdown(sock, SHUT_RDWR);

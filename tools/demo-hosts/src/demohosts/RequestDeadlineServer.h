@@ -22,6 +22,11 @@ public:
 
     std::chrono::milliseconds requestReadLimit() const { return m_requestReadLimit; }
 
+    // From a handler (the pre-routing one included): close the connection once the reply to the current
+    // request is written, whatever the client asked for. The library writes "Connection: close" when a
+    // handler sets it but would go on reading requests, such as the rest of a body it refused.
+    static void closeAfterReply();
+
 private:
     // Runs on the worker thread that owns the accepted connection, until the connection ends.
     bool process_and_close_socket(socket_t sock) override;
