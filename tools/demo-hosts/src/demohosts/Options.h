@@ -25,6 +25,9 @@ struct ServiceConfig {
     bool infoPicture = true;
     std::string ffmpeg;
     unsigned generateParallel = 0; // 0: one per core, at most 8
+    // How long a connection may take to deliver a whole request, headers and body, from the moment it
+    // starts waiting for it; past it the connection is closed (RequestDeadlineServer).
+    int requestReadLimitMs = 10'000;
 };
 
 struct ParsedOptions {
