@@ -188,7 +188,8 @@ std::string ChildProcess::output() const {
 DemoHosts::DemoHosts(const std::filesystem::path& dataDir, bool withLiveStreams) : m_dataDir(dataDir) {
     std::mt19937 random(std::random_device{}());
     for (int attempt = 0; attempt < 10; ++attempt) {
-        const int base = demohosts::randomBasePortBesideDefault(random, 40000, 59990);
+        const int base = demohosts::randomBasePortBesideDefault(random, demohosts::kOwnBasePortLow,
+                                                                demohosts::kOwnBasePortHigh);
         std::vector<std::string> args{"--base-port", std::to_string(base), "--data-dir", dataDir.string()};
         if (!withLiveStreams) {
             args.push_back("--no-live");

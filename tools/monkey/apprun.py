@@ -79,9 +79,11 @@ class Child:
 # the one scripts/run-app.sh starts, begins at 47801. Runs of our own keep clear of its six.
 DEFAULT_BASE_PORT = 47801
 PORTS_PER_RUN = 6
+# Below Linux's temporary client ports (32768-60999), which a closing connection may still hold.
+OWN_BASE_LOW, OWN_BASE_HIGH = 20000, 32000
 
 
-def base_port_beside_default(rng, low=40000, high=59990):
+def base_port_beside_default(rng, low=OWN_BASE_LOW, high=OWN_BASE_HIGH):
     clashes = 2 * PORTS_PER_RUN - 1
     base = rng.randint(low, high - clashes)
     return base if base < DEFAULT_BASE_PORT - (PORTS_PER_RUN - 1) else base + clashes

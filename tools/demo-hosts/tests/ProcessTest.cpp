@@ -98,7 +98,7 @@ private:
 
 int randomBasePort() {
     std::mt19937 random(std::random_device{}());
-    return randomBasePortBesideDefault(random, 40000, 59994);
+    return randomBasePortBesideDefault(random, kOwnBasePortLow, kOwnBasePortHigh);
 }
 
 std::vector<std::string> argsFor(const TempDir& data, int basePort) {

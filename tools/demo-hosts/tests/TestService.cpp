@@ -39,7 +39,7 @@ TestService::TestService(const std::function<void(ServiceConfig&)>& adjust) {
     std::mt19937 random(std::random_device{}());
     int liveRetries = 5;
     for (int attempt = 0; attempt < 50; ++attempt) {
-        m_hosts->setBasePort(randomBasePortBesideDefault(random, 40000, 59994));
+        m_hosts->setBasePort(randomBasePortBesideDefault(random, kOwnBasePortLow, kOwnBasePortHigh));
         if (!m_hosts->start())
             continue;
         // The RTMP server's port after the five can be held too (by the near end of some connection, which
