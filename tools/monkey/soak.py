@@ -3,9 +3,11 @@
 
 Starts the demo hosts and the app on free loopback ports, logs in with the demo fan account, and stays on
 one screen while it works by itself:
-  --screen hub    the hub's menu, whose adverts cycle;
+  --screen hub    the hub's menu; every --refresh-every seconds it opens the biography and comes back;
   --screen radio  the radio (AppRoot/HubScreen/radio_btn), playing, its comment wall refreshing; every
                   --refresh-every seconds it leaves by back_rad and comes back, as a listener does.
+Each round waits on the menu until its advert has been shown (a new advert request each time, and an
+impression), and the run fails when a round's advert does not come.
 Every --sample seconds it reads the app's resident memory and open files (/proc). After --warm-up seconds the
 first samples set the baseline; the run fails when the last samples' memory passes the baseline by more than
 --max-growth-kib, or when the open files of the last samples all pass the baseline (a connection open at one
@@ -71,6 +73,19 @@ def leave_radio(auto):
     wait_for(auto, HUB + "/radio_btn", shown, "hub menu after the radio")
 
 
+def visit_biography(auto):
+    wait_for(auto, HUB + "/bio2", shown, "biography button on the hub menu")
+    must(auto, {"cmd": "press", "path": HUB + "/bio2"})
+    wait_for(auto, HUB + "/bicc", shown, "biography")
+    must(auto, {"cmd": "press", "path": HUB + "/bicc"})
+    wait_for(auto, HUB + "/bio2", shown, "hub menu after the biography")
+
+
+def menu_advert_shown(auto):
+    """Waits on the menu until its advert has arrived and is drawn: leaving at once would drop its reply."""
+    wait_for(auto, HUB + "/advert", lambda a: a.get("shown") and a.get("loaded"), "the hub menu's advert")
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--app", required=True)
@@ -98,6 +113,7 @@ def main():
             open_radio(auto)
         started = time.monotonic()
         last_round = started
+        rounds = 0
         while True:
             now = time.monotonic() - started
             if not app.running():
@@ -110,9 +126,15 @@ def main():
                 print("soak: open files now %s" % apprun.open_file_kinds(app.proc.pid), flush=True)
             if now >= args.seconds:
                 break
-            if args.screen == "radio" and time.monotonic() - last_round >= args.refresh_every:
-                leave_radio(auto)
-                open_radio(auto)
+            if time.monotonic() - last_round >= args.refresh_every:
+                if args.screen == "radio":
+                    leave_radio(auto)
+                    menu_advert_shown(auto)
+                    open_radio(auto)
+                else:
+                    visit_biography(auto)
+                    menu_advert_shown(auto)
+                rounds += 1
                 last_round = time.monotonic()
             time.sleep(max(0.0, started + len(samples) * args.sample - time.monotonic()))
 
@@ -125,9 +147,10 @@ def main():
         base_files = max(s[2] for s in settled[:3])
         end_files = min(s[2] for s in settled[-3:])
         most_files = max(s[2] for s in settled)
-        print("soak: memory %d KiB -> %d KiB (%+d KiB, limit %+d); open files %d -> %d (at most %d)" %
-              (base_rss, end_rss, end_rss - base_rss, args.max_growth_kib, base_files, end_files, most_files),
-              flush=True)
+        print("soak: memory %d KiB -> %d KiB (%+d KiB, limit %+d); open files %d -> %d (at most %d); "
+              "%d rounds, each with a new menu advert" %
+              (base_rss, end_rss, end_rss - base_rss, args.max_growth_kib, base_files, end_files, most_files,
+               rounds), flush=True)
         if end_rss - base_rss > args.max_growth_kib:
             verdict = "FAILED: memory grew by %d KiB" % (end_rss - base_rss)
         elif end_files > base_files:
