@@ -96,13 +96,7 @@ int measureAppCpu(int seconds) {
     e2e::AppRun run(hosts, scratch.path() / "app", scratch.path() / "env");
     e2e::AutomationClient app(run.automationPort());
     const std::string hub = "AppRoot/HubScreen";
-    app.waitForFrame("AppRoot/MemberScreen", 2);
-    app.press("AppRoot/MemberScreen/log_btn");
-    app.waitForLabel("AppRoot/MemberScreen", "login");
-    app.type("AppRoot/MemberScreen/email", "fan@example.com");
-    app.type("AppRoot/MemberScreen/password_txt", "demo-pass");
-    app.press("AppRoot/MemberScreen/submit_btn");
-    app.waitForFrame(hub, 1, 30s);
+    e2e::logInAsDemoFan(app, 30s);
     app.press(hub + "/liv");
     app.waitForLabel(hub, "Live");
     app.press(hub + "/StreamInfoScreen/livv");

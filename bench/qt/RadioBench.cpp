@@ -69,12 +69,7 @@ int main(int argc, char** argv) {
         e2e::AppRun run(hosts, scratch.path() / "app", scratch.path() / "env");
         e2e::AutomationClient app(run.automationPort());
         const std::string hub = "AppRoot/HubScreen";
-        app.waitForFrame("AppRoot/MemberScreen", 2, 30s);
-        app.press("AppRoot/MemberScreen/log_btn");
-        app.type("AppRoot/MemberScreen/email", "fan@example.com");
-        app.type("AppRoot/MemberScreen/password_txt", "demo-pass");
-        app.press("AppRoot/MemberScreen/submit_btn");
-        app.waitForFrame(hub, 1, 30s);
+        e2e::logInAsDemoFan(app, 30s);
         std::this_thread::sleep_for(3s);
         const long menuKb = residentKb(run.process().pid());
         const double menuBefore = cpuSeconds(run.process().pid());

@@ -122,12 +122,7 @@ int main(int argc, char** argv) {
         e2e::AppRun run(hosts, scratch.path() / "app", scratch.path() / "env");
         e2e::AutomationClient app(run.automationPort());
         const pid_t pid = run.process().pid();
-        app.waitForFrame("AppRoot/MemberScreen", 2, 30s);
-        app.press("AppRoot/MemberScreen/log_btn");
-        app.type("AppRoot/MemberScreen/email", "fan@example.com");
-        app.type("AppRoot/MemberScreen/password_txt", "demo-pass");
-        app.press("AppRoot/MemberScreen/submit_btn");
-        app.waitForFrame(kHub, 1, 30s);
+        e2e::logInAsDemoFan(app, 30s);
         app.press(kHub + "/chang/chag_btn");
         app.waitForLabel(kHub + "/chang", "open");
         app.press(kHub + "/chang/art_list");

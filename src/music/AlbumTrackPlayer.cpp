@@ -10,23 +10,19 @@
 namespace music {
 namespace {
 
-constexpr const char* kRestart = "restart";
 constexpr const char* kPlaying = "playing";
 
 } // namespace
 
 AlbumTrackPlayer::AlbumTrackPlayer() : m_player(*this, kPauseLookFrame), m_volume(*this) {
     onFrame(1, [this] { frameOpen(); });
-    onFrame(kRestart, [this] { frameRestart(); });
+    onFrame(PlayerCore::kRestartLabel, [this] { frameRestart(); });
     onFrame(kPlaying, [this] { framePlaying(); });
     m_player.setHooks({
-        .restart = [this] { restartThroughFrame2(); },
-        .songEnded = [this] { goNext(); },
-        .rowChosen =
-            [this](const SongEntry& row) {
-                setText("status_txt", row.label);
-                restartThroughFrame2();
-            },
+        .restartFrame = [this] { frameRestart(); },
+        // The album plays through and goes on to the first track after the last.
+        .songEnded = [this] { m_player.goNext(); },
+        .rowTaken = [this](const SongEntry& row) { setText("status_txt", row.label); },
         .refresh = [this](platform::Sound* sound) { refreshParts(sound); },
         .tagsRead = {},
     });
@@ -57,7 +53,7 @@ std::vector<stage::ControlRequirement> AlbumTrackPlayer::requiredControls() {
 }
 
 std::vector<std::string> AlbumTrackPlayer::requiredLabels() {
-    return {kRestart, kPlaying};
+    return {PlayerCore::kRestartLabel, kPlaying};
 }
 
 void AlbumTrackPlayer::frameOpen() {
@@ -112,40 +108,7 @@ void AlbumTrackPlayer::framePlaying() {
     m_player.startSong();
     m_player.listen();
     m_volume.setUp();
-    onClick("nextBtn", [this] { goNext(); });
-    onClick("previousBtn", [this] { goPrevious(); });
-}
-
-void AlbumTrackPlayer::restartThroughFrame2() {
-    // A second change of song before the first reached frame 3 must still build its own address.
-    if (currentLabel() == kRestart) {
-        frameRestart();
-        play();
-        return;
-    }
-    gotoAndPlay(kRestart);
-}
-
-void AlbumTrackPlayer::goNext() {
-    if (!m_player.next()) {
-        return;
-    }
-    showSelectedRow();
-    restartThroughFrame2();
-}
-
-void AlbumTrackPlayer::goPrevious() {
-    if (!m_player.previous()) {
-        return;
-    }
-    showSelectedRow();
-    restartThroughFrame2();
-}
-
-void AlbumTrackPlayer::showSelectedRow() {
-    if (const SongEntry* row = m_player.selectedRow()) {
-        setText("status_txt", row->label);
-    }
+    m_player.listenToNextAndPrevious();
 }
 
 void AlbumTrackPlayer::refreshParts(platform::Sound* sound) {

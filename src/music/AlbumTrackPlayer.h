@@ -36,10 +36,6 @@ private:
     void framePlaying();
 
     void feedArrived(const std::string& body);
-    void restartThroughFrame2();
-    void goNext();
-    void goPrevious();
-    void showSelectedRow();
     void refreshParts(platform::Sound* sound);
 
     PlayerCore m_player;

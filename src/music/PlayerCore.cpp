@@ -154,6 +154,11 @@ void PlayerCore::listen() {
     }
 }
 
+void PlayerCore::listenToNextAndPrevious() {
+    m_owner.onClick("nextBtn", [this] { goNext(); });
+    m_owner.onClick("previousBtn", [this] { goPrevious(); });
+}
+
 void PlayerCore::chooseRow(int index) {
     if (index == m_selected || index < 0 || index >= static_cast<int>(m_rows.size())) {
         return;
@@ -161,9 +166,7 @@ void PlayerCore::chooseRow(int index) {
     stopSound();
     m_selected = index;
     takeSelected();
-    if (m_hooks.rowChosen) {
-        m_hooks.rowChosen(m_rows[index]);
-    }
+    playTakenRow();
 }
 
 void PlayerCore::togglePlay() {
@@ -182,7 +185,37 @@ void PlayerCore::togglePlay() {
     }
 }
 
-bool PlayerCore::next() {
+void PlayerCore::restart() {
+    if (m_owner.currentLabel() == kRestartLabel) {
+        if (m_hooks.restartFrame) {
+            m_hooks.restartFrame();
+        }
+        m_owner.play();
+        return;
+    }
+    m_owner.gotoAndPlay(kRestartLabel);
+}
+
+void PlayerCore::playTakenRow() {
+    if (const SongEntry* row = selectedRow(); row && m_hooks.rowTaken) {
+        m_hooks.rowTaken(*row);
+    }
+    restart();
+}
+
+void PlayerCore::goNext() {
+    if (selectNext()) {
+        playTakenRow();
+    }
+}
+
+void PlayerCore::goPrevious() {
+    if (selectPrevious()) {
+        playTakenRow();
+    }
+}
+
+bool PlayerCore::selectNext() {
     if (m_rows.empty()) {
         return false;
     }
@@ -194,7 +227,7 @@ bool PlayerCore::next() {
     return true;
 }
 
-bool PlayerCore::previous() {
+bool PlayerCore::selectPrevious() {
     if (m_rows.empty()) {
         return false;
     }
@@ -251,9 +284,7 @@ void PlayerCore::scrubReleased() {
         m_pausePositionMs = player_math::scrubStartMs(knob->x(), m_sound ? m_sound->loadedMs() : 0);
         stopSound();
         m_playing = true;
-        if (m_hooks.restart) {
-            m_hooks.restart();
-        }
+        restart();
         return;
     }
     m_dragging = false;

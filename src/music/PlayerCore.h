@@ -17,25 +17,31 @@ class Clip;
 namespace music {
 
 // The player state and behaviour that every song player shares: its rows, the song to play and where from,
-// the streamed sound, play/pause, Next and Previous with their wrap, the scrub of `trackScrubber`, and the
-// refresh of the times and bars on every frame. The clip that owns the core keeps its frames: it builds the
-// song address, decides what a restart or the end of a song leads to, and adds its own per-frame parts
-// (meters, volume or balance) through the refresh hook.
+// the streamed sound, play/pause, Next and Previous with their wrap, the scrub of `trackScrubber`, the
+// restart through the owner's restart frame, and the refresh of the times and bars on every frame. The clip
+// that owns the core keeps its frames: its restart frame builds the song address (and reports the song), it
+// decides what the end of a song leads to and what a newly taken row shows, and it adds its own per-frame
+// parts (meters, volume or balance) through the refresh hook.
 //
 // Controls it uses on the owner: `list`, `playBtn` (play look on frame 1), `displayTime`,
-// `displayFullTime`, and `trackScrubber` holding `ghostKnob`, `scrubberRect`, `positionBar`, `follower`
-// and `loadedProgressBar`.
+// `displayFullTime`, `trackScrubber` holding `ghostKnob`, `scrubberRect`, `positionBar`, `follower` and
+// `loadedProgressBar`, and, for a player that listens to them, `nextBtn` and `previousBtn`.
 class PlayerCore {
 public:
     static constexpr int kStartBufferMs = 5000;
+    // The owner's frame that builds the address of the song to play and plays on to the frame that starts it.
+    static constexpr const char* kRestartLabel = "restart";
 
     struct Hooks {
-        // A scrub released while playing: restart the selected row from pausePositionMs().
-        std::function<void()> restart;
+        // The set-up of the owner's frame labelled kRestartLabel: builds the song address from trackToPlay()
+        // and reports the song where the player reports. The core also runs it itself when a restart comes
+        // while that frame is already on show, so that a second change of song still gets its own address.
+        std::function<void()> restartFrame;
         // The song played to its end.
         std::function<void()> songEnded;
-        // The user chose another row of the list (not a selection the player made itself).
-        std::function<void(const SongEntry&)> rowChosen;
+        // A row became the song to play: the user chose another row of the list, or Next or Previous stepped
+        // to one. The core restarts right after.
+        std::function<void(const SongEntry&)> rowTaken;
         // Every frame once a song has started, after the core's own refresh.
         std::function<void(platform::Sound*)> refresh;
         // The playing song's tags have been read.
@@ -61,7 +67,7 @@ public:
     std::size_t rowCount() const { return m_rows.size(); }
     // The selected row, or nullptr.
     const SongEntry* selectedRow() const;
-    // Selects a row as the player itself does: no rowChosen.
+    // Selects a row as the player itself does: no rowTaken and no restart.
     void selectRow(std::size_t index);
 
     const std::string& trackToPlay() const { return m_trackToPlay; }
@@ -79,20 +85,29 @@ public:
     // Start a song: a new sound for the song address, streamed with the start buffer, played from
     // pausePositionMs(); the pause look; the ghost knob hidden and the scrub range set; the refresh running.
     void startSong();
+    // Plays trackToPlay() from pausePositionMs() through the restart frame: moves there and plays on, or,
+    // when it is already on show, runs its set-up again and plays on.
+    void restart();
     // Wires the list of the frame on show: a row the user chooses, other than the selected one, stops the
-    // sound, takes the row's title, resets the position and goes to rowChosen.
+    // sound, takes the row's title, resets the position, goes to rowTaken and restarts.
     void listenToList();
     // Wires the list, `playBtn` and `trackScrubber` of the frame on show.
     void listen();
+    // Wires `nextBtn` and `previousBtn` of the frame on show to goNext() and goPrevious().
+    void listenToNextAndPrevious();
     void togglePlay();
-    // Next and Previous select the row after or before the selected one, wrapping at the ends, take its title
-    // and reset the position; the owner then restarts. Next only stops the sound; Previous also cancels its
-    // download when the file has not fully arrived. False when there is no row.
-    bool next();
-    bool previous();
+    // Next and Previous select the row after or before the selected one, wrapping at the ends, take its
+    // title, reset the position, go to rowTaken and restart. Next only stops the sound; Previous also cancels
+    // its download when the file has not fully arrived. Nothing happens when there is no row.
+    void goNext();
+    void goPrevious();
     void stopSound();
 
 private:
+    bool selectNext();
+    bool selectPrevious();
+    // The selected row has just been taken: hands it to rowTaken, then restarts.
+    void playTakenRow();
     void chooseRow(int index);
     void scrubPressed(stage::Point point);
     void scrubReleased();

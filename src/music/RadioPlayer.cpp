@@ -11,24 +11,19 @@
 namespace music {
 namespace {
 
-constexpr const char* kRestart = "restart";
 constexpr const char* kPlaying = "playing";
 
 } // namespace
 
 RadioPlayer::RadioPlayer() : m_player(*this, 2), m_volume(*this) {
     onFrame(1, [this] { frameOpen(); });
-    onFrame(kRestart, [this] { frameRestart(); });
+    onFrame(PlayerCore::kRestartLabel, [this] { frameRestart(); });
     onFrame(kPlaying, [this] { framePlaying(); });
     m_player.setHooks({
-        .restart = [this] { restartThroughFrame2(); },
-        .songEnded = [this] { goNext(); },
-        .rowChosen =
-            [this](const SongEntry& row) {
-                m_artistId = row.SID;
-                showSelectedRow();
-                restartThroughFrame2();
-            },
+        .restartFrame = [this] { frameRestart(); },
+        // The radio plays its list through again and again.
+        .songEnded = [this] { m_player.goNext(); },
+        .rowTaken = [this](const SongEntry& row) { showRow(row); },
         .refresh = [this](platform::Sound* sound) { refreshParts(sound); },
         .tagsRead = {},
     });
@@ -61,7 +56,7 @@ std::vector<stage::ControlRequirement> RadioPlayer::requiredControls() {
 }
 
 std::vector<std::string> RadioPlayer::requiredLabels() {
-    return {kRestart, kPlaying};
+    return {PlayerCore::kRestartLabel, kPlaying};
 }
 
 std::vector<stage::ControlRequirement> RadioPlayer::songInfoControls() {
@@ -146,41 +141,12 @@ void RadioPlayer::framePlaying() {
     m_player.startSong();
     m_player.listen();
     m_volume.setUp();
-    onClick("nextBtn", [this] { goNext(); });
-    onClick("previousBtn", [this] { goPrevious(); });
+    m_player.listenToNextAndPrevious();
 }
 
-void RadioPlayer::restartThroughFrame2() {
-    // A second change of song before the first reached frame 3 must still build its own address and report.
-    if (currentLabel() == kRestart) {
-        frameRestart();
-        play();
-        return;
-    }
-    gotoAndPlay(kRestart);
-}
-
-void RadioPlayer::goNext() {
-    if (!m_player.next()) {
-        return;
-    }
-    showSelectedRow();
-    restartThroughFrame2();
-}
-
-void RadioPlayer::goPrevious() {
-    if (!m_player.previous()) {
-        return;
-    }
-    showSelectedRow();
-    restartThroughFrame2();
-}
-
-void RadioPlayer::showSelectedRow() {
-    if (const SongEntry* row = m_player.selectedRow()) {
-        m_artistId = row->SID;
-        setText("status_txt", row->label);
-    }
+void RadioPlayer::showRow(const SongEntry& row) {
+    m_artistId = row.SID;
+    setText("status_txt", row.label);
 }
 
 void RadioPlayer::refreshParts(platform::Sound* sound) {

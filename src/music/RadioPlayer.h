@@ -37,10 +37,7 @@ private:
 
     void feedArrived(const std::string& body);
     void showFirstSong(const SongFeed& feed);
-    void restartThroughFrame2();
-    void goNext();
-    void goPrevious();
-    void showSelectedRow();
+    void showRow(const SongEntry& row);
     void refreshParts(platform::Sound* sound);
 
     PlayerCore m_player;

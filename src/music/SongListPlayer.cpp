@@ -13,7 +13,6 @@ namespace music {
 namespace {
 
 constexpr const char* kList = "list";
-constexpr const char* kRestart = "restart";
 constexpr const char* kPlaying = "playing";
 
 void resize(stage::DisplayObject* object, double width, double height) {
@@ -27,17 +26,13 @@ void resize(stage::DisplayObject* object, double width, double height) {
 SongListPlayer::SongListPlayer() : m_player(*this, kPauseLookFrame), m_balance(*this) {
     onFrame(1, [this] { frameOpen(); });
     onFrame(kList, [this] { frameList(); });
-    onFrame(kRestart, [this] { frameRestart(); });
+    onFrame(PlayerCore::kRestartLabel, [this] { frameRestart(); });
     onFrame(kPlaying, [this] { framePlaying(); });
     m_player.setHooks({
-        .restart = [this] { restartThroughFrame3(); },
+        .restartFrame = [this] { frameRestart(); },
         // The song list stops at the end of a song; the play button keeps its pause look until pressed.
         .songEnded = {},
-        .rowChosen =
-            [this](const SongEntry& row) {
-                takeRow(row);
-                restartThroughFrame3();
-            },
+        .rowTaken = [this](const SongEntry& row) { takeRow(row); },
         .refresh = [this](platform::Sound* sound) { refreshParts(sound); },
         .tagsRead = [this](const platform::SoundTags&) { showTitle(); },
     });
@@ -67,7 +62,7 @@ std::vector<stage::ControlRequirement> SongListPlayer::requiredControls() {
 }
 
 std::vector<std::string> SongListPlayer::requiredLabels() {
-    return {kList, kRestart, kPlaying};
+    return {kList, PlayerCore::kRestartLabel, kPlaying};
 }
 
 std::vector<stage::ControlRequirement> SongListPlayer::songInfoControls() {
@@ -138,16 +133,6 @@ void SongListPlayer::framePlaying() {
     m_player.listen();
     m_balance.setUp();
     onClick("back_btn", [this] { backToList(); });
-}
-
-void SongListPlayer::restartThroughFrame3() {
-    // A second choice before the first reached frame 4 must still build its own address and report.
-    if (currentLabel() == kRestart) {
-        frameRestart();
-        play();
-        return;
-    }
-    gotoAndPlay(kRestart);
 }
 
 void SongListPlayer::backToList() {

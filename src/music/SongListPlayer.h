@@ -45,7 +45,6 @@ private:
 
     void feedArrived(const std::string& body);
     void takeRow(const SongEntry& row);
-    void restartThroughFrame3();
     void backToList();
     void showTitle();
     void refreshParts(platform::Sound* sound);

@@ -91,7 +91,11 @@ void LiveVideoDecoder::close() {
 
 bool LiveVideoDecoder::open(const std::uint8_t* config, std::size_t size, std::string& error) {
     close();
-    return openCodec(AV_CODEC_ID_H264, config, size, m_context, error);
+    if (!openCodec(AV_CODEC_ID_H264, config, size, m_context, error)) {
+        return false;
+    }
+    m_context->max_pixels = static_cast<std::int64_t>(kMaxLivePictureSide) * kMaxLivePictureSide;
+    return true;
 }
 
 std::vector<QImage> LiveVideoDecoder::feed(const std::uint8_t* data, std::size_t size, std::string& error) {
@@ -117,6 +121,9 @@ std::vector<QImage> LiveVideoDecoder::feed(const std::uint8_t* data, std::size_t
         return pictures;
     }
     const int sent = sendPacket(m_context, m_packet, data + 5, size - 5);
+    if (pictureTooLarge(error)) {
+        return pictures;
+    }
     if (sent < 0 && sent != AVERROR(EAGAIN)) {
         error = "undecodable picture data: " + avError(sent);
     }
@@ -130,10 +137,24 @@ std::vector<QImage> LiveVideoDecoder::feed(const std::uint8_t* data, std::size_t
     return pictures;
 }
 
+bool LiveVideoDecoder::pictureTooLarge(std::string& error) {
+    const int width = m_context->width;
+    const int height = m_context->height;
+    if (width <= kMaxLivePictureSide && height <= kMaxLivePictureSide) {
+        return false;
+    }
+    if (!m_reportedSize) {
+        m_reportedSize = true;
+        error = "live pictures of " + std::to_string(width) + " x " + std::to_string(height) +
+                " are larger than " + std::to_string(kMaxLivePictureSide) + " on a side; they are not shown";
+    }
+    return true;
+}
+
 QImage LiveVideoDecoder::toImage() {
     const int width = m_frame->width;
     const int height = m_frame->height;
-    if (width <= 0 || height <= 0) {
+    if (width <= 0 || height <= 0 || width > kMaxLivePictureSide || height > kMaxLivePictureSide) {
         return {};
     }
     m_scaler = sws_getCachedContext(m_scaler, width, height, static_cast<AVPixelFormat>(m_frame->format),

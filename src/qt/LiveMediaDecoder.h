@@ -13,6 +13,10 @@ struct SwsContext;
 
 namespace qtplatform {
 
+// The widest and tallest live picture shown. The stream's own header sets its size, so a larger one is
+// refused before libavcodec allocates frames for it.
+constexpr int kMaxLivePictureSide = 4096;
+
 // Decodes the H.264 pictures of an FLV video stream (libavcodec) into RGB32 images at the stream's own
 // size. Used on one worker thread only; the stage scales the images when it draws them.
 class LiveVideoDecoder {
@@ -31,6 +35,7 @@ public:
 private:
     bool open(const std::uint8_t* config, std::size_t size, std::string& error);
     void close();
+    bool pictureTooLarge(std::string& error);
     QImage toImage();
 
     AVCodecContext* m_context = nullptr;
@@ -38,6 +43,7 @@ private:
     AVPacket* m_packet = nullptr;
     SwsContext* m_scaler = nullptr;
     bool m_reportedCodec = false;
+    bool m_reportedSize = false;
 };
 
 // Decodes the AAC sound of an FLV audio stream into interleaved 16-bit stereo PCM.

@@ -54,7 +54,7 @@ QtSound::QtSound(QNetworkAccessManager& network, QtSoundControl& control, std::w
 }
 
 QtSound::~QtSound() {
-    m_events = {};
+    m_events.setEvents({});
     close();
     if (auto sounds = m_live.lock()) {
         sounds->erase(std::remove(sounds->begin(), sounds->end(), this), sounds->end());
@@ -128,7 +128,7 @@ void QtSound::stop() {
 }
 
 void QtSound::close() {
-    ++m_generation;
+    m_events.newSource();
     cancelDownload();
     m_decodeTimer->stop();
     m_playback.halt();
@@ -150,7 +150,6 @@ void QtSound::close() {
     m_baseFrame = 0;
     m_cursorFrame = 0;
     m_state.reset();
-    m_reportedPhase = PlaybackPhase::Idle;
 }
 
 int QtSound::positionMs() const {
@@ -257,7 +256,7 @@ void QtSound::decodeSlice() {
         return;
     }
     const std::size_t framesBefore = m_pcm.frames();
-    const std::uint64_t generation = m_generation;
+    const std::uint64_t generation = m_events.generation();
     QElapsedTimer slice;
     slice.start();
     bool waiting = false;
@@ -313,7 +312,7 @@ void QtSound::decodeSlice() {
             }
             break;
         }
-        if (generation != m_generation || m_state.phase() == PlaybackPhase::Failed) {
+        if (generation != m_events.generation() || m_state.phase() == PlaybackPhase::Failed) {
             return;
         }
     }
@@ -360,11 +359,7 @@ void QtSound::reportTags() {
     }
     m_tagsReported = true;
     m_tags = m_decoder->tags();
-    post([this, tags = m_tags] {
-        if (auto handler = m_events.onTags) {
-            handler(tags);
-        }
-    });
+    m_events.tagsRead(m_tags);
 }
 
 bool QtSound::hasBufferFor(int fromMs) const {
@@ -423,11 +418,7 @@ void QtSound::onDrained() {
         m_playRequested = false;
         m_state.setPosition(loadedMs());
         m_state.end();
-        post([this] {
-            if (auto handler = m_events.onEnd) {
-                handler();
-            }
-        });
+        m_events.ended();
     } else {
         // The sound caught up with the download: wait for another start buffer from here.
         enterLoading(positionMs());
@@ -448,36 +439,12 @@ void QtSound::fail(const std::string& error) {
         m_state.load();
     }
     m_state.fail();
-    post([this, error] {
-        if (auto handler = m_events.onError) {
-            handler(error);
-        }
-    });
+    m_events.failed(error);
     reportPhase();
 }
 
-void QtSound::reportPhase() {
-    const PlaybackPhase phase = m_state.phase();
-    if (phase == m_reportedPhase) {
-        return;
-    }
-    m_reportedPhase = phase;
-    post([this, phase] {
-        if (auto handler = m_events.onState) {
-            handler(phase);
-        }
-    });
-}
-
-void QtSound::post(std::function<void()> event) {
-    QMetaObject::invokeMethod(
-        m_context.get(),
-        [this, generation = m_generation, event = std::move(event)] {
-            if (generation == m_generation) {
-                event();
-            }
-        },
-        Qt::QueuedConnection);
+void QtSound::defer(std::function<void()> event) {
+    QMetaObject::invokeMethod(m_context.get(), std::move(event), Qt::QueuedConnection);
 }
 
 std::size_t QtSound::readPcm(std::int16_t* out, std::size_t maxFrames) {

@@ -2,6 +2,7 @@
 
 #include "platform/PlaybackState.h"
 #include "platform/Sound.h"
+#include "platform/SoundEventRelay.h"
 #include "qt/Mp3FeedDecoder.h"
 #include "qt/PcmBuffer.h"
 #include "qt/PcmPlayback.h"
@@ -46,7 +47,7 @@ public:
     QtSound(const QtSound&) = delete;
     QtSound& operator=(const QtSound&) = delete;
 
-    void setEvents(platform::SoundEvents events) override { m_events = std::move(events); }
+    void setEvents(platform::SoundEvents events) override { m_events.setEvents(std::move(events)); }
     void load(const std::string& url, int startBufferMs) override;
     void play(int fromMs) override;
     void stop() override;
@@ -92,8 +93,8 @@ private:
     void onDrained();
     void reportTags();
     void fail(const std::string& error);
-    void reportPhase();
-    void post(std::function<void()> event);
+    void reportPhase() { m_events.phaseIs(m_state.phase()); }
+    void defer(std::function<void()> event);
     std::size_t readPcm(std::int16_t* out, std::size_t maxFrames);
     int framesToMs(std::int64_t frames) const;
     std::int64_t msToFrames(int ms) const;
@@ -101,9 +102,8 @@ private:
     QNetworkAccessManager& m_network;
     std::weak_ptr<LiveSounds> m_live;
     PcmPlayback m_playback;
-    platform::SoundEvents m_events;
+    platform::SoundEventRelay m_events{[this](std::function<void()> event) { defer(std::move(event)); }};
     platform::PlaybackState m_state;
-    platform::PlaybackPhase m_reportedPhase = platform::PlaybackPhase::Idle;
     std::string m_url;
     int m_startBufferMs = 0;
     bool m_playRequested = false;
@@ -125,7 +125,6 @@ private:
     std::int64_t m_baseFrame = 0;
     std::size_t m_cursorFrame = 0;
 
-    std::uint64_t m_generation = 0;
     // Posted events and the decode timer are delivered through this object: destroying it drops them.
     std::unique_ptr<QObject> m_context;
     std::unique_ptr<QTimer> m_decodeTimer;

@@ -86,7 +86,8 @@ private:
             return true;
         }
         default:
-            return false; // AMF3 switch, reference and typed object (librtmp decodes neither), movie clip, record set
+            return false; // AMF3 switch, reference and typed object (librtmp decodes neither), movie clip,
+                          // record set
         }
     }
 

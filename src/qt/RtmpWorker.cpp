@@ -158,8 +158,7 @@ private:
             audio(packet);
             break;
         case kRtmpPacketInvoke:
-        case kRtmpPacketFlexMessage:
-        {
+        case kRtmpPacketFlexMessage: {
             const auto decoded = readRtmpCommand(packet.m_packetType, packet.m_body, packet.m_nBodySize);
             if (!decoded) {
                 // Not for librtmp either: a body we refuse may keep its decoder busy for seconds.

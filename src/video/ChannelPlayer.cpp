@@ -1,12 +1,10 @@
 #include "video/ChannelPlayer.h"
 
-#include "identity/AppProfile.h"
 #include "identity/SharedValues.h"
-#include "net/ServiceClient.h"
 
 namespace video {
 
-ChannelPlayer::ChannelPlayer() : m_session(*this), m_breakCheck(*this) {
+ChannelPlayer::ChannelPlayer() : m_server(*this), m_session(*this), m_breakCheck(*this) {
     onFrame(1, [this] { frameWaitForServer(); });
     onFrame(2, [this] { frameConnect(); });
     onFrame(3, [this] { frameHandBack(); });
@@ -35,20 +33,7 @@ void ChannelPlayer::frameWaitForServer() {
         setText("stream_nm", values->get(identity::keys::Global_nam));
     }
     onClick("bbback", [this] { leave(); });
-    auto* client = provided<net::ServiceClient>();
-    if (!client) {
-        log("ChannelPlayer: no service client for the app profile");
-        return;
-    }
-    client->send(identity::AppProfile::request(), whileShowing(), [this](const net::ReplyVariables& reply) {
-        const auto profile = identity::AppProfile::fromReply(reply);
-        if (!profile) {
-            return;
-        }
-        setText("artnam", profile->artName);
-        setText("server", profile->theServer);
-        gotoAndStop("playing");
-    });
+    m_server.ask();
 }
 
 void ChannelPlayer::frameConnect() {
@@ -59,7 +44,7 @@ void ChannelPlayer::frameConnect() {
     }
     // The first check goes out before the connection is opened.
     m_breakCheck.start(textOf("art_id"), [this] { leave(); });
-    m_session.open("rtmp://" + textOf("server"), streamNameFor(textOf("artnam")));
+    m_session.open(m_server.serverAddress(), streamNameFor(textOf("artnam")));
 }
 
 void ChannelPlayer::frameHandBack() {

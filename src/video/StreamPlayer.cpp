@@ -1,12 +1,10 @@
 #include "video/StreamPlayer.h"
 
-#include "identity/AppProfile.h"
 #include "identity/SharedValues.h"
-#include "net/ServiceClient.h"
 
 namespace video {
 
-StreamPlayer::StreamPlayer() : m_session(*this) {
+StreamPlayer::StreamPlayer() : m_server(*this), m_session(*this) {
     onFrame(1, [this] { frameWaitForServer(); });
     onFrame(2, [this] { frameConnect(); });
     onFrame(3, [this] { frameHandBack(); });
@@ -32,26 +30,13 @@ void StreamPlayer::frameWaitForServer() {
         setText("stream_nm", values->get(identity::keys::Global_nam));
     }
     onClick("bbback", [this] { leave(); });
-    auto* client = provided<net::ServiceClient>();
-    if (!client) {
-        log("StreamPlayer: no service client for the app profile");
-        return;
-    }
-    client->send(identity::AppProfile::request(), whileShowing(), [this](const net::ReplyVariables& reply) {
-        const auto profile = identity::AppProfile::fromReply(reply);
-        if (!profile) {
-            return;
-        }
-        setText("artnam", profile->artName);
-        setText("server", profile->theServer);
-        gotoAndStop("playing");
-    });
+    m_server.ask();
 }
 
 void StreamPlayer::frameConnect() {
     stop();
     onClick("bbback", [this] { leave(); });
-    m_session.open("rtmp://" + textOf("server"), streamNameFor(textOf("stream_nm"), textOf("art_id")));
+    m_session.open(m_server.serverAddress(), streamNameFor(textOf("stream_nm"), textOf("art_id")));
 }
 
 void StreamPlayer::frameHandBack() {

@@ -2,6 +2,7 @@
 
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
+#include "video/LiveServerLookup.h"
 #include "video/LiveStreamSession.h"
 
 #include <vector>
@@ -32,6 +33,7 @@ private:
     void frameHandBack();
     void leave();
 
+    LiveServerLookup m_server;
     LiveStreamSession m_session;
 };
 

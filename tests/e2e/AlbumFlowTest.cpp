@@ -27,14 +27,7 @@ TEST(AlbumFlowTest, theListDrawerLeadsToTheAlbumListWhoseAlbumOpensTheAlbumAppAn
     DemoHosts hosts(scratch.path() / "hosts");
     AppRun run(hosts, scratch.path() / "app", scratch.path() / "env");
     AutomationClient app(run.automationPort());
-    app.waitForFrame("AppRoot/MemberScreen", 2);
-    app.press("AppRoot/MemberScreen/log_btn");
-    app.waitForLabel("AppRoot/MemberScreen", "login");
-    app.type("AppRoot/MemberScreen/email", "fan@example.com");
-    app.type("AppRoot/MemberScreen/password_txt", "demo-pass");
-    app.press("AppRoot/MemberScreen/submit_btn");
-    app.waitForLabel("AppRoot", "start");
-    app.waitForFrame(kHub, 1);
+    logInAsDemoFan(app);
 
     app.press(kHub + "/chang/chag_btn");
     app.waitForLabel(kHub + "/chang", "open");

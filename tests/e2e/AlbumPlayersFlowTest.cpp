@@ -22,26 +22,14 @@ const std::string kAlbum = kList + "/AlbumAppRoot";
 const std::string kSongs = kAlbum + "/SongListPlayer";
 const std::string kPanel = kAlbum + "/AlbumPlayerPanel";
 
-// The sound that plays now, or an empty object.
-QJsonObject playingSound(AutomationClient& app) {
-    const QJsonObject answer = app.must({{"cmd", "sounds"}});
-    for (const auto& entry : answer.value("sounds").toArray()) {
-        const QJsonObject sound = entry.toObject();
-        if (sound.value("state").toString() == "playing") {
-            return sound;
-        }
-    }
-    return {};
-}
-
 // Waits until a sound plays and its position has moved on by more than half a second.
 QJsonObject waitForAdvancingSound(AutomationClient& app) {
     QJsonObject sound;
-    EXPECT_TRUE(waitUntil([&] { return !(sound = playingSound(app)).isEmpty(); }, 20s)) << "no sound plays";
+    EXPECT_TRUE(waitUntil([&] { return !(sound = app.playingSound()).isEmpty(); }, 20s)) << "no sound plays";
     const int startedAt = sound.value("positionMs").toInt();
     EXPECT_TRUE(waitUntil(
         [&] {
-            const QJsonObject now = playingSound(app);
+            const QJsonObject now = app.playingSound();
             return now.value("url") == sound.value("url") &&
                    now.value("positionMs").toInt() > startedAt + 500;
         },
@@ -63,14 +51,7 @@ TEST(AlbumPlayersFlowTest, theSongListPlaysLikesAndSharesAndThePanelPlaysShowsNo
     DemoHosts hosts(scratch.path() / "hosts");
     AppRun run(hosts, scratch.path() / "app", scratch.path() / "env");
     AutomationClient app(run.automationPort());
-    app.waitForFrame("AppRoot/MemberScreen", 2);
-    app.press("AppRoot/MemberScreen/log_btn");
-    app.waitForLabel("AppRoot/MemberScreen", "login");
-    app.type("AppRoot/MemberScreen/email", "fan@example.com");
-    app.type("AppRoot/MemberScreen/password_txt", "demo-pass");
-    app.press("AppRoot/MemberScreen/submit_btn");
-    app.waitForLabel("AppRoot", "start");
-    app.waitForFrame(kHub, 1);
+    logInAsDemoFan(app);
     app.press(kHub + "/chang/chag_btn");
     app.waitForLabel(kHub + "/chang", "open");
     app.press(kHub + "/chang/my_list");
@@ -102,7 +83,7 @@ TEST(AlbumPlayersFlowTest, theSongListPlaysLikesAndSharesAndThePanelPlaysShowsNo
     const int row = app.get(kSongs + "/list").value("selected").toInt();
     app.press(kSongs + "/back_btn");
     app.waitForLabel(kSongs, "list");
-    EXPECT_TRUE(waitUntil([&] { return playingSound(app).isEmpty(); }, 5s)) << "Stop leaves a sound playing";
+    EXPECT_TRUE(waitUntil([&] { return app.playingSound().isEmpty(); }, 5s)) << "Stop leaves a sound playing";
     app.press(kSongs + "/list");
     app.waitForLabel(kSongs, "playing");
     EXPECT_EQ(app.get(kSongs + "/list").value("selected").toInt(), row);
@@ -121,7 +102,8 @@ TEST(AlbumPlayersFlowTest, theSongListPlaysLikesAndSharesAndThePanelPlaysShowsNo
 
     app.press(kAlbum + "/backagain");
     app.waitForLabel(kAlbum, "menu");
-    EXPECT_TRUE(waitUntil([&] { return playingSound(app).isEmpty(); }, 5s)) << "back leaves the song playing";
+    EXPECT_TRUE(waitUntil([&] { return app.playingSound().isEmpty(); }, 5s))
+        << "back leaves the song playing";
 
     // The player panel: the first track plays; the notes; the photo strip dragged.
     app.press(kAlbum + "/music");
@@ -149,11 +131,11 @@ TEST(AlbumPlayersFlowTest, theSongListPlaysLikesAndSharesAndThePanelPlaysShowsNo
     app.waitFor(
         strip + "/content", [&](const QJsonObject& o) { return contentTop(o) < before - 50; },
         "to move the strip with the drag");
-    EXPECT_EQ(playingSound(app).value("url"), track.value("url")) << "the track plays on under the photos";
+    EXPECT_EQ(app.playingSound().value("url"), track.value("url")) << "the track plays on under the photos";
 
     app.press(kAlbum + "/back");
     app.waitForLabel(kAlbum, "menu");
-    EXPECT_TRUE(waitUntil([&] { return playingSound(app).isEmpty(); }, 5s))
+    EXPECT_TRUE(waitUntil([&] { return app.playingSound().isEmpty(); }, 5s))
         << "back leaves the track playing";
     app.press(kList + "/cback");
     app.waitForFrame(kHub, 1);

@@ -53,17 +53,6 @@ void pick(AutomationClient& app, const std::string& drawer, const std::string& o
     app.waitForFrame(kScreen, 5);
 }
 
-void logInAsDemoFan(AutomationClient& app) {
-    app.waitForFrame(kScreen, 2);
-    app.press(kScreen + "/log_btn");
-    app.waitForLabel(kScreen, "login");
-    app.type(kScreen + "/email", "fan@example.com");
-    app.type(kScreen + "/password_txt", "demo-pass");
-    app.press(kScreen + "/submit_btn");
-    app.waitForLabel("AppRoot", "start");
-    app.waitForFrame(kHub, 1);
-}
-
 TEST(DesktopUseTest, signUpAsRootOpensTheAlertPageEscapeLeadsBackToLoginAndNothingLeavesTheDataFolder) {
     if (::geteuid() != 0) {
         GTEST_SKIP() << "only a run as root meets the web engine's sandbox refusal";

@@ -389,6 +389,16 @@ std::vector<std::string> AutomationClient::log() {
     return lines;
 }
 
+QJsonObject AutomationClient::playingSound() {
+    for (const auto& entry : must({{"cmd", "sounds"}}).value("sounds").toArray()) {
+        const QJsonObject sound = entry.toObject();
+        if (sound.value("state").toString() == "playing") {
+            return sound;
+        }
+    }
+    return {};
+}
+
 QJsonObject AutomationClient::waitFor(const std::string& path,
                                       const std::function<bool(const QJsonObject&)>& test,
                                       const std::string& what, Duration timeout) {
@@ -426,6 +436,17 @@ void AutomationClient::waitForLog(const std::string& needle, Duration timeout) {
     if (!seen) {
         throw std::runtime_error("the debug log never showed \"" + needle + "\"");
     }
+}
+
+void logInAsDemoFan(AutomationClient& app, Duration stepTimeout) {
+    app.waitForFrame("AppRoot/MemberScreen", 2, stepTimeout);
+    app.press("AppRoot/MemberScreen/log_btn");
+    app.waitForLabel("AppRoot/MemberScreen", "login", stepTimeout);
+    app.type("AppRoot/MemberScreen/email", "fan@example.com");
+    app.type("AppRoot/MemberScreen/password_txt", "demo-pass");
+    app.press("AppRoot/MemberScreen/submit_btn");
+    app.waitForLabel("AppRoot", "start", stepTimeout);
+    app.waitForFrame("AppRoot/HubScreen", 1, stepTimeout);
 }
 
 bool waitUntil(const std::function<bool()>& condition, Duration timeout) {

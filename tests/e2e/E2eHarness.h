@@ -128,6 +128,8 @@ public:
     void press(const std::string& path) { must({{"cmd", "press"}, {"path", QString::fromStdString(path)}}); }
     void type(const std::string& path, const std::string& text);
     std::vector<std::string> log();
+    // The sound that plays now, or an empty object.
+    QJsonObject playingSound();
 
     // Polls `get(path)` until `test` holds on the answer; throws naming `what` and the last answer.
     QJsonObject waitFor(const std::string& path, const std::function<bool(const QJsonObject&)>& test,
@@ -143,6 +145,10 @@ private:
     Duration m_answerTimeout;
     std::string m_buffer;
 };
+
+// Logs the demo fan in through the member screen's form, as a fan types it, and waits for the hub's menu;
+// each step may take up to `stepTimeout`.
+void logInAsDemoFan(AutomationClient& app, Duration stepTimeout = 15s);
 
 // Polls `condition` every 50 ms until it holds (true) or the time runs out (false).
 bool waitUntil(const std::function<bool()>& condition, Duration timeout);

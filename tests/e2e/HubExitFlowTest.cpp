@@ -33,14 +33,7 @@ TEST(HubExitFlowTest, hubSectionsThenExitCountdownEndsTheRunLoggedOut) {
     {
         AppRun run(hosts, appData, scratch.path() / "env");
         AutomationClient app(run.automationPort());
-        app.waitForFrame("AppRoot/MemberScreen", 2);
-        app.press("AppRoot/MemberScreen/log_btn");
-        app.waitForLabel("AppRoot/MemberScreen", "login");
-        app.type("AppRoot/MemberScreen/email", "fan@example.com");
-        app.type("AppRoot/MemberScreen/password_txt", "demo-pass");
-        app.press("AppRoot/MemberScreen/submit_btn");
-        app.waitForLabel("AppRoot", "start");
-        app.waitForFrame(kHub, 1);
+        logInAsDemoFan(app);
         // No page has been opened in the rich web view: its engine is not loaded.
         EXPECT_FALSE(run.process().hasLoaded("libQt6WebEngineCore"));
 

@@ -19,17 +19,6 @@ const std::string kPlayer = kView + "/player";
 const std::string kChannel = kInfo + "/channel";
 constexpr int kAppServicesHost = 0;
 
-void logIn(AutomationClient& app) {
-    app.waitForFrame("AppRoot/MemberScreen", 2);
-    app.press("AppRoot/MemberScreen/log_btn");
-    app.waitForLabel("AppRoot/MemberScreen", "login");
-    app.type("AppRoot/MemberScreen/email", "fan@example.com");
-    app.type("AppRoot/MemberScreen/password_txt", "demo-pass");
-    app.press("AppRoot/MemberScreen/submit_btn");
-    app.waitForLabel("AppRoot", "start");
-    app.waitForFrame(kHub, 1);
-}
-
 // Waits until the live surface of a player draws pictures, and then for more of them: the stream advances.
 void expectPlaying(AutomationClient& app, const std::string& player, const std::string& streamName) {
     const QJsonObject first = app.waitFor(
@@ -53,7 +42,7 @@ TEST(LiveSectionFlowTest, theScheduledStreamPlaysAfterItsAdvertAndTheChannelResu
     ASSERT_TRUE(hosts.post(kAppServicesHost, "/demo/live", "schedule=flyer&break=off&watch=app"));
     AppRun run(hosts, scratch.path() / "app", scratch.path() / "env");
     AutomationClient app(run.automationPort());
-    logIn(app);
+    logInAsDemoFan(app);
 
     // The scheduled stream: details with its flyer, the offer, the advert, then the stream itself.
     app.press(kHub + "/liv");

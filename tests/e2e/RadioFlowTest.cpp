@@ -6,7 +6,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QJsonArray>
 #include <QJsonObject>
 #include <QUrl>
 
@@ -20,18 +19,6 @@ namespace {
 const std::string kHub = "AppRoot/HubScreen";
 const std::string kRadio = kHub + "/RadioPlayer";
 constexpr int kNetworkHost = 2;
-
-// The sound that plays now, or an empty object.
-QJsonObject playingSound(AutomationClient& app) {
-    const QJsonObject answer = app.must({{"cmd", "sounds"}});
-    for (const auto& entry : answer.value("sounds").toArray()) {
-        const QJsonObject sound = entry.toObject();
-        if (sound.value("state").toString() == "playing") {
-            return sound;
-        }
-    }
-    return {};
-}
 
 // The songs of the radio play reports the hosts received, oldest first.
 std::vector<std::string> radioPlays(const DemoHosts& hosts) {
@@ -51,14 +38,7 @@ TEST(RadioFlowTest, theRadioPlaysReportsTakesACommentAndFallsSilentOnTheWayBack)
     DemoHosts hosts(scratch.path() / "hosts");
     AppRun run(hosts, scratch.path() / "app", scratch.path() / "env");
     AutomationClient app(run.automationPort());
-    app.waitForFrame("AppRoot/MemberScreen", 2);
-    app.press("AppRoot/MemberScreen/log_btn");
-    app.waitForLabel("AppRoot/MemberScreen", "login");
-    app.type("AppRoot/MemberScreen/email", "fan@example.com");
-    app.type("AppRoot/MemberScreen/password_txt", "demo-pass");
-    app.press("AppRoot/MemberScreen/submit_btn");
-    app.waitForLabel("AppRoot", "start");
-    app.waitForFrame(kHub, 1);
+    logInAsDemoFan(app);
 
     app.press(kHub + "/radio_btn");
     app.waitForLabel(kHub, "radio");
@@ -70,13 +50,13 @@ TEST(RadioFlowTest, theRadioPlaysReportsTakesACommentAndFallsSilentOnTheWayBack)
 
     // The first song streams: its position moves on and its levels rise above zero.
     QJsonObject sound;
-    ASSERT_TRUE(waitUntil([&] { return !(sound = playingSound(app)).isEmpty(); }, 20s))
+    ASSERT_TRUE(waitUntil([&] { return !(sound = app.playingSound()).isEmpty(); }, 20s))
         << run.process().output();
     EXPECT_NE(sound.value("url").toString().toStdString().find("/songs/"), std::string::npos);
     const int startedAt = sound.value("positionMs").toInt();
     EXPECT_TRUE(waitUntil(
         [&] {
-            const QJsonObject now = playingSound(app);
+            const QJsonObject now = app.playingSound();
             return now.value("positionMs").toInt() > startedAt + 500 && now.value("peakLeft").toDouble() > 0;
         },
         15s))
@@ -95,7 +75,7 @@ TEST(RadioFlowTest, theRadioPlaysReportsTakesACommentAndFallsSilentOnTheWayBack)
     EXPECT_NE(radioPlays(hosts)[1], radioPlays(hosts)[0]);
     ASSERT_TRUE(waitUntil(
         [&] {
-            const QJsonObject now = playingSound(app);
+            const QJsonObject now = app.playingSound();
             return !now.isEmpty() && now.value("url") != sound.value("url");
         },
         20s));
@@ -114,7 +94,7 @@ TEST(RadioFlowTest, theRadioPlaysReportsTakesACommentAndFallsSilentOnTheWayBack)
 
     app.press(kHub + "/back_rad");
     app.waitForFrame(kHub, 1);
-    EXPECT_TRUE(waitUntil([&] { return playingSound(app).isEmpty(); }, 5s))
+    EXPECT_TRUE(waitUntil([&] { return app.playingSound().isEmpty(); }, 5s))
         << "a sound still plays on the menu";
 }
 

@@ -41,23 +41,12 @@ QJsonObject waitForPage(AutomationClient& app, const std::string& part) {
     return page;
 }
 
-void logIn(AutomationClient& app) {
-    app.waitForFrame("AppRoot/MemberScreen", 2);
-    app.press("AppRoot/MemberScreen/log_btn");
-    app.waitForLabel("AppRoot/MemberScreen", "login");
-    app.type("AppRoot/MemberScreen/email", "fan@example.com");
-    app.type("AppRoot/MemberScreen/password_txt", "demo-pass");
-    app.press("AppRoot/MemberScreen/submit_btn");
-    app.waitForLabel("AppRoot", "start");
-    app.waitForFrame(kHub, 1);
-}
-
 TEST(StoreFlowTest, aMixOpensItsPurchasePageInThePageViewerAndCloseReturnsToTheDetail) {
     TempDir scratch;
     DemoHosts hosts(scratch.path() / "hosts");
     AppRun run(hosts, scratch.path() / "app", scratch.path() / "env");
     AutomationClient app(run.automationPort());
-    logIn(app);
+    logInAsDemoFan(app);
 
     app.press(kHub + "/chang/chag_btn");
     app.waitForLabel(kHub + "/chang", "open");
@@ -137,7 +126,7 @@ TEST(StoreFlowTest, aSocialLinkOpensInTheBrowserAndTheGalleryStripMovesWhenDragg
     DemoHosts hosts(scratch.path() / "hosts");
     AppRun run(hosts, scratch.path() / "app", scratch.path() / "env");
     AutomationClient app(run.automationPort());
-    logIn(app);
+    logInAsDemoFan(app);
 
     app.press(kHub + "/about_btn");
     app.press(kHub + "/SocialLinksDrawer/mbut");

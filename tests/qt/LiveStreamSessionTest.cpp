@@ -47,7 +47,7 @@ protected:
 
 TEST_F(LiveStreamSessionTest, aStreamNobodyPublishesIsLoggedAsNotFoundAndShowsNoPicture) {
     qttest::RtmpTestServer server;
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.start()) << server.error();
     SessionHost* host = open(server.address(), "QORnobody");
     ASSERT_NE(host, nullptr);
     ASSERT_TRUE(qttest::waitUntil([&] { return logged("NetStream.Play.StreamNotFound"); }, 5000));

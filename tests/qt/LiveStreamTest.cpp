@@ -86,7 +86,7 @@ protected:
 
 TEST_F(LiveStreamTest, aPublishedStreamPlaysAndItsPicturesFillTheSurfaceWithinTwoSeconds) {
     qttest::RtmpTestServer server;
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.start()) << server.error();
     ASSERT_TRUE(server.publish("QORBand"));
     connectAndPlay(server.address(), "QORBand");
     EXPECT_TRUE(connection->isConnected());
@@ -138,7 +138,7 @@ TEST_F(LiveStreamTest, aPublishedStreamPlaysAndItsPicturesFillTheSurfaceWithinTw
 
 TEST_F(LiveStreamTest, aStreamNobodyPublishesIsNotFound) {
     qttest::RtmpTestServer server;
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.start()) << server.error();
     connectAndPlay(server.address(), "QORnobody");
     ASSERT_TRUE(qttest::waitUntil([&] { return reports.has("NetStream.Play.StreamNotFound"); }, 5000))
         << reports.all();
@@ -184,7 +184,7 @@ TEST_F(LiveStreamTest, garbageOnTheSocketFailsTheConnection) {
 
 TEST_F(LiveStreamTest, aPublisherThatStopsEndsTheStreamCleanly) {
     qttest::RtmpTestServer server;
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.start()) << server.error();
     ASSERT_TRUE(server.publish("QORBand"));
     connectAndPlay(server.address(), "QORBand");
     ASSERT_TRUE(qttest::waitUntil([&] { return stream->picturesReceived() > 0; }, 3000)) << reports.all();
@@ -204,7 +204,7 @@ TEST_F(LiveStreamTest, aPublisherThatStopsEndsTheStreamCleanly) {
 
 TEST_F(LiveStreamTest, aServerThatGoesAwayClosesTheConnectionAndEndsTheStream) {
     auto server = std::make_unique<qttest::RtmpTestServer>();
-    ASSERT_TRUE(server->start());
+    ASSERT_TRUE(server->start()) << server->error();
     ASSERT_TRUE(server->publish("QORBand"));
     connectAndPlay(server->address(), "QORBand");
     ASSERT_TRUE(qttest::waitUntil([&] { return stream->picturesReceived() > 0; }, 3000)) << reports.all();
@@ -218,7 +218,7 @@ TEST_F(LiveStreamTest, aServerThatGoesAwayClosesTheConnectionAndEndsTheStream) {
 
 TEST_F(LiveStreamTest, closingBeforeTheServerAnswersReportsNothing) {
     qttest::RtmpTestServer server;
-    ASSERT_TRUE(server.start());
+    ASSERT_TRUE(server.start()) << server.error();
     connection = client.createConnection();
     connection->setEvents(recordingInto(reports));
     connection->connect(server.address(), platform::ObjectEncoding::Amf0);

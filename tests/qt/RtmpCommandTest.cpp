@@ -11,14 +11,30 @@ using qtplatform::kRtmpPacketInvoke;
 using qtplatform::readRtmpCommand;
 
 // AMF0 values as a server writes them.
-std::string u16(std::size_t n) { return {static_cast<char>(n >> 8), static_cast<char>(n & 0xff)}; }
-std::string u32(std::size_t n) { return u16(n >> 16) + u16(n & 0xffff); }
-std::string amfString(const std::string& text) { return '\x02' + u16(text.size()) + text; }
-std::string amfNumber() { return std::string(1, '\x00') + std::string(8, '\x00'); }
-std::string amfNull() { return "\x05"; }
-std::string property(const std::string& name, const std::string& value) { return u16(name.size()) + name + value; }
-std::string objectEnd() { return std::string("\x00\x00\x09", 3); }
-std::string amfObject(const std::string& properties) { return '\x03' + properties + objectEnd(); }
+std::string u16(std::size_t n) {
+    return {static_cast<char>(n >> 8), static_cast<char>(n & 0xff)};
+}
+std::string u32(std::size_t n) {
+    return u16(n >> 16) + u16(n & 0xffff);
+}
+std::string amfString(const std::string& text) {
+    return '\x02' + u16(text.size()) + text;
+}
+std::string amfNumber() {
+    return std::string(1, '\x00') + std::string(8, '\x00');
+}
+std::string amfNull() {
+    return "\x05";
+}
+std::string property(const std::string& name, const std::string& value) {
+    return u16(name.size()) + name + value;
+}
+std::string objectEnd() {
+    return std::string("\x00\x00\x09", 3);
+}
+std::string amfObject(const std::string& properties) {
+    return '\x03' + properties + objectEnd();
+}
 
 std::string onStatus(const std::string& code) {
     return amfString("onStatus") + amfNumber() + amfNull() +

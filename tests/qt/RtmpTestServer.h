@@ -1,10 +1,11 @@
 #pragma once
 
-// A real RTMP server for the live-stream tests (nginx with its RTMP module) and a real publisher (ffmpeg
-// looping a generated 320x240 picture and a tone), each started by the test on a free loopback port with its
-// files in a temporary folder, and stopped when they go.
+// A real RTMP server for the live-stream tests, the demo hosts' own (nginx with its RTMP module), and a real
+// publisher (ffmpeg looping a generated 320x240 picture and a tone, as the demo hosts publish), each started
+// by the test on a free loopback port with its files in a temporary folder, and stopped when they go.
 
 #include "QtTestSupport.h"
+#include "demohosts/LiveServer.h"
 
 #include <QProcess>
 #include <QString>
@@ -14,9 +15,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qttest {
 
@@ -37,17 +38,6 @@ inline int freeLoopbackPort() {
     return port;
 }
 
-inline bool connectsTo(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    address.sin_port = htons(static_cast<uint16_t>(port));
-    const bool connected = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-    ::close(fd);
-    return connected;
-}
-
 inline void stopProcess(QProcess& process) {
     if (process.state() == QProcess::NotRunning) {
         return;
@@ -61,65 +51,28 @@ inline void stopProcess(QProcess& process) {
 
 class RtmpTestServer {
 public:
-    // idleStreams false: a name nobody publishes is answered NetStream.Play.StreamNotFound.
-    bool start(bool idleStreams = false) {
+    // A name nobody publishes is answered NetStream.Play.StreamNotFound. False, with the reason in error(),
+    // when the server does not run.
+    bool start() {
         m_port = freeLoopbackPort();
-        std::ofstream config(m_dir.file("nginx.conf"));
-        config << "load_module /usr/lib/nginx/modules/ngx_rtmp_module.so;\n"
-               << "daemon off;\nmaster_process off;\n"
-               << "pid " << m_dir.file("nginx.pid") << ";\n"
-               << "error_log " << m_dir.file("error.log") << " warn;\n"
-               << "events { worker_connections 64; }\n"
-               << "rtmp { server { listen 127.0.0.1:" << m_port << "; chunk_size 4096;\n"
-               << "  application live { live on; idle_streams " << (idleStreams ? "on" : "off")
-               << "; } } }\n";
-        config.close();
-        m_nginx.setProcessChannelMode(QProcess::MergedChannels);
-        m_nginx.start("nginx", {"-p", QString::fromStdString(m_dir.path()), "-e",
-                                QString::fromStdString(m_dir.file("error.log")), "-c",
-                                QString::fromStdString(m_dir.file("nginx.conf"))});
-        if (!m_nginx.waitForStarted(5000)) {
-            return false;
-        }
-        return waitUntil([&] { return connectsTo(m_port) || m_nginx.state() == QProcess::NotRunning; },
-                         5000) &&
-               m_nginx.state() == QProcess::Running;
+        demohosts::LiveServer::Settings settings;
+        settings.folder = m_dir.file("live");
+        settings.port = m_port;
+        m_server = std::make_unique<demohosts::LiveServer>(settings);
+        return m_server->start();
     }
+    std::string error() const { return m_server ? m_server->error() : std::string(); }
 
     // Starts publishing NAME and waits until ffmpeg is sending.
     bool publish(const std::string& name) {
         m_publisher.setProcessChannelMode(QProcess::MergedChannels);
-        m_publisher.start("ffmpeg", {"-hide_banner",
-                                     "-nostdin",
-                                     "-loglevel",
-                                     "warning",
-                                     "-stats",
-                                     "-re",
-                                     "-f",
-                                     "lavfi",
-                                     "-i",
-                                     "testsrc=size=320x240:rate=15",
-                                     "-f",
-                                     "lavfi",
-                                     "-i",
-                                     "sine=frequency=440:sample_rate=44100",
-                                     "-c:v",
-                                     "libx264",
-                                     "-preset",
-                                     "veryfast",
-                                     "-tune",
-                                     "zerolatency",
-                                     "-g",
-                                     "10",
-                                     "-pix_fmt",
-                                     "yuv420p",
-                                     "-c:a",
-                                     "aac",
-                                     "-b:a",
-                                     "64k",
-                                     "-f",
-                                     "flv",
-                                     QString::fromStdString(address() + "/" + name)});
+        const std::vector<std::string> command = demohosts::LiveServer::publisherCommand(
+            "ffmpeg", m_port, name, demohosts::LiveServer::Progress::Printed);
+        QStringList arguments;
+        for (auto argument = command.begin() + 1; argument != command.end(); ++argument) {
+            arguments << QString::fromStdString(*argument);
+        }
+        m_publisher.start(QString::fromStdString(command.front()), arguments);
         if (!m_publisher.waitForStarted(5000)) {
             return false;
         }
@@ -134,7 +87,11 @@ public:
     }
 
     void stopPublishing() { stopProcess(m_publisher); }
-    void stopServer() { stopProcess(m_nginx); }
+    void stopServer() {
+        if (m_server) {
+            m_server->stop();
+        }
+    }
 
     ~RtmpTestServer() {
         stopPublishing();
@@ -148,7 +105,7 @@ public:
 
 private:
     TempDir m_dir;
-    QProcess m_nginx;
+    std::unique_ptr<demohosts::LiveServer> m_server;
     QProcess m_publisher;
     int m_port = 0;
 };

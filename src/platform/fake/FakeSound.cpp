@@ -12,7 +12,7 @@ FakeSound::FakeSound(platform::Clock& clock, std::shared_ptr<Registry> registry)
 }
 
 FakeSound::~FakeSound() {
-    m_events = {};
+    m_events.setEvents({});
     close();
     if (m_flushTimer) {
         m_clock.stopTimer(m_flushTimer);
@@ -128,7 +128,7 @@ void FakeSound::stop() {
 }
 
 void FakeSound::close() {
-    ++m_generation;
+    m_events.newSource();
     m_queue.clear();
     if (m_downloading) {
         m_cancelled = true;
@@ -145,7 +145,6 @@ void FakeSound::close() {
     m_tagsReported = false;
     m_tags = {};
     m_state.reset();
-    m_reportedPhase = PlaybackPhase::Idle;
     updateTimer();
 }
 
@@ -202,11 +201,7 @@ void FakeSound::failDownload(const std::string& error) {
         m_state.load();
     }
     m_state.fail();
-    post([this, error] {
-        if (auto handler = m_events.onError) {
-            handler(error);
-        }
-    });
+    m_events.failed(error);
     reportPhase();
     updateTimer();
 }
@@ -265,12 +260,7 @@ void FakeSound::setLoadedMs(int loadedMs) {
     if (!m_tagsReported && loadedMs > 0) {
         m_tagsReported = true;
         m_tags = m_file.tags;
-        post([this] {
-            if (auto handler = m_events.onTags) {
-                const platform::SoundTags tags = m_tags;
-                handler(tags);
-            }
-        });
+        m_events.tagsRead(m_tags);
     }
 }
 
@@ -286,11 +276,7 @@ void FakeSound::playStep() {
     if (isFullyLoaded()) {
         m_state.setPosition(m_loadedMs);
         m_state.end();
-        post([this] {
-            if (auto handler = m_events.onEnd) {
-                handler();
-            }
-        });
+        m_events.ended();
         return;
     }
     // The play position caught up with the download: wait for another start buffer.
@@ -313,25 +299,8 @@ void FakeSound::updateTimer() {
     }
 }
 
-void FakeSound::reportPhase() {
-    const PlaybackPhase now = m_state.phase();
-    if (now == m_reportedPhase) {
-        return;
-    }
-    m_reportedPhase = now;
-    post([this, now] {
-        if (auto handler = m_events.onState) {
-            handler(now);
-        }
-    });
-}
-
-void FakeSound::post(std::function<void()> event) {
-    m_queue.push_back([this, generation = m_generation, event = std::move(event)] {
-        if (generation == m_generation) {
-            event();
-        }
-    });
+void FakeSound::defer(std::function<void()> event) {
+    m_queue.push_back(std::move(event));
     if (!m_flushTimer) {
         m_flushTimer = m_clock.startTimer(0, false, [this] {
             m_flushTimer = 0;

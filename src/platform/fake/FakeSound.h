@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/PlaybackState.h"
 #include "platform/Sound.h"
+#include "platform/SoundEventRelay.h"
 
 #include <cstdint>
 #include <functional>
@@ -42,7 +43,7 @@ public:
     FakeSound(platform::Clock& clock, std::shared_ptr<Registry> registry);
     ~FakeSound() override;
 
-    void setEvents(platform::SoundEvents events) override { m_events = std::move(events); }
+    void setEvents(platform::SoundEvents events) override { m_events.setEvents(std::move(events)); }
     void load(const std::string& url, int startBufferMs) override;
     void play(int fromMs) override;
     void stop() override;
@@ -85,15 +86,14 @@ private:
     void enterLoading(int fromMs);
     void startPlayingAt(int fromMs);
     bool hasBufferFor(int fromMs) const;
-    void reportPhase();
-    void post(std::function<void()> event);
+    void reportPhase() { m_events.phaseIs(m_state.phase()); }
+    void defer(std::function<void()> event);
     void flush();
 
     platform::Clock& m_clock;
     std::weak_ptr<Registry> m_registry;
-    platform::SoundEvents m_events;
+    platform::SoundEventRelay m_events{[this](std::function<void()> event) { defer(std::move(event)); }};
     platform::PlaybackState m_state;
-    platform::PlaybackPhase m_reportedPhase = platform::PlaybackPhase::Idle;
     std::string m_url;
     FakeSoundFile m_file;
     int m_startBufferMs = 0;
@@ -111,8 +111,6 @@ private:
     platform::TimerId m_stepTimer = 0;
     platform::TimerId m_flushTimer = 0;
     std::vector<std::function<void()>> m_queue;
-    // Events queued for an earlier source are dropped.
-    std::uint64_t m_generation = 0;
     // Lets a delivery notice that an event's handler destroyed the sound.
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -32,6 +32,45 @@ bool accepts(int port) {
 
 } // namespace
 
+std::vector<std::string> LiveServer::publisherCommand(const std::string& ffmpeg, int port,
+                                                      const std::string& streamName, Progress progress) {
+    std::vector<std::string> command = {ffmpeg, "-hide_banner", "-nostdin", "-loglevel", "warning"};
+    if (progress == Progress::Printed) {
+        command.push_back("-stats");
+    }
+    // The name goes as the play path, not inside the address, so names with spaces publish as they are.
+    // A key picture every 10 (2/3 s): a player that joins waits at most that long for its first picture.
+    command.insert(command.end(), {"-re",
+                                   "-f",
+                                   "lavfi",
+                                   "-i",
+                                   "testsrc=size=320x240:rate=15",
+                                   "-f",
+                                   "lavfi",
+                                   "-i",
+                                   "sine=frequency=440:sample_rate=44100",
+                                   "-c:v",
+                                   "libx264",
+                                   "-preset",
+                                   "veryfast",
+                                   "-tune",
+                                   "zerolatency",
+                                   "-g",
+                                   "10",
+                                   "-pix_fmt",
+                                   "yuv420p",
+                                   "-c:a",
+                                   "aac",
+                                   "-b:a",
+                                   "64k",
+                                   "-f",
+                                   "flv",
+                                   "-rtmp_playpath",
+                                   streamName,
+                                   "rtmp://127.0.0.1:" + std::to_string(port) + "/live"});
+    return command;
+}
+
 LiveServer::LiveServer(Settings settings) : m_settings(std::move(settings)) {}
 
 LiveServer::~LiveServer() {
@@ -124,42 +163,7 @@ bool LiveServer::start() {
     int index = 0;
     for (const std::string& name : m_settings.streamNames) {
         const fs::path log = m_settings.folder / ("publisher-" + std::to_string(++index) + ".log");
-        // The name goes as the play path, not inside the address, so names with spaces publish as they are.
-        // A key picture every 10 (2/3 s): a player that joins waits at most that long for its first picture.
-        const pid_t publisher = spawn({m_settings.ffmpeg,
-                                       "-hide_banner",
-                                       "-nostdin",
-                                       "-loglevel",
-                                       "warning",
-                                       "-re",
-                                       "-f",
-                                       "lavfi",
-                                       "-i",
-                                       "testsrc=size=320x240:rate=15",
-                                       "-f",
-                                       "lavfi",
-                                       "-i",
-                                       "sine=frequency=440:sample_rate=44100",
-                                       "-c:v",
-                                       "libx264",
-                                       "-preset",
-                                       "veryfast",
-                                       "-tune",
-                                       "zerolatency",
-                                       "-g",
-                                       "10",
-                                       "-pix_fmt",
-                                       "yuv420p",
-                                       "-c:a",
-                                       "aac",
-                                       "-b:a",
-                                       "64k",
-                                       "-f",
-                                       "flv",
-                                       "-rtmp_playpath",
-                                       name,
-                                       "rtmp://127.0.0.1:" + std::to_string(m_settings.port) + "/live"},
-                                      log);
+        const pid_t publisher = spawn(publisherCommand(m_settings.ffmpeg, m_settings.port, name), log);
         if (publisher > 0)
             m_publishers.push_back(publisher);
     }

@@ -23,6 +23,15 @@ public:
         std::vector<std::string> streamNames;
     };
 
+    // Whether a publisher prints its progress ("frame=" lines) on its error output: a caller that reads it
+    // learns when the stream is being sent.
+    enum class Progress { Quiet, Printed };
+
+    // The command line of a publisher of `streamName` to the server on 127.0.0.1:port, program first.
+    static std::vector<std::string> publisherCommand(const std::string& ffmpeg, int port,
+                                                     const std::string& streamName,
+                                                     Progress progress = Progress::Quiet);
+
     explicit LiveServer(Settings settings);
     ~LiveServer();
     LiveServer(const LiveServer&) = delete;
