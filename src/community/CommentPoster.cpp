@@ -2,6 +2,7 @@
 
 #include "net/ServiceClient.h"
 #include "platform/stage/Clip.h"
+#include "platform/stage/Stage.h"
 
 namespace community {
 namespace {
@@ -22,6 +23,14 @@ void CommentPoster::writing() {
     }
     m_owner.onClick("sub", [this] { submit(); });
     m_owner.onClick("cls_com", [this] { m_owner.gotoAndStop(kClosed); });
+    // Enter in the comment field posts it, as Post does; Enter anywhere else is not the form's.
+    m_owner.setOnKey([this](int code) {
+        const stage::Stage* stage = m_owner.stage();
+        if (code == stage::Stage::kEnterKey && stage && stage->focused() &&
+            stage->focused() == m_owner.child("com") && m_owner.currentLabel() == kWriting) {
+            submit();
+        }
+    });
 }
 
 void CommentPoster::submit() {

@@ -199,16 +199,27 @@ std::vector<Tour::Step> Tour::road() {
     steps.push_back({"", Action::Press, live + "/flyer", ""});
     steps.push_back({"35-live-offer", Action::WaitShown, live + "/sbut", ""});
     steps.push_back({"", Action::Press, live + "/sbut", ""});
+    steps.push_back({"", Action::WaitLabel, live + "/view", "advert"});
+    steps.push_back({"36-live-stream-advert", Action::Pause, "", "1500"});
     steps.push_back({"", Action::WaitShown, live + "/view/player/stream_video", ""});
-    steps.push_back({"36-live-comment", Action::Type, live + "/view/StreamCommentForm/com", "What a start!"});
+    steps.push_back({"37-live-comment", Action::Type, live + "/view/StreamCommentForm/com", "What a start!"});
     steps.push_back({"", Action::Press, live + "/view/StreamCommentForm/sub", ""});
-    steps.push_back({"37-live-stream", Action::Pause, "", "4000"});
+    steps.push_back({"38-live-stream", Action::Pause, "", "4000"});
     steps.push_back({"", Action::Press, live + "/view/player/bbback", ""});
+    // The artist's own channel, after its advert's countdown.
+    steps.push_back({"", Action::Press, hub + "/liv", ""});
+    steps.push_back({"", Action::WaitShown, live + "/livv", ""});
+    steps.push_back({"", Action::Press, live + "/livv", ""});
+    steps.push_back({"", Action::WaitLabel, live, "advert"});
+    steps.push_back({"39-live-channel-advert", Action::Pause, "", "1500"});
+    steps.push_back({"", Action::WaitShown, live + "/channel/stream_video", ""});
+    steps.push_back({"40-live-channel", Action::Pause, "", "1500"});
+    steps.push_back({"", Action::Goto, hub, "menu"});
     steps.push_back({"", Action::Press, "AppRoot/ext/lnbtn", ""});
-    steps.push_back({"38-exit-drawer", Action::Pause, "", "500"});
+    steps.push_back({"41-exit-drawer", Action::Pause, "", "500"});
     steps.push_back({"", Action::Press, "AppRoot/ext/ebtn", ""});
     steps.push_back({"", Action::WaitLabel, "AppRoot", "exit"});
-    steps.push_back({"39-exit-countdown", Action::Pause, "", "2200"});
+    steps.push_back({"42-exit-countdown", Action::Pause, "", "2200"});
     return steps;
 }
 

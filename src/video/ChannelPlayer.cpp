@@ -17,7 +17,7 @@ std::vector<stage::ControlRequirement> ChannelPlayer::requiredControls() {
         {"stream_nm", ControlKind::Text, {1, 2}},
         {"artnam", ControlKind::Text, {1, 2}},
         {"server", ControlKind::Value, {1, 2}},
-        {"timer_txt", ControlKind::Text, {2, 2}},
+        {"timer_txt", ControlKind::Value, {2, 2}},
         {"bbback", ControlKind::Button, {1, 2}},
         {LiveStreamSession::kArea, ControlKind::Shape, {2, 2}},
     };

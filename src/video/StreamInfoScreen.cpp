@@ -49,7 +49,7 @@ std::vector<stage::ControlRequirement> StreamInfoScreen::requiredControls() {
         {"vid_bio", ControlKind::Text, {4, 4}},   {"thelink", ControlKind::Text, {4, 4}},
         {"long_txt", ControlKind::Text, {4, 4}},  {"vidbtn", ControlKind::Button, {4, 4}},
         {"adback", ControlKind::Button, {4, 4}},  {"no_stream", ControlKind::Text, {1, 1}},
-        {"waiting", ControlKind::Clip, {1, 1}},
+        {"waiting", ControlKind::Clip, {1, 1}},   {"flyer_hint", ControlKind::Text, {1, 1}},
     };
 }
 
@@ -128,6 +128,10 @@ void StreamInfoScreen::showDetails(const net::ReplyVariables& reply, bool cameBa
                 chooseStream();
             }
         });
+        // Nothing else on the screen says that the picture is the way on.
+        if (stage::DisplayObject* hint = child("flyer_hint")) {
+            hint->setVisible(true);
+        }
     }
 }
 

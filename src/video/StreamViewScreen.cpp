@@ -20,12 +20,13 @@ StreamViewScreen::StreamViewScreen()
 std::vector<stage::ControlRequirement> StreamViewScreen::requiredControls() {
     using stage::ControlKind;
     return {
-        {"art_nam", ControlKind::Value, {1, 3}}, {"art_id", ControlKind::Value, {1, 3}},
-        {"stream", ControlKind::Value, {1, 3}},  {"all", ControlKind::Value, {1, 3}},
-        {"adback", ControlKind::Button, {1, 2}}, {"myVideo_1", ControlKind::Video, {2, 2}},
-        {"vid_bio", ControlKind::Text, {2, 2}},  {"thelink", ControlKind::Text, {2, 2}},
-        {"long_txt", ControlKind::Text, {2, 2}}, {"vidbtn", ControlKind::Button, {2, 2}},
-        {"player", ControlKind::Clip, {3, 3}},
+        {"art_nam", ControlKind::Value, {1, 3}},  {"art_id", ControlKind::Value, {1, 3}},
+        {"stream", ControlKind::Value, {1, 3}},   {"all", ControlKind::Value, {1, 3}},
+        {"adback", ControlKind::Button, {1, 2}},  {"myVideo_1", ControlKind::Video, {2, 2}},
+        {"vid_bio", ControlKind::Text, {2, 2}},   {"thelink", ControlKind::Text, {2, 2}},
+        {"long_txt", ControlKind::Text, {2, 2}},  {"vidbtn", ControlKind::Button, {2, 2}},
+        {"player", ControlKind::Clip, {3, 3}},    {"waiting", ControlKind::Clip, {1, 1}},
+        {"check_msg", ControlKind::Text, {1, 1}},
     };
 }
 
@@ -78,6 +79,11 @@ void StreamViewScreen::openStreamPage() {
     platform().browser.open(identity::MemberLink::page(client->hosts(), store->credential().text(), "view",
                                                        textOf("art_nam"), textOf("all")),
                             false);
+    // The check is over: the screen stays, with Back, and says where the stream went instead of waiting on.
+    if (auto* waiting = find<stage::Clip>("waiting")) {
+        waiting->setVisible(false);
+    }
+    setText("check_msg", kOnItsPageText);
 }
 
 void StreamViewScreen::frameAdvert() {

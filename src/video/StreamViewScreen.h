@@ -13,6 +13,8 @@ namespace video {
 // live section through the StreamInfoScreen's frame 6.
 class StreamViewScreen : public stage::Clip {
 public:
+    static constexpr const char* kOnItsPageText = "This stream plays on its web page, opened for you.";
+
     StreamViewScreen();
     static std::vector<stage::ControlRequirement> requiredControls();
 

@@ -156,6 +156,23 @@ TEST_F(RadioCommentsTest, theFormChecksPostsAndThanksTheFan) {
     EXPECT_EQ(form().currentLabel(), "writing");
 }
 
+TEST_F(RadioCommentsTest, enterInTheCommentFieldPostsItAndEnterElsewhereDoesNot) {
+    openRadio();
+    type(kForm + "/com", "Great show");
+    stage().setFocus(nullptr);
+    stage().keyDown(stage::Stage::kEnterKey);
+    EXPECT_EQ(fake.http.countSentTo("/make_comm.php"), 0u) << "no focus: Enter is nobody's";
+    stage().setFocus(stage().findByPath(kForm + "/com"));
+    stage().keyDown(stage::Stage::kEnterKey);
+    auto post = fake.http.pendingFor("/make_comm.php");
+    ASSERT_TRUE(post);
+    EXPECT_EQ(post->fields, (Fields{{"post_code", "makcom"}, {"radiocom", "Great show"}}));
+    fake.http.respondTo("/make_comm.php", "msg=thanks");
+    ASSERT_EQ(form().currentLabel(), "thanks");
+    stage().keyDown(stage::Stage::kEnterKey);
+    EXPECT_EQ(fake.http.countSentTo("/make_comm.php"), 1u) << "the thanks frame takes no Enter";
+}
+
 // The stream's wall and form on their own stage, as the stream screen will hold them.
 class StreamCommentsTest : public ::testing::Test {
 protected:

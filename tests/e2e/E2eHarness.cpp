@@ -1,5 +1,7 @@
 #include "E2eHarness.h"
 
+#include "demohosts/PortRange.h"
+
 #include <httplib.h>
 
 #include <QJsonArray>
@@ -185,9 +187,9 @@ std::string ChildProcess::output() const {
 
 DemoHosts::DemoHosts(const std::filesystem::path& dataDir, bool withLiveStreams) : m_dataDir(dataDir) {
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> ports(40000, 59990);
     for (int attempt = 0; attempt < 10; ++attempt) {
-        const int base = ports(random);
+        const int base = demohosts::randomBasePortBesideDefault(random, demohosts::kOwnBasePortLow,
+                                                                demohosts::kOwnBasePortHigh);
         std::vector<std::string> args{"--base-port", std::to_string(base), "--data-dir", dataDir.string()};
         if (!withLiveStreams) {
             args.push_back("--no-live");

@@ -219,6 +219,7 @@ button covered frames=1 at=200,0 size=100,40
 rect cover frames=1 at=190,0 size=120,50 fill=#ff0000
 button back_b frames=1 at=0,150 size=100,40
 button back_a frames=2 at=0,150 size=100,40
+picture poster frames=1 at=120,150 size=60,40
 clip drawer frames=1 at=300,300 class=TestDrawer
 )");
         addLayout(R"(
@@ -270,6 +271,32 @@ TEST_F(KeyboardAndModalTest, enterAndSpacePressTheFocusedButtonAndOtherwiseReach
     theStage().keyDown(stage::Stage::kTabKey);
     theStage().keyDown(stage::Stage::kEnterKey);
     EXPECT_EQ(heard, (std::vector<int>{13, 13})) << "Enter in a field is the form's";
+}
+
+TEST_F(KeyboardAndModalTest, aPictureThatAnswersTapsIsWalkedToAndPressedAsAButton) {
+    stage::PictureHolder* poster = root->picture("poster");
+    ASSERT_NE(poster, nullptr);
+    const auto walk = [&] {
+        std::vector<std::string> walked;
+        theStage().setFocus(nullptr);
+        for (int press = 0; press < 5; ++press) {
+            theStage().keyDown(stage::Stage::kTabKey);
+            walked.push_back(focusedName());
+        }
+        return walked;
+    };
+    EXPECT_EQ(walk(), (std::vector<std::string>{"Screen/one", "Screen/field", "Screen/back_b",
+                                                "Screen/drawer/open", "Screen/one"}))
+        << "a picture that does nothing on a tap takes no focus";
+    int pressed = 0;
+    poster->setOnClick([&] { ++pressed; });
+    EXPECT_EQ(walk(), (std::vector<std::string>{"Screen/one", "Screen/field", "Screen/back_b",
+                                                "Screen/poster", "Screen/drawer/open"}));
+    theStage().setFocus(poster);
+    theStage().keyDown(stage::Stage::kEnterKey);
+    theStage().keyDown(stage::Stage::kSpaceKey);
+    EXPECT_EQ(pressed, 2);
+    EXPECT_EQ(clicks, std::vector<std::string>{});
 }
 
 TEST_F(KeyboardAndModalTest, escapePressesTheFirstBackControlTheFrameShows) {

@@ -1,9 +1,11 @@
 #include "LiveFixture.h"
 
 #include "AppConfig.h"
+#include "video/StreamViewScreen.h"
 
 #include <algorithm>
 #include <map>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -28,6 +30,10 @@ protected:
         ASSERT_NE(info(), nullptr);
     }
     std::string infoText(const std::string& name) { return textAt(std::string(kInfo) + "/" + name); }
+    bool hintShown() {
+        const stage::DisplayObject* hint = stage().findByPath(std::string(kInfo) + "/flyer_hint");
+        return hint && hint->isShown();
+    }
     stage::PictureHolder* flyer() {
         return dynamic_cast<stage::PictureHolder*>(stage().findByPath(std::string(kInfo) + "/flyer"));
     }
@@ -47,7 +53,9 @@ TEST_F(LiveSectionTest, detailsAskForTheNextStreamOfTheArtist) {
 
 TEST_F(LiveSectionTest, aStreamWithAFlyerIsChosenByTappingTheFlyer) {
     openLive();
+    EXPECT_FALSE(hintShown()) << "no flyer yet";
     fake.http.respondTo("/stream_info.php", kWithFlyer);
+    EXPECT_TRUE(hintShown());
     EXPECT_EQ(infoText("str_info"), "") << "with a flyer, timdayinfo is not shown";
     EXPECT_EQ(infoText("stream_nm"), "summer");
     EXPECT_EQ(infoText("date_time"), "Fri 9pm");
@@ -70,6 +78,7 @@ TEST_F(LiveSectionTest, aStreamWithoutAFlyerShowsItsTimesAndIsChosenWithFlyno) {
     openLive();
     fake.http.respondTo("/stream_info.php", kWithoutFlyer);
     EXPECT_EQ(infoText("str_info"), "Friday 9pm");
+    EXPECT_FALSE(hintShown()) << "no flyer to tap";
     EXPECT_TRUE(fake.pictures.requested().empty() ||
                 fake.pictures.requested().back().find("/flyers/") == std::string::npos);
     tap(std::string(kInfo) + "/flyno");
@@ -181,6 +190,8 @@ TEST_F(StreamViewTest, aStreamWatchedOnTheWebOpensItsMemberPageAndShowsNoAdvert)
         EXPECT_EQ(url.rfind("http://network.test/out_login.php?mem=", 0), 0u) << url;
         EXPECT_EQ(url.substr(url.size() - std::string("*summer-77*view").size()), "*summer-77*view") << url;
         EXPECT_FALSE(fake.http.pendingFor("/ads_video.php"));
+        EXPECT_EQ(textAt(std::string(kView) + "/check_msg"), video::StreamViewScreen::kOnItsPageText);
+        EXPECT_FALSE(stage().findByPath(std::string(kView) + "/waiting")->visible()) << "no more waiting";
         app.reset();
     }
 }
@@ -200,6 +211,81 @@ TEST_F(StreamViewTest, backBeforeTheCheckAnswersLeavesTheSectionAndStopsSound) {
     EXPECT_EQ(hub().currentFrame(), 1);
     EXPECT_FALSE(fake.http.respondTo("/stream_info.php", "msg=&all=x") && info() != nullptr);
 }
+
+// Escape, the back key, takes the way back each frame of the section offers, from the innermost screen shown.
+enum class LiveFrame { Details, Offer, ChannelAdvert, Channel, StreamCheck, StreamAdvert, Stream };
+
+struct EscapeCase {
+    const char* where;
+    LiveFrame frame;
+    int liveFrameAfter; // 0: the section is left for the hub's menu
+};
+
+void PrintTo(const EscapeCase& c, std::ostream* out) {
+    *out << c.where;
+}
+
+class LiveEscapeTest : public StreamViewTest, public ::testing::WithParamInterface<EscapeCase> {
+protected:
+    void reach(LiveFrame frame) {
+        switch (frame) {
+        case LiveFrame::Details:
+        case LiveFrame::Offer:
+            openLive();
+            fake.http.respondTo("/stream_info.php", kWithFlyer);
+            if (frame == LiveFrame::Offer) {
+                tap(std::string(kInfo) + "/flyer");
+            }
+            return;
+        case LiveFrame::ChannelAdvert:
+        case LiveFrame::Channel:
+            openLive();
+            tap(std::string(kInfo) + "/livv");
+            fake.http.respondTo("/ads_video.php", kAdvert);
+            if (frame == LiveFrame::Channel) {
+                fake.clock.advance(1000);
+                ASSERT_NE(channel(), nullptr);
+            }
+            return;
+        case LiveFrame::StreamCheck:
+        case LiveFrame::StreamAdvert:
+        case LiveFrame::Stream:
+            chooseAndView();
+            if (frame == LiveFrame::StreamCheck) {
+                return;
+            }
+            fake.http.respondTo("/stream_info.php", "msg=&all=summer-77");
+            fake.http.respondTo("/ads_video.php", frame == LiveFrame::Stream ? "msg=" : kAdvert);
+            if (frame == LiveFrame::Stream) {
+                ASSERT_NE(streamPlayer(), nullptr);
+            }
+            return;
+        }
+    }
+};
+
+TEST_P(LiveEscapeTest, escapeTakesTheWayBackOfTheFrameOnView) {
+    reach(GetParam().frame);
+    ASSERT_EQ(hub().currentLabel(), "Live");
+    stage().keyDown(stage::Stage::kEscapeKey);
+    if (GetParam().liveFrameAfter == 0) {
+        EXPECT_EQ(hub().currentFrame(), 1);
+    } else {
+        ASSERT_EQ(hub().currentLabel(), "Live");
+        ASSERT_NE(info(), nullptr);
+        EXPECT_EQ(info()->currentFrame(), GetParam().liveFrameAfter);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryFrame, LiveEscapeTest,
+                         ::testing::Values(EscapeCase{"details", LiveFrame::Details, 0},
+                                           EscapeCase{"offer", LiveFrame::Offer, 0},
+                                           EscapeCase{"channelAdvert", LiveFrame::ChannelAdvert, 0},
+                                           EscapeCase{"channelToItsAdvert", LiveFrame::Channel, 4},
+                                           EscapeCase{"streamCheck", LiveFrame::StreamCheck, 0},
+                                           EscapeCase{"streamAdvert", LiveFrame::StreamAdvert, 0},
+                                           EscapeCase{"stream", LiveFrame::Stream, 0}),
+                         [](const auto& param) { return std::string(param.param.where); });
 
 // The stream's wall and form beside the playing StreamPlayer, on the view screen's watching frame.
 class StreamWallTest : public StreamViewTest {

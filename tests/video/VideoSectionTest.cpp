@@ -85,6 +85,19 @@ TEST_F(VideoSectionTest, theAdvertsBackButtonReturnsToTheSectionsStart) {
     EXPECT_FALSE(play()->visible());
 }
 
+TEST_F(VideoSectionTest, escapeLeavesTheAdvertForTheSectionsStartAndTheStartForTheMenu) {
+    openVideos();
+    fake.http.respondTo("/get_id_for_vid_parse.php", "ads_flash=on&vidname=Tour&appmemid=m42");
+    tap(std::string(kVideoSection) + "/ply");
+    fake.http.respondTo("/ads_video.php", kAdvert);
+    ASSERT_EQ(section()->currentFrame(), 2);
+    stage().keyDown(stage::Stage::kEscapeKey);
+    EXPECT_EQ(hub().currentLabel(), "vid");
+    EXPECT_EQ(section()->currentFrame(), 1);
+    stage().keyDown(stage::Stage::kEscapeKey);
+    EXPECT_EQ(hub().currentFrame(), 1);
+}
+
 TEST_F(VideoSectionTest, noAdvertGoesOnToTheHubsVideoFrameAndBakyToTheMenu) {
     openVideos();
     fake.http.respondTo("/get_id_for_vid_parse.php", "ads_flash=on&vidname=Tour&appmemid=m42");

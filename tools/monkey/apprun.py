@@ -75,11 +75,25 @@ class Child:
         return self.proc.returncode
 
 
+# A run of the demo hosts takes six ports from its base (five hosts, then the RTMP server); the default run,
+# the one scripts/run-app.sh starts, begins at 47801. Runs of our own keep clear of its six.
+DEFAULT_BASE_PORT = 47801
+PORTS_PER_RUN = 6
+# Below Linux's temporary client ports (32768-60999), which a closing connection may still hold.
+OWN_BASE_LOW, OWN_BASE_HIGH = 20000, 32000
+
+
+def base_port_beside_default(rng, low=OWN_BASE_LOW, high=OWN_BASE_HIGH):
+    clashes = 2 * PORTS_PER_RUN - 1
+    base = rng.randint(low, high - clashes)
+    return base if base < DEFAULT_BASE_PORT - (PORTS_PER_RUN - 1) else base + clashes
+
+
 def start_hosts(binary, data_dir, faults=()):
     """The demo hosts on a free range of five ports; returns (child, base port)."""
     rng = random.Random()
     for _ in range(10):
-        base = rng.randrange(40000, 59990)
+        base = base_port_beside_default(rng)
         args = [binary, "--base-port", str(base), "--data-dir", data_dir]
         for rule in faults:
             args += ["--fault", rule]

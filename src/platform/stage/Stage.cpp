@@ -238,10 +238,22 @@ void Stage::collectFocusable(DisplayObject* object, std::vector<DisplayObject*>&
         }
         return;
     }
-    const bool takesFocus = object->kind() == ControlKind::Input || (object->kind() == ControlKind::Button &&
-                                                                     static_cast<Button*>(object)->enabled());
-    if (takesFocus && reachable(object)) {
+    if (takesFocus(*object) && reachable(object)) {
         out.push_back(object);
+    }
+}
+
+bool Stage::takesFocus(const DisplayObject& object) {
+    switch (object.kind()) {
+    case ControlKind::Input:
+        return true;
+    case ControlKind::Button:
+        return static_cast<const Button&>(object).enabled();
+    case ControlKind::Picture:
+        // A picture that answers a tap (a flyer, an advert, a card that turns) is pressed as a button is.
+        return object.hasClickHandler();
+    default:
+        return false;
     }
 }
 
@@ -599,9 +611,9 @@ void Stage::keyDown(int characterCode) {
         break;
     case kEnterKey:
     case kSpaceKey:
-        if (DisplayObject* button = focused(); button && button->kind() == ControlKind::Button) {
-            if (reachable(button)) {
-                tapAt(button->globalBounds().centre());
+        if (DisplayObject* control = focused(); control && control->kind() != ControlKind::Input) {
+            if (reachable(control)) {
+                tapAt(control->globalBounds().centre());
             }
             return;
         }

@@ -131,8 +131,9 @@ public:
     // The owner of the layer on top, or nullptr.
     DisplayObject* modalOwner() const;
 
-    // Keyboard focus, over the buttons and input fields of the screen on top (the modal layer's owner, or
-    // the whole stage), in drawing order; only those a tap at their centre would reach take it.
+    // Keyboard focus, over the buttons, input fields and tappable pictures of the screen on top (the modal
+    // layer's owner, or the whole stage), in drawing order; only those a tap at their centre would reach take
+    // it.
     DisplayObject* focused() const;
     void setFocus(DisplayObject* object);
     void moveFocus(bool forward);
@@ -181,6 +182,8 @@ private:
                            std::vector<Rect>& out) const;
     void collectKeyHandlers(DisplayObject* object, std::vector<std::shared_ptr<DisplayObject>>& out) const;
     void collectFocusable(DisplayObject* object, std::vector<DisplayObject*>& out) const;
+    // Inputs, enabled buttons, and pictures that answer a tap.
+    static bool takesFocus(const DisplayObject& object);
     DisplayObject* findBackControl(DisplayObject* object) const;
     bool reachable(const DisplayObject* object) const;
     bool dismissModal();

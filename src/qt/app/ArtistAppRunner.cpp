@@ -14,6 +14,7 @@
 #include <QCommandLineParser>
 #include <QIcon>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -75,6 +76,14 @@ void keepLibraryFilesUnder(const std::string& namedDataDir) {
     }
     std::error_code ignored;
     const std::string absolute = std::filesystem::absolute(dataDir, ignored).string();
+    // Made now, as the platform would make it (0700), because some libraries make only the last folder of
+    // their cache path and give up, with a warning, when the folders above it are missing (the GL
+    // driver's shader cache on a first run).
+    if (!std::filesystem::exists(absolute, ignored) &&
+        std::filesystem::create_directories(absolute, ignored)) {
+        ::chmod(absolute.c_str(), 0700);
+    }
+    std::filesystem::create_directory(absolute + "/cache", ignored);
     ::setenv("XDG_CACHE_HOME", (absolute + "/cache").c_str(), 1);
     if (!namedDataDir.empty()) {
         ::setenv("XDG_CONFIG_HOME", (absolute + "/config").c_str(), 1);

@@ -11,7 +11,8 @@ data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 start_hosts() {
     for _ in 1 2 3 4 5; do
-        base=$((40000 + RANDOM % 19000))
+        # Below the temporary client ports (32768-60999), and so clear of the default run's 47801-47806.
+        base=$((20000 + RANDOM % 12000))
         "$hosts" --base-port "$base" --data-dir "$data" >"$data/hosts.log" 2>&1 &
         pid=$!
         for _ in $(seq 1 600); do

@@ -34,6 +34,55 @@ TEST(CommunityTest, aPostedCommentAppearsEscapedWithItsAuthorAndTime) {
     EXPECT_LT(wall.find("&lt;script"), wall.find("First!"));
 }
 
+// The app logs out on the hub's photos page and the fan carries on in the app: their comments keep their
+// name, while the subscriber info forgets them as a logout should.
+TEST(CommunityTest, commentsAfterALogoutAreSignedByTheMemberWhoLoggedInLast) {
+    TestService service;
+    const auto login = [&](const std::string& email, const std::string& password) {
+        return service.post(H::Network, "/login_artist_app.php",
+                            {{"email", email}, {"pass", password}, {"art_id", "demo01"}})["return_msg"];
+    };
+    const auto postTo = [&](const std::string& stream, const std::string& text) {
+        return service.post(H::Network, "/make_comm.php",
+                            {{"post_code", "makcom6"}, {"radiocom", text}, {"stream_nm", stream}})["msg"];
+    };
+    const auto wall = [&](const std::string& stream) {
+        return service.post(H::Network, "/all_comms.php",
+                            {{"requester", "count8"}, {"stream_nm", stream}})["livemsg"];
+    };
+    EXPECT_EQ(postTo("Moonlight Session", "before anyone logged in"), "ready");
+    EXPECT_NE(wall("Moonlight Session").find("<b>Guest</b>"), std::string::npos);
+
+    ASSERT_EQ(login("fan@example.com", "demo-pass"), "all_good");
+    ASSERT_EQ(service.post(H::Network, "/logout_app.php", {{"post_code", "log_out"}})["replyMsg"], "success");
+    EXPECT_EQ(service.post(H::Network, "/get_swf2.php",
+                           {{"parse_var", "swfff5"}, {"app_id", "demo01"}})["ads_flash"],
+              "none");
+    EXPECT_EQ(postTo("Moonlight Session", "still watching"), "ready");
+    const std::string afterLogout = wall("Moonlight Session");
+    EXPECT_NE(afterLogout.find("<b>demo_fan</b>"), std::string::npos) << afterLogout;
+    EXPECT_LT(afterLogout.find("<b>demo_fan</b>"), afterLogout.find("<b>Guest</b>")) << afterLogout;
+
+    // A failed login changes nobody; the next member who logs in signs from then on.
+    ASSERT_EQ(service.post(H::Network, "/mem_subscription.php",
+                           {{"app_type", "Artist"},
+                            {"email", "second@example.com"},
+                            {"uname", "second_fan"},
+                            {"pass", "another-pass"},
+                            {"state_t", "NONE"},
+                            {"age", "30"},
+                            {"gender", "F"},
+                            {"mem_id", "demo01"}})["return_msg"],
+              "Ready");
+    EXPECT_EQ(login("second@example.com", "wrong-pass"), "no_good");
+    EXPECT_EQ(postTo("Harbour Lights Anniversary", "first of two"), "ready");
+    ASSERT_EQ(login("second@example.com", "another-pass"), "all_good");
+    EXPECT_EQ(postTo("Harbour Lights Anniversary", "second of two"), "ready");
+    const std::string harbour = wall("Harbour Lights Anniversary");
+    EXPECT_NE(harbour.find("<b>second_fan</b>"), std::string::npos) << harbour;
+    EXPECT_LT(harbour.find("<b>second_fan</b>"), harbour.find("<b>demo_fan</b>")) << harbour;
+}
+
 TEST(CommunityTest, streamWallsAreSeparateFromTheRadioAndFromEachOther) {
     TestService service;
     service.post(H::Network, "/make_comm.php",

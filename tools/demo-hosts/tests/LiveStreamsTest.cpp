@@ -1,6 +1,8 @@
 #include "TestService.h"
 
+#include "demohosts/DemoStore.h"
 #include "demohosts/LiveServer.h"
+#include "demohosts/SampleContent.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +74,31 @@ TEST(LiveStreamsTest, theScheduleSwitchChoosesWhatStreamInfoNames) {
     const FormPairs count{{"post_code", "add_count"}, {"artid", "demo01"}, {"stream", "1"}};
     const int first = std::stoi(service.post(H::AppServices, "/stream_info.php", count)["views"]);
     EXPECT_EQ(std::stoi(service.post(H::AppServices, "/stream_info.php", count)["views"]), first + 1);
+}
+
+TEST(LiveStreamsTest, aDatabaseFromAnEarlierBuildKeepsItsScheduleAndTakesTheCurrentTexts) {
+    TempDir folder;
+    SampleContent content = makeSampleContent({"demo01", "Nova Lark", "Paper Moons"});
+    ASSERT_FALSE(content.streams.empty());
+    const std::string today = content.streams.front().info;
+    content.streams.front().info = "Friday 8pm, an old text";
+    std::int64_t startsAt = 0;
+    {
+        DemoStore earlier(folder.path() / "demo-hosts.sqlite");
+        earlier.prepare(content);
+        const auto stream = earlier.nextStream(0, true);
+        ASSERT_TRUE(stream);
+        EXPECT_EQ(stream->info, "Friday 8pm, an old text");
+        startsAt = stream->startsAt;
+    }
+    content.streams.front().info = today;
+    DemoStore later(folder.path() / "demo-hosts.sqlite");
+    later.prepare(content);
+    const auto stream = later.nextStream(0, true);
+    ASSERT_TRUE(stream);
+    EXPECT_EQ(stream->info, today);
+    EXPECT_EQ(stream->startsAt, startsAt) << "the schedule stays as it was made";
+    EXPECT_EQ(later.nextStream(0, false)->info, content.streams.back().info);
 }
 
 TEST(LiveStreamsTest, theRtmpServerRunsWithTheHostsAndTheProfileNamesIt) {

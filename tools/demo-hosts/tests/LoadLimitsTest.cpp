@@ -1,6 +1,7 @@
 #include "TestService.h"
 
 #include "demohosts/DemoStore.h"
+#include "demohosts/FaultPlan.h"
 #include "demohosts/PushHub.h"
 
 #include <gtest/gtest.h>
@@ -53,6 +54,21 @@ public:
             text.append(buffer, static_cast<std::size_t>(got));
         }
         return text;
+    }
+    // Whether the server closes the connection within timeoutMs; what arrives before is added to `got`.
+    bool closedWithin(int timeoutMs, std::string& got) {
+        const auto until = Clock::now() + std::chrono::milliseconds(timeoutMs);
+        pollfd p{m_fd, POLLIN, 0};
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - Clock::now());
+            if (left.count() <= 0 || ::poll(&p, 1, static_cast<int>(left.count())) <= 0)
+                return false;
+            char buffer[4096];
+            const ssize_t n = ::recv(m_fd, buffer, sizeof buffer, 0);
+            if (n <= 0)
+                return true;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
     }
 
 private:
@@ -142,11 +158,146 @@ TEST(LoadLimitsTest, anOversizedDeclaredBodyIsRefusedAtOnce) {
     RawConnection c(service.port(H::Network));
     ASSERT_TRUE(c.connected());
     const auto start = Clock::now();
+    // The start of the body comes with the headers, as a client that does not wait for an answer sends it.
     ASSERT_TRUE(
         c.send("POST /make_comm.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
-               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100000000\r\n\r\n"));
-    const std::string answer = c.receive(5000);
+               "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 100000000\r\n\r\n" +
+               std::string(200, 'a')));
+    std::string answer;
+    EXPECT_TRUE(c.closedWithin(1000, answer)) << "the connection stayed open after the refusal";
     EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer;
+    EXPECT_EQ(answer.find("HTTP/1.1", 1), std::string::npos) << "the body was read as requests: " << answer;
+    EXPECT_LT(msSince(start), 1000);
+}
+
+// Short enough for a test, long against the pauses of a normal client below.
+constexpr int kTestRequestReadLimitMs = 2000;
+
+void shortRequestDeadline(ServiceConfig& config) {
+    config.requestReadLimitMs = kTestRequestReadLimitMs;
+}
+
+FormPairs bioFields() {
+    return {{"parse_var", "thebio"}, {"other", "demo01"}};
+}
+
+std::string bioRequest() {
+    const std::string body = encodeForm(bioFields());
+    return "POST /get_bio_parse.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+           "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+           std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// Each byte comes well within the library's per-read time-out, so only a bound on the whole request
+// ends these connections.
+TEST(LoadLimitsTest, aTrickledRequestIsClosedAtItsDeadlineWhileOthersAreServed) {
+    TestService service(shortRequestDeadline);
+    const std::string body(60, 'x');
+    const std::string bodyHeaders = "POST /get_bio_parse.php HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                    "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: " +
+                                    std::to_string(body.size()) + "\r\n\r\n";
+    struct Case {
+        const char* name;
+        std::string atOnce;
+        std::string trickled;
+    };
+    const Case cases[] = {
+        {"request line and headers", "", bioRequest()},
+        {"body after whole headers", bodyHeaders, body},
+    };
+    constexpr int kByteIntervalMs = 400;
+    constexpr long kGiveUpMs = kTestRequestReadLimitMs + 3000;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RawConnection slow(service.port(H::AppServices));
+        ASSERT_TRUE(slow.connected());
+        const auto start = Clock::now();
+        ASSERT_TRUE(c.atOnce.empty() || slow.send(c.atOnce));
+        std::string reply;
+        bool closed = false;
+        for (std::size_t i = 0; i < c.trickled.size() && !closed && msSince(start) < kGiveUpMs; ++i) {
+            slow.send(c.trickled.substr(i, 1));
+            if (i == 1) {
+                const auto asked = Clock::now();
+                EXPECT_EQ(service.post(H::AppServices, "/get_bio_parse.php", bioFields())["app_info"],
+                          "ready");
+                EXPECT_LT(msSince(asked), 1000) << "another client waited for the trickled one";
+            }
+            closed = slow.closedWithin(kByteIntervalMs, reply);
+        }
+        const long closedAfterMs = msSince(start);
+        ASSERT_TRUE(closed) << "still open after " << closedAfterMs << " ms";
+        EXPECT_GE(closedAfterMs, kTestRequestReadLimitMs - 100);
+        EXPECT_LT(closedAfterMs, kTestRequestReadLimitMs + 1000);
+        EXPECT_EQ(reply, "") << "a half-read request is not answered";
+    }
+}
+
+TEST(LoadLimitsTest, aKeptAliveClientAtANormalPaceOutlivesTheDeadline) {
+    TestService service(shortRequestDeadline);
+    RawConnection c(service.port(H::AppServices));
+    ASSERT_TRUE(c.connected());
+    const std::string request = bioRequest();
+    const std::size_t half = request.size() / 2;
+    const auto start = Clock::now();
+    // Four requests (the library closes a kept-alive connection after its fifth), each sent in two
+    // parts, a second apart: together far longer than the deadline, each well within it.
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        ASSERT_TRUE(c.send(request.substr(0, half)));
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        ASSERT_TRUE(c.send(request.substr(half)));
+        const std::string reply = c.receive(2000);
+        EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+        EXPECT_NE(reply.find("app_info=ready"), std::string::npos) << reply;
+        std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    }
+    EXPECT_GT(msSince(start), 2 * kTestRequestReadLimitMs);
+}
+
+TEST(LoadLimitsTest, aReplyHeldBackPastTheDeadlineStillArrives) {
+    TestService service([](ServiceConfig& config) {
+        shortRequestDeadline(config);
+        config.faults.add(
+            FaultPlan::parse("/get_bio_parse.php:delay=" + std::to_string(kTestRequestReadLimitMs + 1000)));
+    });
+    RawConnection c(service.port(H::AppServices));
+    ASSERT_TRUE(c.connected());
+    ASSERT_TRUE(c.send(bioRequest()));
+    const std::string reply = c.receive(kTestRequestReadLimitMs + 4000);
+    EXPECT_EQ(reply.rfind("HTTP/1.1 200", 0), 0u) << reply;
+}
+
+TEST(LoadLimitsTest, anEventStreamOutlivesTheDeadline) {
+    TestService service(shortRequestDeadline);
+    const std::string token =
+        service.post(H::Network, "/push/register", {{"sender", "123456789012"}}).at("token");
+    RawConnection stream(service.port(H::Network));
+    ASSERT_TRUE(stream.connected());
+    ASSERT_TRUE(stream.send("GET /push/events?token=" + token + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n"));
+    ASSERT_NE(stream.receive(2000).find(": connected"), std::string::npos);
+    std::string early;
+    EXPECT_FALSE(stream.closedWithin(kTestRequestReadLimitMs + 1000, early));
+    EXPECT_EQ(
+        service
+            .post(H::Network, "/push/send",
+                  {{"token", token}, {"payload", "p"}, {"badge", "1"}, {"title", "t"}, {"alert", "late"}})
+            .at("status"),
+        "ok");
+    const std::string later = early + stream.receive(3000);
+    EXPECT_NE(later.find("alert=late"), std::string::npos) << later;
+}
+
+TEST(LoadLimitsTest, stoppingWaitsNeitherForIdleConnectionsNorHalfSentRequests) {
+    TestService service;
+    RawConnection idle(service.port(H::AppServices));
+    RawConnection halfSent(service.port(H::AppServices));
+    ASSERT_TRUE(idle.connected() && halfSent.connected());
+    const std::string request = bioRequest();
+    ASSERT_TRUE(halfSent.send(request.substr(0, request.size() / 2)));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    const auto start = Clock::now();
+    service.hosts().stop();
     EXPECT_LT(msSince(start), 1000);
 }
 

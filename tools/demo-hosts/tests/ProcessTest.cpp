@@ -1,6 +1,8 @@
 // Runs the real demo-hosts binary.
 #include "TestService.h"
 
+#include "demohosts/PortRange.h"
+
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -12,6 +14,7 @@
 
 #include <chrono>
 #include <random>
+#include <set>
 
 extern char** environ;
 
@@ -95,7 +98,7 @@ private:
 
 int randomBasePort() {
     std::mt19937 random(std::random_device{}());
-    return std::uniform_int_distribution<int>(40000, 59995)(random);
+    return randomBasePortBesideDefault(random, kOwnBasePortLow, kOwnBasePortHigh);
 }
 
 std::vector<std::string> argsFor(const TempDir& data, int basePort) {
@@ -147,6 +150,23 @@ TEST(ProcessTest, refusesBadOptionsAndBusyPorts) {
     EXPECT_EQ(second.waitExit(10s), 1);
     second.waitForOutput("cannot listen", 1s);
     EXPECT_NE(second.output().find("cannot listen"), std::string::npos) << second.output();
+}
+
+// A narrow range around the default run shows every base it can give: all of them but those whose six ports
+// (five hosts and the RTMP server) would meet 47801-47806.
+TEST(ProcessTest, randomBasePortsKeepClearOfTheDefaultRun) {
+    std::mt19937 random(7);
+    std::set<int> drawn;
+    for (int i = 0; i < 2000; ++i)
+        drawn.insert(randomBasePortBesideDefault(random, 47790, 47812));
+    std::set<int> expected;
+    for (int base = 47790; base <= 47812; ++base)
+        if (base + kPortsPerRun - 1 < kDefaultBasePort || base > kDefaultBasePort + kPortsPerRun - 1)
+            expected.insert(base);
+    EXPECT_EQ(drawn, expected);
+    EXPECT_EQ(*expected.rbegin(), 47812);
+    EXPECT_EQ(expected.count(47795) + expected.count(47807), 2u);
+    EXPECT_EQ(expected.count(47796) + expected.count(47806), 0u);
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "TestService.h"
 
+#include "demohosts/PortRange.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -35,11 +37,19 @@ TestService::TestService(const std::function<void(ServiceConfig&)>& adjust) {
     m_hosts = std::make_unique<DemoHosts>(config);
     m_hosts->prepare();
     std::mt19937 random(std::random_device{}());
-    std::uniform_int_distribution<int> basePorts(40000, 59995);
+    int liveRetries = 5;
     for (int attempt = 0; attempt < 50; ++attempt) {
-        m_hosts->setBasePort(basePorts(random));
-        if (m_hosts->start())
-            return;
+        m_hosts->setBasePort(randomBasePortBesideDefault(random, kOwnBasePortLow, kOwnBasePortHigh));
+        if (!m_hosts->start())
+            continue;
+        // The RTMP server's port after the five can be held too (by the near end of some connection, which
+        // takes its port from the same range): another range then, a few times, as a missing nginx fails
+        // every time.
+        if (config.liveStreams && !m_hosts->liveServer() && liveRetries-- > 0) {
+            m_hosts->stop();
+            continue;
+        }
+        return;
     }
     throw std::runtime_error("no free port range found for the demo hosts");
 }

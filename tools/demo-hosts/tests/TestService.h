@@ -28,7 +28,7 @@ private:
 // Media made once per build folder and shared by every test; each test has its own database.
 std::filesystem::path sharedMediaDir();
 
-// The service in-process on a random free port range in 40000-60000, with a fresh database.
+// The service in-process on a random free port range in 20000-32000, with a fresh database.
 class TestService {
 public:
     explicit TestService(const std::function<void(ServiceConfig&)>& adjust = {});

@@ -57,7 +57,7 @@ TEST(TextFieldTest, commentsComeBackAsValidUtf8) {
     std::string accents;
     for (int i = 0; i < 600; ++i)
         accents += "\xC3\xA9";
-    const std::vector<std::string> comments = {accents, std::string("raw\xFF\xFE bytes\0and NUL", 22)};
+    const std::vector<std::string> comments = {accents, std::string("raw\xFF\xFE bytes\0and NUL", 19)};
     for (const auto& comment : comments) {
         EXPECT_EQ(service.post(H::Network, "/make_comm.php",
                                {{"post_code", "makcom"}, {"radiocom", comment}})["msg"],

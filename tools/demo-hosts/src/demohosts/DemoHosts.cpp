@@ -6,6 +6,7 @@
 #include "demohosts/MediaGenerator.h"
 #include "demohosts/MediaStore.h"
 #include "demohosts/PushHub.h"
+#include "demohosts/RequestDeadlineServer.h"
 #include "demohosts/RouteContext.h"
 #include "demohosts/SampleContent.h"
 #include "demohosts/StopSignal.h"
@@ -32,11 +33,13 @@ namespace {
 // Request bodies are small forms; anything larger is refused with 413 before a handler runs.
 constexpr std::size_t kPayloadMaxBytes = 64 * 1024;
 // Each connection holds a worker while it is open: event streams (at most PushHub::kStreamsInAll) and
-// idle or slow connections until their time-outs below; the rest is room for requests.
+// idle or slow connections until their time-outs below or the request deadline of the config; the
+// rest is room for requests.
 constexpr std::size_t kWorkersPerHost = 96;
 // The library listens with a backlog of 5; a burst of clients connecting at once needs more.
 constexpr int kListenBacklog = 512;
-// Seconds an idle kept-alive connection, a silent read or a stuck write may hold a worker.
+// Seconds an idle kept-alive connection, a silent read or a stuck write may hold a worker; a request
+// trickled in slowly is bounded as a whole by ServiceConfig::requestReadLimitMs.
 constexpr int kKeepAliveSeconds = 3;
 constexpr int kReadTimeoutSeconds = 5;
 constexpr int kWriteTimeoutSeconds = 5;
@@ -54,6 +57,7 @@ httplib::Server::HandlerResponse refuseOversizedBody(const httplib::Request& req
         return httplib::Server::HandlerResponse::Unhandled;
     res.status = 413;
     res.set_header("Connection", "close");
+    RequestDeadlineServer::closeAfterReply();
     res.set_content("request body too large", "text/plain");
     return httplib::Server::HandlerResponse::Handled;
 }
@@ -115,7 +119,8 @@ void DemoHosts::prepare() {
 
 void DemoHosts::buildServers() {
     for (HostKind host : kAllHosts) {
-        auto server = std::make_unique<httplib::Server>();
+        auto server =
+            std::make_unique<RequestDeadlineServer>(std::chrono::milliseconds(m_config.requestReadLimitMs));
         // The library owns and deletes the queue it is handed.
         server->new_task_queue = [] { return new httplib::ThreadPool(kWorkersPerHost); };
         server->set_payload_max_length(kPayloadMaxBytes);

@@ -84,8 +84,14 @@ DemoStore::DemoStore(const std::filesystem::path& file) : m_db(file) {
 
 void DemoStore::prepare(const SampleContent& content) {
     m_db.executeScript(kSchema);
-    if (setting("seeded") == "1")
+    if (setting("seeded") == "1") {
+        // A database made by an earlier build keeps its schedule but takes today's texts for it.
+        m_db.transaction([&] {
+            for (const auto& s : content.streams)
+                m_db.execute("UPDATE streams SET info = ? WHERE name = ?", {s.info, s.name});
+        });
         return;
+    }
     const std::int64_t now = nowSec();
     m_db.transaction([&] {
         for (const auto& s : content.streams)
@@ -138,14 +144,29 @@ std::optional<Member> DemoStore::member(std::int64_t id) {
 }
 
 void DemoStore::setCurrentMember(std::optional<std::int64_t> id) {
-    setSetting("current_member", id ? std::to_string(*id) : std::string());
+    if (!id) {
+        setSetting("current_member", std::string());
+        return;
+    }
+    m_db.transaction([&] {
+        setSetting("current_member", std::to_string(*id));
+        setSetting("last_login_member", std::to_string(*id));
+    });
 }
 
-std::optional<Member> DemoStore::currentMember() {
-    const std::string id = setting("current_member");
+std::optional<Member> DemoStore::memberInSetting(const std::string& key) {
+    const std::string id = setting(key);
     if (id.empty())
         return std::nullopt;
     return member(sqlInt(id));
+}
+
+std::optional<Member> DemoStore::currentMember() {
+    return memberInSetting("current_member");
+}
+
+std::optional<Member> DemoStore::commentAuthor() {
+    return memberInSetting("last_login_member");
 }
 
 void DemoStore::setChosenAlbum(const std::string& artistId, const std::string& albumName) {

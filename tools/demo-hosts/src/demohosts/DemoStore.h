@@ -65,9 +65,14 @@ public:
     // The most password hashes that ran at once since the store opened.
     std::size_t peakConcurrentHashes() const { return m_hashes.peak(); }
 
-    // The member the hosts take as "the subscriber" for requests that name nobody: the last one logged in.
+    // The member the hosts take as "the subscriber" for requests that name nobody: the last one logged in,
+    // until a logout (nullopt) forgets them.
     void setCurrentMember(std::optional<std::int64_t> id);
     std::optional<Member> currentMember();
+    // Who signs a comment (the comment requests name nobody): the last member who logged in, a logout
+    // notwithstanding. The app logs out on its photos page while the fan stays in it, and it offers the walls
+    // only after a login, so the last login is the writer.
+    std::optional<Member> commentAuthor();
 
     void setChosenAlbum(const std::string& artistId, const std::string& albumName);
     std::pair<std::string, std::string> chosenAlbum(const SampleContent& content);
@@ -105,6 +110,7 @@ public:
 private:
     std::string setting(const std::string& key);
     void setSetting(const std::string& key, const std::string& value);
+    std::optional<Member> memberInSetting(const std::string& key);
 
     Database m_db;
     HashGate m_hashes{kConcurrentHashes};

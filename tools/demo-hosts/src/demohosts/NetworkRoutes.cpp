@@ -220,7 +220,7 @@ void installNetworkRoutes(HostRouter& r, RouteContext& ctx) {
         return FormReply::withStatus("msg", "ready").add("livemsg", ctx.store.wallHtml(wall));
     };
     auto author = [&ctx]() {
-        const auto member = ctx.store.currentMember();
+        const auto member = ctx.store.commentAuthor();
         return member ? member->username : std::string("Guest");
     };
     r.form("/all_comms.php", "requester",

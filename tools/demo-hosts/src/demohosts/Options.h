@@ -1,6 +1,7 @@
 #pragma once
 
 #include "demohosts/FaultPlan.h"
+#include "demohosts/PortRange.h"
 #include "demohosts/SampleContent.h"
 
 #include <filesystem>
@@ -12,7 +13,7 @@ namespace demohosts {
 struct ServiceConfig {
     std::filesystem::path dataDir;
     std::filesystem::path mediaDir; // empty: dataDir / "media"
-    int basePort = 47801;
+    int basePort = kDefaultBasePort;
     Identity identity;
     FaultPlan faults;
     // theserver of the app profile. Empty: the demo RTMP server's own, or "127.0.0.1/live" without it.
@@ -24,6 +25,9 @@ struct ServiceConfig {
     bool infoPicture = true;
     std::string ffmpeg;
     unsigned generateParallel = 0; // 0: one per core, at most 8
+    // How long a connection may take to deliver a whole request, headers and body, from the moment it
+    // starts waiting for it; past it the connection is closed (RequestDeadlineServer).
+    int requestReadLimitMs = 10'000;
 };
 
 struct ParsedOptions {

@@ -88,10 +88,11 @@ SampleContent makeSampleContent(const Identity& identity) {
         c.artistPhotos.push_back(p);
     }
 
+    // The streams come round every week from the first start on, so their texts name no day or hour: the
+    // date and time of the next one go beside them.
     c.streams = {
-        {"Moonlight Session", 2, members + "/flyers/moonlight_session.jpg",
-         "Friday 8pm, live from the attic"},
-        {"Harbour Lights Anniversary", 9, "", "Saturday 9pm, the debut played in full"},
+        {"Moonlight Session", 2, members + "/flyers/moonlight_session.jpg", "Live from the attic"},
+        {"Harbour Lights Anniversary", 9, "", "The debut album played in full"},
     };
 
     c.screenAdverts = {{"ad_tour", "https://example.com/tour", "0x2060a0"},
