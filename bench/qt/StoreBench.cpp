@@ -3,7 +3,9 @@
 //  1. from the tap on "dload" to the purchase page's load complete, for the first page of the run (the web
 //     engine loads then) and for the later ones;
 //  2. resident memory on the product detail before any page, with the page viewer open, and after it is
-//     closed (goal: the closed viewer gives back what it took, within 10 MB; the engine itself stays loaded).
+//     closed (goal: the closed viewer gives back what it took, within 10 MB; the engine itself stays loaded),
+//     and what the viewers after the second leave behind each (run with 40 or more pages to tell a leak
+//     from the allocator's steps).
 // Usage: store_bench [pages]
 
 #include "E2eHarness.h"
@@ -136,6 +138,7 @@ int main(int argc, char** argv) {
         std::vector<double> times;
         long firstOpenKb = 0;
         long firstClosedKb = 0;
+        long secondClosedKb = 0;
         long lastOpenKb = 0;
         for (int i = 0; i < pages; ++i) {
             times.push_back(openPurchasePage(app));
@@ -145,6 +148,8 @@ int main(int argc, char** argv) {
             if (i == 0) {
                 firstOpenKb = openKb;
                 firstClosedKb = closedKb;
+            } else if (i == 1) {
+                secondClosedKb = closedKb;
             }
             lastOpenKb = openKb;
             std::printf("page %d: %.0f ms to load complete; resident %.1f MB open, %.1f MB closed; engine "
@@ -166,6 +171,12 @@ int main(int argc, char** argv) {
             detailKb / 1024.0, firstOpenKb / 1024.0, firstClosedKb / 1024.0,
             (firstOpenKb - firstClosedKb) / 1024.0, lastOpenKb / 1024.0, lastClosedKb / 1024.0,
             (lastOpenKb - lastClosedKb) / 1024.0);
+        // The second viewer still warms the engine up; what stays after each later one is the creep a leak
+        // would show.
+        std::printf(
+            "viewer closed: second %.1f MB, last %.1f MB: %+.1f MB over %d later viewers (%+.0f kB each)\n",
+            secondClosedKb / 1024.0, lastClosedKb / 1024.0, (lastClosedKb - secondClosedKb) / 1024.0,
+            pages - 2, pages > 2 ? static_cast<double>(lastClosedKb - secondClosedKb) / (pages - 2) : 0.0);
     } catch (const std::exception& error) {
         std::fprintf(stderr, "store_bench: %s\n", error.what());
         return 1;

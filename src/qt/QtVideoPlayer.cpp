@@ -6,6 +6,7 @@
 #include <QAudioOutput>
 #include <QMediaDevices>
 #include <QObject>
+#include <QTimer>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -179,10 +180,37 @@ void QtVideoPlayer::releasePipeline() {
         return;
     }
     media->setParent(m_retired);
+    retireOnceSettled(media, m_retired);
+}
+
+void QtVideoPlayer::retireOnceSettled(QMediaPlayer* media, QObject* retired) {
     // A queued call rather than deleteLater(), which waits for an event loop of the level it was asked from
     // and so never comes inside a nested processEvents().
-    QMetaObject::invokeMethod(
-        m_retired, [media] { delete media; }, Qt::QueuedConnection);
+    QPointer<QMediaPlayer> pipeline = media;
+    auto release = [retired, pipeline] {
+        QMetaObject::invokeMethod(
+            retired, [pipeline] { delete pipeline.data(); }, Qt::QueuedConnection);
+    };
+    // GStreamer's HTTP source (on libsoup 3) may crash on its session thread when its pipeline is torn down
+    // while it waits for the server: a pipeline that is still loading or buffering goes once it has settled
+    // (paused and cut off from its player meanwhile), after an error, or after kRetireBoundMs at the latest.
+    if (!isStarting(media->mediaStatus())) {
+        release();
+        return;
+    }
+    QObject::connect(media, &QMediaPlayer::mediaStatusChanged, retired,
+                     [release](QMediaPlayer::MediaStatus status) {
+                         if (!isStarting(status)) {
+                             release();
+                         }
+                     });
+    QObject::connect(media, &QMediaPlayer::errorOccurred, retired, [release] { release(); });
+    QTimer::singleShot(kRetireBoundMs, retired, release);
+}
+
+bool QtVideoPlayer::isStarting(QMediaPlayer::MediaStatus status) {
+    return status == QMediaPlayer::LoadingMedia || status == QMediaPlayer::StalledMedia ||
+           status == QMediaPlayer::BufferingMedia;
 }
 
 void QtVideoPlayer::post(std::function<void()> event) {
@@ -322,6 +350,10 @@ QtVideoPlayerFactory::QtVideoPlayerFactory(QtSoundControl& sound)
     : m_sound(sound), m_retired(std::make_unique<QObject>()) {}
 
 QtVideoPlayerFactory::~QtVideoPlayerFactory() = default;
+
+int QtVideoPlayerFactory::retiringPipelines() const {
+    return static_cast<int>(m_retired->findChildren<QMediaPlayer*>(Qt::FindDirectChildrenOnly).size());
+}
 
 void QtVideoPlayerFactory::selectBackend() {
     // The ffmpeg backend of Qt 6.4 crashes when a player has an audio output and the machine no audio

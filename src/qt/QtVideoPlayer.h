@@ -25,6 +25,9 @@ namespace qtplatform {
 // source, or before a stop(), are dropped when they come out of the queue.
 class QtVideoPlayer : public platform::VideoPlayer {
 public:
+    // The longest a pipeline dropped while it starts is kept before it is torn down all the same.
+    static constexpr int kRetireBoundMs = 10000;
+
     // Pipelines this player is done with are handed to `retired` to go from the event loop (or with it);
     // without one, or once it is gone, they go at once.
     QtVideoPlayer(QtSoundControl& sound, QObject* retired);
@@ -55,6 +58,8 @@ private:
 
     void buildPipeline();
     void releasePipeline();
+    static void retireOnceSettled(QMediaPlayer* media, QObject* retired);
+    static bool isStarting(QMediaPlayer::MediaStatus status);
     void post(std::function<void()> event);
     // Posts the phase when a transition changed it.
     void report(bool changed);
@@ -93,6 +98,8 @@ public:
     QtVideoPlayerFactory(const QtVideoPlayerFactory&) = delete;
     QtVideoPlayerFactory& operator=(const QtVideoPlayerFactory&) = delete;
     std::unique_ptr<platform::VideoPlayer> createPlayer() override;
+    // Pipelines of dropped players not yet torn down.
+    int retiringPipelines() const;
 
     // Selects the media backend players are built on. Must run before the first Qt Multimedia object is
     // made; the app calls it before its QApplication exists.

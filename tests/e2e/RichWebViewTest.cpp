@@ -38,7 +38,8 @@ bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds
     return true;
 }
 
-// Two pages on 127.0.0.1: the first one logs to its console and is one big link to the second.
+// Two pages on 127.0.0.1: the first one logs to its console, and again once it has painted, and is one big
+// link to the second.
 class PageServer {
 public:
     PageServer() {
@@ -46,7 +47,9 @@ public:
             res.set_content(
                 "<html><body style='margin:0'>"
                 "<a href='/second' style='display:block;width:100%;height:100%;position:fixed'>next</a>"
-                "<script>console.log('hello from the page')</script></body></html>",
+                "<script>console.log('hello from the page');"
+                "new PerformanceObserver(() => console.log('painted'))"
+                ".observe({type: 'paint', buffered: true});</script></body></html>",
                 "text/html");
         });
         m_server.Get("/second", [](const httplib::Request&, httplib::Response& res) {
@@ -144,14 +147,22 @@ TEST_F(RichWebViewTest, coversTheWindowReportsPageEventsAndTheBackKeyWalksHistor
     m_window.resize(400, 700);
     EXPECT_EQ(engineView()->geometry(), m_window.rect());
 
-    // A tap on the link: the touch is reported and the second page joins the history.
+    // A tap on the link: the touch is reported and the second page joins the history. A tap before the
+    // page's first paint, which on a busy machine can come well after its load, may be lost.
     const qreal ratio = engineView()->devicePixelRatioF();
-    ASSERT_TRUE(spinUntil([&] { return engineInput() && engineInput()->isVisible(); }, 5s));
+    ASSERT_TRUE(spinUntil(
+        [&] { return seen("message painted") && engineInput() && engineInput()->isVisible(); }, 15s));
     QTest::mouseClick(engineInput(), Qt::LeftButton, Qt::NoModifier, QPoint(40, 30));
-    ASSERT_TRUE(spinUntil([&] { return view->canGoBack(); }, 15s));
+    // The history takes the new entry a moment before the view names its address.
+    ASSERT_TRUE(spinUntil(
+        [&] {
+            return view->canGoBack() &&
+                   m_views.current()->url().toStdString().find("/second") != std::string::npos;
+        },
+        15s))
+        << m_views.current()->url().toStdString();
     EXPECT_TRUE(
         seen("touch " + std::to_string(qRound(40 * ratio)) + "," + std::to_string(qRound(30 * ratio))));
-    EXPECT_NE(m_views.current()->url().toStdString().find("/second"), std::string::npos);
 
     // Escape is the back key: first back to the first page, then the view closes.
     QTest::keyClick(engineInput(), Qt::Key_Escape);

@@ -5,6 +5,7 @@
 #include "qt/QtSoundControl.h"
 #include "qt/StageRenderer.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -288,6 +289,25 @@ TEST_F(VideoTest, stopAllSoundStopsEveryPlayingPlayer) {
     // Stopped, a player takes a new source as usual.
     first->setSource(videoUrl());
     EXPECT_TRUE(waitForState(*first, VideoState::Playing));
+}
+
+TEST_F(VideoTest, aPlayerDroppedWhileItsVideoStartsKeepsItsPipelineUntilItSettles) {
+    qtplatform::QtSoundControl sound;
+    qtplatform::QtVideoPlayerFactory factory(sound);
+    // Dropped at different points of the start, the last one at once.
+    for (int startedMs : {120, 60, 30, 0}) {
+        auto player = factory.createPlayer();
+        player->setSource(videoUrl());
+        qttest::spin(startedMs);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_GE(factory.retiringPipelines(), 1) << "a pipeline still loading is not torn down yet";
+    ASSERT_TRUE(qttest::waitUntil([&] { return factory.retiringPipelines() == 0; },
+                                  qtplatform::QtVideoPlayer::kRetireBoundMs + 5000));
+
+    auto next = factory.createPlayer();
+    next->setSource(videoUrl());
+    EXPECT_TRUE(waitForState(*next, VideoState::Playing));
 }
 
 std::string shippedLayout(const std::string& fileName) {
