@@ -334,6 +334,15 @@ void Tour::poll() {
 
 void Tour::finishStep(bool done, const std::string& why) {
     const Step& step = m_steps[m_index];
+    // A pause only waits on what the step before it did: after a skipped step its picture would carry the
+    // name of a screen that is not shown (a stored login skips the welcome and sign-up screens, say).
+    if (done && step.action == Action::Pause && !step.name.empty() && m_lastSkipped) {
+        note("skipped step " + std::to_string(m_index + 1) + " " + step.name +
+             ": the step before it was skipped");
+        advance();
+        return;
+    }
+    m_lastSkipped = !done;
     if (!done) {
         note("skipped step " + std::to_string(m_index + 1) + (step.name.empty() ? "" : " " + step.name) +
              ": " + why);

@@ -22,7 +22,7 @@ public:
         Type,      // type `value` into the input at `path`
         Key,       // the character code `value`
         Goto,      // move the clip at `path` to frame label or number `value` and stop (leaves a section)
-        Pause,     // let `value` milliseconds pass
+        Pause,     // let `value` milliseconds pass; a named pause after a skipped step takes no picture
         Drag,      // draw a finger across `path` by `value` = "DX,DY,MS" design units and milliseconds
     };
     struct Step {
@@ -63,6 +63,7 @@ private:
     std::string m_folder;
     std::vector<Step> m_steps;
     std::size_t m_index = 0;
+    bool m_lastSkipped = false;
     int m_waitedMs = 0;
     QTimer m_timer;
     std::function<void()> m_onDone;

@@ -36,6 +36,8 @@ rect hub frames=2 at=0,0 size=480,400 fill=#00ff00
                               {"", A::WaitShown, "AppRoot/log_btn", ""},
                               {"01-typed", A::Type, "AppRoot/email", "fan@example.com"},
                               {"02-missing", A::Press, "AppRoot/not_built_yet", ""},
+                              {"", A::Press, "AppRoot/also_not_built", ""},
+                              {"02-after-missing", A::Pause, "", "100"},
                               {"", A::Press, "AppRoot/log_btn", ""},
                               {"03-start", A::WaitLabel, "AppRoot", "start"},
                           });
@@ -46,6 +48,8 @@ rect hub frames=2 at=0,0 size=480,400 fill=#00ff00
     EXPECT_EQ(tour.written(), (std::vector<std::string>{dataDir.file("tour/01-typed.png"),
                                                         dataDir.file("tour/03-start.png")}));
     EXPECT_FALSE(std::filesystem::exists(dataDir.file("tour/02-missing.png")));
+    EXPECT_FALSE(std::filesystem::exists(dataDir.file("tour/02-after-missing.png")))
+        << "a pause after a skipped step would show the screen before it under another name";
     bool skipLogged = false;
     for (const auto& line : platform.log.lines()) {
         skipLogged = skipLogged || (line.find("skipped step 3 02-missing") != std::string::npos &&
