@@ -123,10 +123,7 @@ int main(int argc, char** argv) {
         e2e::AutomationClient app(run.automationPort());
         const pid_t pid = run.process().pid();
         e2e::logInAsDemoFan(app, 30s);
-        app.press(kHub + "/chang/chag_btn");
-        app.waitForLabel(kHub + "/chang", "open");
-        app.press(kHub + "/chang/art_list");
-        app.waitForLabel(kHub, "music");
+        e2e::openFromListDrawer(app, "art_list", "music", 30s);
         app.waitFor(
             kStore + "/catalogue/kinetic/content/product_0/picture",
             [](const QJsonObject& o) { return o.value("loaded").toBool(); }, "to show the mix's picture",

@@ -29,10 +29,7 @@ TEST(AlbumFlowTest, theListDrawerLeadsToTheAlbumListWhoseAlbumOpensTheAlbumAppAn
     AutomationClient app(run.automationPort());
     logInAsDemoFan(app);
 
-    app.press(kHub + "/chang/chag_btn");
-    app.waitForLabel(kHub + "/chang", "open");
-    app.press(kHub + "/chang/my_list");
-    app.waitForLabel(kHub, "list");
+    openFromListDrawer(app, "my_list", "list");
 
     // Two albums or more, each with its own small cover.
     app.waitFor(kRows + "/album_1/cover", loaded, "to show the second album's cover");

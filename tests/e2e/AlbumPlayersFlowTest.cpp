@@ -52,10 +52,7 @@ TEST(AlbumPlayersFlowTest, theSongListPlaysLikesAndSharesAndThePanelPlaysShowsNo
     AppRun run(hosts, scratch.path() / "app", scratch.path() / "env");
     AutomationClient app(run.automationPort());
     logInAsDemoFan(app);
-    app.press(kHub + "/chang/chag_btn");
-    app.waitForLabel(kHub + "/chang", "open");
-    app.press(kHub + "/chang/my_list");
-    app.waitForLabel(kHub, "list");
+    openFromListDrawer(app, "my_list", "list");
     app.waitFor(
         kRows + "/album_0/cover", [](const QJsonObject& o) { return o.value("loaded").toBool(); },
         "to show the first album's cover");

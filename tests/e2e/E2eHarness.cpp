@@ -451,6 +451,15 @@ void logInAsDemoFan(AutomationClient& app, Duration stepTimeout) {
     app.waitForFrame("AppRoot/HubScreen", 1, stepTimeout);
 }
 
+void openFromListDrawer(AutomationClient& app, const std::string& entry, const std::string& section,
+                        Duration stepTimeout) {
+    const std::string hub = "AppRoot/HubScreen";
+    app.press(hub + "/chang/chag_btn");
+    app.waitForLabel(hub + "/chang", "open", stepTimeout);
+    app.press(hub + "/chang/" + entry);
+    app.waitForLabel(hub, section, stepTimeout);
+}
+
 bool waitUntil(const std::function<bool()>& condition, Duration timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {

@@ -150,6 +150,11 @@ private:
 // each step may take up to `stepTimeout`.
 void logInAsDemoFan(AutomationClient& app, Duration stepTimeout = 15s);
 
+// From the hub's menu, opens the list drawer and takes its `entry` (my_list, art_list), then waits for the
+// hub's frame labelled `section`.
+void openFromListDrawer(AutomationClient& app, const std::string& entry, const std::string& section,
+                        Duration stepTimeout = 15s);
+
 // Polls `condition` every 50 ms until it holds (true) or the time runs out (false).
 bool waitUntil(const std::function<bool()>& condition, Duration timeout);
 

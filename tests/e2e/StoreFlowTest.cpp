@@ -48,10 +48,7 @@ TEST(StoreFlowTest, aMixOpensItsPurchasePageInThePageViewerAndCloseReturnsToTheD
     AutomationClient app(run.automationPort());
     logInAsDemoFan(app);
 
-    app.press(kHub + "/chang/chag_btn");
-    app.waitForLabel(kHub + "/chang", "open");
-    app.press(kHub + "/chang/art_list");
-    app.waitForLabel(kHub, "music");
+    openFromListDrawer(app, "art_list", "music");
     // The demo catalogue's first product is its "Mix".
     app.waitFor(
         kRows + "/product_0/picture", [](const QJsonObject& o) { return o.value("loaded").toBool(); },
