@@ -92,6 +92,14 @@ const AdPlacementConfig& AdPlacement::config() const {
 }
 
 void AdPlacement::begin(std::function<void()> onShown) {
+    start(m_state->screen.whileShowing(), std::move(onShown));
+}
+
+void AdPlacement::beginAcrossFrames(std::function<void()> onShown) {
+    start(m_state->screen.whileAlive(), std::move(onShown));
+}
+
+void AdPlacement::start(stage::CallbackScope scope, std::function<void()> onShown) {
     State& state = *m_state;
     stage::Clip& screen = state.screen;
     // A reply to an earlier begin() must not show its advert; the slot itself stays for this one.
@@ -111,7 +119,7 @@ void AdPlacement::begin(std::function<void()> onShown) {
     state.area = std::static_pointer_cast<stage::PictureHolder>(slot->shared_from_this());
     std::weak_ptr<State> weakState = m_state;
     client->send(
-        state.request(), screen.whileShowing(),
+        state.request(), std::move(scope),
         [weakState, client, generation, onShown = std::move(onShown)](const net::ReplyVariables& reply) {
             auto self = weakState.lock();
             if (!self || self->generation != generation) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/stage/CallbackScope.h"
 #include "platform/stage/Controls.h"
 
 #include <functional>
@@ -77,6 +78,9 @@ public:
     const AdPlacementConfig& config() const;
     // onShown runs after an advert of this showing was put up and its impression sent.
     void begin(std::function<void()> onShown = {});
+    // As begin(), for a slot that the layout keeps on the screen's next frames too: a reply that comes
+    // after the screen has moved on still shows, while the slot is on the stage and was not removed.
+    void beginAcrossFrames(std::function<void()> onShown = {});
     void remove();
 
     // The advert area of the current begin(), while it is on the screen; nullptr otherwise.
@@ -87,6 +91,8 @@ public:
     const std::string& link() const;
 
 private:
+    void start(stage::CallbackScope scope, std::function<void()> onShown);
+
     struct State;
     std::shared_ptr<State> m_state;
 };

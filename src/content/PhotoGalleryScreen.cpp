@@ -45,7 +45,8 @@ void PhotoGalleryScreen::frameIdentity() {
                 }
             });
     }
-    m_banner.begin();
+    // The banner stays on the strip frame, to which the id reply usually moves the screen first.
+    m_banner.beginAcrossFrames();
     if (!m_position.isSubscribed()) {
         m_position.subscribe();
     }

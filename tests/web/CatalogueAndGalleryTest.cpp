@@ -94,6 +94,31 @@ TEST_F(GalleryTest, aReadyIdBuildsTheStripFromTheArtistFeed) {
     EXPECT_EQ(hub().currentFrame(), 1);
 }
 
+// The id usually answers first and moves the gallery to its strip; the banner, on both frames, still comes.
+TEST_F(GalleryTest, theBannerAnsweredAfterTheIdShowsOnTheStripFrameUntilBackRemovesIt) {
+    reachMenu();
+    openSection("gallery", "PhotoGalleryScreen");
+    answerNewest("/get_id_for_vid_parse.php", "app_info=ready&appname=Nova+App&otherid=o42");
+    ASSERT_EQ(gallery()->currentLabel(), "strip");
+    answerNewest("/app_ads_list.php", "ads_flash=ad_tour&thelink=https%3A%2F%2Fexample.com");
+    auto* advert = gallery()->picture("advert");
+    ASSERT_NE(advert, nullptr);
+    EXPECT_FALSE(advert->url().empty()) << "the banner's reply was dropped when the frame changed";
+    EXPECT_EQ(gallery()->textOf("adtext"), "ad_tour");
+    EXPECT_EQ(fake.http.countSentTo("/app_ads_list_points.php"), 1u) << "one impression";
+
+    // A reply that comes after back has removed the banner shows nothing.
+    tap(kGallery + "/bicc");
+    ASSERT_EQ(hub().currentFrame(), 1);
+    openSection("gallery", "PhotoGalleryScreen");
+    answerNewest("/get_id_for_vid_parse.php", "app_info=ready&appname=Nova+App&otherid=o42");
+    auto late = newest("/app_ads_list.php");
+    ASSERT_TRUE(late);
+    tap(kGallery + "/bicc");
+    fake.http.respond(late->id, "ads_flash=ad_store");
+    EXPECT_EQ(fake.http.countSentTo("/app_ads_list_points.php"), 1u);
+}
+
 TEST_F(GalleryTest, withoutAReadyIdTheGalleryWaitsAndBackStillLeads) {
     reachMenu();
     openSection("gallery", "PhotoGalleryScreen");
