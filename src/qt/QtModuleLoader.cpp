@@ -3,7 +3,6 @@
 #include "qt/AppModule.h"
 #include "qt/PluginFileCheck.h"
 
-#include <QDir>
 #include <QPluginLoader>
 
 namespace qtplatform {
@@ -13,10 +12,6 @@ QtModuleLoader::QtModuleLoader(platform::DebugLog& log, QString moduleFolder)
 
 // The loaders go, their libraries stay loaded: a QPluginLoader unloads nothing when it is destroyed.
 QtModuleLoader::~QtModuleLoader() = default;
-
-QString QtModuleLoader::fileOf(const std::string& address) const {
-    return QDir(m_folder).filePath(QString::fromStdString(address) + ".so");
-}
 
 std::shared_ptr<const stage::AppBody> QtModuleLoader::load(const std::string& address) {
     if (auto it = m_loaded.find(address); it != m_loaded.end()) {
