@@ -29,8 +29,7 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
     : m_options(withDataDir(std::move(options))), log(m_options.printDebugLog),
       browser(m_options.recordBrowser, log), analytics(http, m_options.analyticsCollector, m_options.dataDir),
       position(m_options.positionMode, m_options.nmeaPath, log),
-      push(http.manager(), m_options.pushProvider, log),
-      richWebViews(log, browser, m_options.dataDir + "/web", ARTIST_RICH_WEB_MODULE),
+      push(http.manager(), m_options.pushProvider, log), richWebViews(log, browser, ARTIST_RICH_WEB_MODULE),
       modules(log, m_options.moduleDir.empty() ? QCoreApplication::applicationDirPath()
                                                : QString::fromStdString(m_options.moduleDir)) {
     const QString folder = QString::fromStdString(m_options.dataDir);

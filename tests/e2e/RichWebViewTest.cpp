@@ -24,17 +24,6 @@
 
 namespace {
 
-// The process's scratch folder, removed only after the application: the engine still writes its cache
-// index on its own threads after a view and its profile are gone.
-QString g_scratch;
-
-// A fresh storage folder for one test inside the scratch folder, left for the scratch folder to remove.
-QString newStorageFolder() {
-    QTemporaryDir storage(QDir(g_scratch).filePath("storage-XXXXXX"));
-    storage.setAutoRemove(false);
-    return storage.path();
-}
-
 using namespace std::chrono_literals;
 
 bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
@@ -85,9 +74,7 @@ private:
 
 class RichWebViewTest : public ::testing::Test {
 protected:
-    RichWebViewTest()
-        : m_browser(true, m_log),
-          m_views(m_log, m_browser, (m_storage + "/web").toStdString(), ARTIST_RICH_WEB_MODULE_PATH) {
+    RichWebViewTest() : m_browser(true, m_log), m_views(m_log, m_browser, ARTIST_RICH_WEB_MODULE_PATH) {
         m_window.resize(360, 640);
         m_window.show();
         m_views.setWindow(&m_window);
@@ -110,7 +97,6 @@ protected:
         return input;
     }
 
-    QString m_storage = newStorageFolder();
     qtplatform::QtDebugLog m_log{false};
     qtplatform::QtSystemBrowser m_browser;
     QWidget m_window;
@@ -254,7 +240,6 @@ int main(int argc, char** argv) {
     // A private cache and runtime folder; offscreen unless told otherwise; the engine's sandbox off only as
     // root.
     QTemporaryDir scratch;
-    g_scratch = scratch.path();
     qputenv("XDG_CACHE_HOME", QDir(scratch.path()).filePath("cache").toUtf8());
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         QDir(scratch.path()).mkdir("runtime");
