@@ -1,7 +1,10 @@
 #include "qt/QtRichWebViews.h"
 
+#include "qt/PluginFileCheck.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPluginLoader>
 #include <QScreen>
@@ -65,7 +68,17 @@ bool QtRichWebViews::loadEngine() {
     if (QDir::isRelativePath(file)) {
         file = QCoreApplication::applicationDirPath() + "/" + file;
     }
-    m_loader = std::make_unique<QPluginLoader>(file);
+    // The same rules as for the app modules: the engine module is as much the app's code.
+    const QFileInfo module(file);
+    const PluginFileCheck rules(module.absolutePath(), QStringLiteral(ARTIST_RICH_WEB_ENGINE_IID),
+                                "a web engine module", "the app's folder");
+    PluginFileCheck::Result checked = rules.check(module.fileName());
+    if (!checked.loader) {
+        m_log.write("web", "web engine module " + file.toStdString() + " not loaded (" + checked.refusal +
+                               "); pages open in the system browser");
+        return false;
+    }
+    m_loader = std::move(checked.loader);
     QObject* root = m_loader->instance();
     m_engine = qobject_cast<RichWebEngine*>(root);
     if (!m_engine) {

@@ -17,7 +17,9 @@ class QPluginLoader;
 namespace qtplatform {
 
 // The full-screen rich web view over the app window, from the web engine module beside the executable. The
-// module is loaded when the first view is made, so a launch that never shows a page never loads the engine.
+// module is loaded when the first view is made, so a launch that never shows a page never loads the engine,
+// and under the app modules' rules (PluginFileCheck): a link out of its folder, or a plugin of another
+// interface, is refused before any of its code runs.
 // Without the module (not installed, or its libraries missing) or before the window is known, views fall back
 // to the system browser (ExternalRichWebViews), and the reason is logged once.
 class QtRichWebViews : public platform::RichWebViews {
