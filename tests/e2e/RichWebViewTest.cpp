@@ -30,6 +30,16 @@
 
 namespace {
 
+// The process's scratch folder, removed only after the application.
+QString g_scratch;
+
+// A fresh folder for one test inside the scratch folder, left for the scratch folder to remove.
+QString newStorageFolder() {
+    QTemporaryDir storage(QDir(g_scratch).filePath("storage-XXXXXX"));
+    storage.setAutoRemove(false);
+    return storage.path();
+}
+
 using namespace std::chrono_literals;
 
 bool spinUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
@@ -360,6 +370,7 @@ int main(int argc, char** argv) {
     // A private cache and runtime folder; offscreen unless told otherwise; the engine's sandbox off only as
     // root.
     QTemporaryDir scratch;
+    g_scratch = scratch.path();
     qputenv("XDG_CACHE_HOME", QDir(scratch.path()).filePath("cache").toUtf8());
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR")) {
         QDir(scratch.path()).mkdir("runtime");
