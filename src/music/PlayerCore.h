@@ -3,6 +3,7 @@
 #include "music/SongEntry.h"
 #include "platform/Sound.h"
 #include "platform/stage/ClipRegistry.h"
+#include "platform/stage/SliderStop.h"
 #include "platform/stage/Stage.h"
 
 #include <functional>
@@ -80,6 +81,12 @@ public:
     // After the app-wide sound switch: the next play/pause resumes instead of pausing.
     void clearPlaying() { m_playing = false; }
     bool isDragging() const { return m_dragging; }
+    // How far an arrow key moves the seek bar.
+    static constexpr double kSeekStepMs = 5000;
+    // Where the song is: where it plays, or where it will go on from.
+    std::int32_t positionMs() const;
+    // Moves the song there, as a scrub released there does.
+    void seekTo(std::int32_t ms);
     platform::Sound* sound() const { return m_sound.get(); }
 
     // Start a song: a new sound for the song address, streamed with the start buffer, played from
@@ -93,6 +100,7 @@ public:
     void listenToList();
     // Wires the list, `playBtn` and `trackScrubber` of the frame on show.
     void listen();
+    stage::SliderStop::Model seekModel();
     // Wires `nextBtn` and `previousBtn` of the frame on show to goNext() and goPrevious().
     void listenToNextAndPrevious();
     void togglePlay();

@@ -1,8 +1,11 @@
 #include "music/VolumeSlider.h"
 
 #include "platform/stage/Clip.h"
+#include "platform/stage/SliderStop.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace music {
 
@@ -43,6 +46,27 @@ void VolumeSlider::setUp() {
             grabbed->stopDrag();
         }
     });
+    // The keys move the knob as a drag does; the volume follows the knob as it does after a drag.
+    stage::SliderStop::Model model;
+    model.label = "Volume";
+    model.maximum = [travel = range.width] { return travel; };
+    model.step = kKeyStep;
+    model.value = [weakKnob] {
+        auto held = weakKnob.lock();
+        return held ? held->x() : 0.0;
+    };
+    std::weak_ptr<stage::DisplayObject> weakLight =
+        control->child("volumeLightBar") ? control->child("volumeLightBar")->shared_from_this() : nullptr;
+    model.setValue = [weakKnob, weakLight](double x) {
+        if (auto held = weakKnob.lock()) {
+            held->setPosition(x, held->y());
+        }
+        if (auto light = weakLight.lock()) {
+            light->setSize(x, light->height());
+        }
+    };
+    model.spoken = [](double x) { return std::to_string(static_cast<int>(std::lround(x))) + "%"; };
+    control->setFocusStop(std::make_unique<stage::SliderStop>(std::move(model)));
 }
 
 double VolumeSlider::volume() {

@@ -192,6 +192,22 @@ int StageWidget::characterCodeOf(const QKeyEvent& event) {
         return 9;
     case Qt::Key_Delete:
         return 127;
+    case Qt::Key_Left:
+        return stage::Stage::kLeftKey;
+    case Qt::Key_Up:
+        return stage::Stage::kUpKey;
+    case Qt::Key_Right:
+        return stage::Stage::kRightKey;
+    case Qt::Key_Down:
+        return stage::Stage::kDownKey;
+    case Qt::Key_PageUp:
+        return stage::Stage::kPageUpKey;
+    case Qt::Key_PageDown:
+        return stage::Stage::kPageDownKey;
+    case Qt::Key_Home:
+        return stage::Stage::kHomeKey;
+    case Qt::Key_End:
+        return stage::Stage::kEndKey;
     default:
         break;
     }

@@ -410,6 +410,9 @@ bool tappedOnItsArea(const DisplayObject& object) {
 }
 
 bool takesFocus(const DisplayObject& object) {
+    if (const FocusStop* stop = object.focusStop()) {
+        return stop->takesFocus();
+    }
     const ControlKindRow& row = kindRow(object.kind());
     return row.takesFocus && row.takesFocus(object);
 }

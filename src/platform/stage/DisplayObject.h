@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/stage/FocusStop.h"
 #include "platform/stage/Geometry.h"
 #include "platform/stage/Layout.h"
 
@@ -63,6 +64,11 @@ public:
     void setOnCancel(std::function<void()> handler) { m_onCancel = std::move(handler); }
     bool hasClickHandler() const { return static_cast<bool>(m_onClick); }
     bool hasKeyHandler() const { return static_cast<bool>(m_onKey); }
+
+    // How the keyboard and readers reach the object beyond what its kind says (see FocusStop); set by the
+    // kind itself or by the component that drives the object. Null for none.
+    FocusStop* focusStop() const { return m_focusStop.get(); }
+    void setFocusStop(std::unique_ptr<FocusStop> stop) { m_focusStop = std::move(stop); }
 
     // Whether pointer events may target this object. Art is not a target; a tap on it goes to its clip.
     bool isPointerTarget() const { return m_pointerTarget; }
@@ -132,6 +138,7 @@ private:
     std::function<void(Point)> m_onPointerUp;
     std::function<void(int)> m_onKey;
     std::function<void()> m_onCancel;
+    std::unique_ptr<FocusStop> m_focusStop;
 };
 
 } // namespace stage

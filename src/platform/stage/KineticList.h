@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/stage/Clip.h"
+#include "platform/stage/FocusStop.h"
 #include "platform/stage/Geometry.h"
+#include "platform/stage/SelectableRows.h"
 #include "platform/stage/Tween.h"
 
 #include <cstdint>
@@ -39,7 +41,10 @@ struct KineticGeometry {
 // Every pointer move repaints at once (not at the next frame tick); throws run on the stage's frame clock.
 // Rows that lie wholly outside the window are hidden (visible() is false), so a long list draws and hit-tests
 // only what shows; rows are measured by their own bounds whether shown or not.
-class KineticList {
+//
+// The window is one stop of the keyboard's focus walk (a RowStop): the keys move a selection that scrolls
+// into view, and Enter taps the selected row. The wheel scrolls the content within its resting range.
+class KineticList : public SelectableRows {
 public:
     static constexpr double kResistance = 300; // design units per second, per second
     static constexpr double kShortestThrowMs = 300;
@@ -47,8 +52,9 @@ public:
     static constexpr double kLongestOvershootMs = 1000;
     static constexpr double kSampleIntervalMs = 50;
 
-    KineticList(Clip& owner, KineticGeometry geometry);
-    ~KineticList();
+    // A strip (StopRole::Strip) also moves its selection by a row with Left and Right.
+    KineticList(Clip& owner, KineticGeometry geometry, StopRole role = StopRole::List);
+    ~KineticList() override;
     KineticList(const KineticList&) = delete;
     KineticList& operator=(const KineticList&) = delete;
 
@@ -58,7 +64,16 @@ public:
     void setUp();
     // Adds the next row (k = rows so far) at (rowX, firstRowY + k × rowSpacing) of the content.
     void addRow(std::shared_ptr<Clip> row);
-    int rowCount() const { return m_rows; }
+    int rowCount() const override { return m_rows; }
+
+    // SelectableRows: a row reads as the texts it shows; choosing it taps it.
+    std::string rowLabel(int row) const override;
+    int rowsPerPage() const override;
+    void showRow(int row) override;
+    void chooseRow(int row) override;
+    std::optional<Rect> rowArea(int row) const override;
+    // The window that takes the list's presses, the stop of the focus walk; null before setUp().
+    Clip* window() const;
 
     const KineticGeometry& geometry() const { return m_geometry; }
     Clip* content() const { return m_content.get(); }
@@ -83,6 +98,8 @@ private:
     void moved(Point at);
     void released(Point at);
     void moveContentTo(double y);
+    bool wheeled(double delta);
+    DisplayObject* row(int index) const;
     void showIfInWindow(DisplayObject& row) const;
     void sampleIfDue(std::int64_t now);
     double velocityAtRelease(std::int64_t now) const;
@@ -91,6 +108,7 @@ private:
 
     Clip& m_owner;
     KineticGeometry m_geometry;
+    StopRole m_role;
     std::shared_ptr<Window> m_window;
     std::shared_ptr<Clip> m_content;
     int m_rows = 0;

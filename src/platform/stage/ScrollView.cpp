@@ -1,5 +1,7 @@
 #include "platform/stage/ScrollView.h"
 
+#include "platform/stage/ScrollStop.h"
+
 #include "platform/stage/RowList.h"
 #include "platform/stage/Stage.h"
 
@@ -9,6 +11,7 @@
 namespace stage {
 
 ScrollView::ScrollView() {
+    setFocusStop(std::make_unique<ScrollStop>(*this));
     onFrame(1, [this] { build(); });
 }
 

@@ -230,6 +230,9 @@ void Stage::collectFocusable(DisplayObject* object, std::vector<DisplayObject*>&
     if (takesFocus(*object) && reachable(object)) {
         out.push_back(object);
     }
+    if (const FocusStop* stop = object->focusStop(); stop && stop->coversWhatItHolds()) {
+        return;
+    }
     for (const auto& child : childrenOf(*object)) {
         collectFocusable(child.get(), out);
     }
@@ -248,11 +251,13 @@ void Stage::setFocus(DisplayObject* object) {
     markChanged();
 }
 
-void Stage::moveFocus(bool forward) {
+DisplayObject* Stage::focusScope() const {
     DisplayObject* scope = modalOwner();
-    if (!scope) {
-        scope = m_root.get();
-    }
+    return scope ? scope : m_root.get();
+}
+
+void Stage::moveFocus(bool forward) {
+    DisplayObject* scope = focusScope();
     if (!scope) {
         return;
     }
@@ -544,6 +549,21 @@ void Stage::collectKeyHandlers(DisplayObject* object,
     }
 }
 
+FocusStop* Stage::findSpaceStop(DisplayObject* object) const {
+    if (!object->visible()) {
+        return nullptr;
+    }
+    if (FocusStop* stop = object->focusStop(); stop && stop->answersSpace() && reachable(object)) {
+        return stop;
+    }
+    for (const auto& child : childrenOf(*object)) {
+        if (FocusStop* found = findSpaceStop(child.get())) {
+            return found;
+        }
+    }
+    return nullptr;
+}
+
 void Stage::keyDown(int characterCode) {
     if (!m_root) {
         return;
@@ -557,10 +577,29 @@ void Stage::keyDown(int characterCode) {
             return;
         }
         break;
+    default:
+        break;
+    }
+    DisplayObject* control = focused();
+    const bool typing = control && control->kind() == ControlKind::Input;
+    if (FocusStop* stop = control ? control->focusStop() : nullptr; stop && stop->keyPressed(characterCode)) {
+        return;
+    }
+    if (characterCode == kSpaceKey && !typing) {
+        DisplayObject* scope = focusScope();
+        if (FocusStop* playPause = scope ? findSpaceStop(scope) : nullptr; playPause && playPause->press()) {
+            return;
+        }
+    }
+    switch (characterCode) {
     case kEnterKey:
     case kSpaceKey:
-        if (DisplayObject* control = focused(); control && control->kind() != ControlKind::Input) {
-            if (reachable(control)) {
+        if (control && !typing) {
+            // A control with a stop of its own is pressed its way: a tap at a list's centre would choose
+            // whatever row lies there.
+            if (FocusStop* stop = control->focusStop()) {
+                stop->press();
+            } else if (reachable(control)) {
                 tapAt(control->globalBounds().centre());
             }
             return;
