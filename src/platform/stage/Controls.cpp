@@ -170,7 +170,11 @@ void ListControl::chooseRow(int row) {
     if (row < 0 || row >= rowCount()) {
         return;
     }
-    chooseRow(row);
+    setSelectedIndex(row);
+    if (m_onSelect) {
+        auto keep = shared_from_this();
+        m_onSelect(row);
+    }
 }
 
 std::optional<Rect> ListControl::rowArea(int row) const {
@@ -253,11 +257,7 @@ void ListControl::pointerUpAfterPress(Point local, bool inside) {
     if (row < 0 || row >= static_cast<int>(m_items.size())) {
         return;
     }
-    setSelectedIndex(row);
-    if (m_onSelect) {
-        auto keep = shared_from_this();
-        m_onSelect(row);
-    }
+    chooseRow(row);
 }
 
 bool ScrollBar::setTarget(DisplayObject& target) {
