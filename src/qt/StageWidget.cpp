@@ -1,5 +1,7 @@
 #include "qt/StageWidget.h"
 
+#include "platform/stage/ReaderTree.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -41,6 +43,7 @@ StageWidget::StageWidget(stage::Stage& stage, QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    StageAccessibility::installFactory();
     m_stage.setOnChanged([this] { stageChanged(); });
 }
 
@@ -291,8 +294,13 @@ void StageWidget::syncInputs() {
             it = m_overlays.emplace(field, std::move(overlay)).first;
         }
         placeOverlay(it->second, *field);
+        const QString name = QString::fromStdString(stage::readerName(*field));
+        if (it->second.edit->accessibleName() != name) {
+            it->second.edit->setAccessibleName(name);
+        }
     }
     applyStageFocus();
+    m_accessibility.update();
 }
 
 bool StageWidget::fieldTakesInput(const stage::InputField& field) const {
