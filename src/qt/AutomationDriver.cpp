@@ -478,6 +478,31 @@ QJsonObject AutomationDriver::key(int characterCode, bool shift) {
     case 127:
         qtKey = Qt::Key_Delete;
         break;
+    // The stage's names of keys without a character.
+    case stage::Stage::kLeftKey:
+        qtKey = Qt::Key_Left;
+        break;
+    case stage::Stage::kUpKey:
+        qtKey = Qt::Key_Up;
+        break;
+    case stage::Stage::kRightKey:
+        qtKey = Qt::Key_Right;
+        break;
+    case stage::Stage::kDownKey:
+        qtKey = Qt::Key_Down;
+        break;
+    case stage::Stage::kPageUpKey:
+        qtKey = Qt::Key_PageUp;
+        break;
+    case stage::Stage::kPageDownKey:
+        qtKey = Qt::Key_PageDown;
+        break;
+    case stage::Stage::kHomeKey:
+        qtKey = Qt::Key_Home;
+        break;
+    case stage::Stage::kEndKey:
+        qtKey = Qt::Key_End;
+        break;
     default:
         if (characterCode <= 0 || characterCode > 0x10FFFF) {
             return failure("not a character code");
