@@ -15,7 +15,9 @@ constexpr double kCaptionTop = 16;
 PhotoStrip::PhotoStrip(stage::Clip& owner, Geometry geometry)
     : m_owner(owner), m_geometry(geometry),
       m_list(owner, {geometry.window, geometry.holderX, geometry.firstY, geometry.step},
-             stage::StopRole::Strip) {}
+             stage::StopRole::Strip) {
+    m_list.setReaderLabel("Photos");
+}
 
 PhotoStrip::~PhotoStrip() = default;
 

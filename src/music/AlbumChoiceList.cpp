@@ -12,6 +12,7 @@ stage::KineticGeometry AlbumChoiceList::geometry() {
 }
 
 AlbumChoiceList::AlbumChoiceList() : m_list(*this, geometry()) {
+    m_list.setReaderLabel("Albums");
     onFrame("list", [this] { frameList(); });
     onFrame("choosing", [this] { frameChoosing(); });
     onFrame("album", [this] { frameAlbum(); });

@@ -13,6 +13,7 @@ stage::KineticGeometry MusicCatalogueList::geometry() {
 }
 
 MusicCatalogueList::MusicCatalogueList() : m_list(*this, geometry()) {
+    m_list.setReaderLabel("Products");
     onFrame(1, [this] { frameProfile(); });
     onFrame(2, [this] { frameList(); });
     onFrame(3, [this] { parentGotoAndStop(4); });

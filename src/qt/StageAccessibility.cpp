@@ -15,16 +15,27 @@
 namespace qtplatform {
 namespace {
 
+// The stage widgets that exist. The factory is asked about every object of the process, some of them half
+// built or half gone, so it recognises ours by address rather than by a cast through their type.
+std::map<const QObject*, StageAccessibility*>& stageWidgets() {
+    static std::map<const QObject*, StageAccessibility*> widgets;
+    return widgets;
+}
+
 QAccessibleInterface* stageWidgetFactory(const QString&, QObject* object) {
-    auto* widget = dynamic_cast<StageWidget*>(object);
-    return widget ? new StageWidgetAccessible(*widget, widget->accessibility()) : nullptr;
+    const auto it = stageWidgets().find(object);
+    return it == stageWidgets().end() ? nullptr
+                                      : new StageWidgetAccessible(it->second->widget(), *it->second);
 }
 
 } // namespace
 
-StageAccessibility::StageAccessibility(StageWidget& widget) : m_widget(widget) {}
+StageAccessibility::StageAccessibility(StageWidget& widget) : m_widget(widget) {
+    stageWidgets()[static_cast<const QObject*>(&widget)] = this;
+}
 
 StageAccessibility::~StageAccessibility() {
+    stageWidgets().erase(static_cast<const QObject*>(&m_widget));
     for (auto& [object, known] : m_known) {
         forget(known);
     }
@@ -174,9 +185,22 @@ void StageAccessibility::update() {
     }
     stage::DisplayObject* focused = m_widget.stage().focused();
     const auto* slider = focused ? dynamic_cast<const stage::SliderStop*>(focused->focusStop()) : nullptr;
+    const auto* rows = focused ? dynamic_cast<const stage::RowStop*>(focused->focusStop()) : nullptr;
+    const int row = rows ? rows->selectedRow() : -1;
+    if (focused == m_focused.lock().get() && row != m_focusedRow && row >= 0) {
+        // The keys moved a list's selection: the row is what a reader reads now.
+        m_focusedRow = row;
+        QAccessibleInterface* item = rowInterface(*focused, row);
+        QAccessibleEvent selected(item, QAccessible::Selection);
+        QAccessible::updateAccessibility(&selected);
+        QAccessibleEvent focus(item, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+        return;
+    }
     if (focused != m_focused.lock().get()) {
         m_focused = focused ? focused->weak_from_this() : std::weak_ptr<stage::DisplayObject>();
         m_focusedValue = slider ? slider->value() : 0;
+        m_focusedRow = row;
         // A field's line edit tells of its own focus.
         if (focused && focused->kind() != stage::ControlKind::Input) {
             if (QAccessibleInterface* iface = interfaceFor(*focused)) {

@@ -59,6 +59,7 @@ private:
     std::map<std::pair<const stage::DisplayObject*, int>, QAccessible::Id> m_rows;
     std::weak_ptr<stage::DisplayObject> m_focused;
     double m_focusedValue = 0;
+    int m_focusedRow = -1;
 };
 
 } // namespace qtplatform

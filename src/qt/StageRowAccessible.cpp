@@ -2,6 +2,7 @@
 
 #include "platform/stage/DisplayObject.h"
 #include "platform/stage/RowStop.h"
+#include "platform/stage/Stage.h"
 #include "qt/StageAccessibility.h"
 #include "qt/StageWidget.h"
 
@@ -60,6 +61,9 @@ QAccessible::State StageRowAccessible::state() const {
     }
     state.selectable = true;
     state.selected = stop->selectedRow() == m_row;
+    state.focusable = true;
+    auto list = m_list.lock();
+    state.focused = state.selected && list && list->stage() && list->stage()->focused() == list.get();
     // A row out of view is there for a reader to find, but not on the screen.
     state.invisible = !stop->rows().rowArea(m_row).has_value();
     return state;

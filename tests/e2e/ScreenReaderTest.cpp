@@ -13,10 +13,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iostream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace e2e {
@@ -142,9 +146,11 @@ protected:
         std::vector<std::string> labels;
         const QJsonObject tree = app->must({{"cmd", "tree"}});
         std::function<void(const QJsonObject&)> visit = [&](const QJsonObject& node) {
+            // A glyph's button says what a reader calls it (`reads=`).
+            const QString label = node.value("reads").toString(node.value("text").toString());
             if (node.value("kind").toString() == "button" && node.value("shown").toBool(true) &&
-                !node.value("text").toString().isEmpty()) {
-                labels.push_back(node.value("text").toString().toStdString());
+                !label.isEmpty()) {
+                labels.push_back(label.toStdString());
             }
             for (const auto& child : node.value("children").toArray()) {
                 visit(child.toObject());
@@ -252,6 +258,76 @@ TEST_F(ScreenReaderTest, aReaderFindsReadsAndPressesTheControlsFromTheWelcomeScr
     ASSERT_NE(volume, nullptr);
     ASSERT_TRUE(volume->value.has_value());
     EXPECT_DOUBLE_EQ(*volume->value, 80);
+}
+
+// Orca itself, on the same private desktop, following the keyboard through login, the hub, the radio and
+// the store; what it said goes to its debug log, printed at the end. Run by hand (it needs orca installed and
+// reports rather than checks): --gtest_also_run_disabled_tests --gtest_filter=*Orca*
+TEST_F(ScreenReaderTest, DISABLED_OrcaFollowsTheKeyboardThroughLoginHubRadioAndStore) {
+    const char* const orca = "/usr/bin/orca";
+    if (::access(orca, X_OK) != 0) {
+        GTEST_SKIP() << "orca is not installed";
+    }
+    start();
+    const std::string log = (scratch.path() / "orca.log").string();
+    // Without a speech server Orca waits on speech for ever: it presents on its (absent) braille display
+    // instead, whose every line goes to the log.
+    const auto orcaHome = scratch.path() / "orca-home";
+    std::filesystem::create_directories(orcaHome / "data" / "orca");
+    std::ofstream(orcaHome / "data" / "orca" / "user-settings.conf")
+        << R"({"general": {"enableSpeech": false, "enableBraille": true}, "keybindings": {}, )"
+        << R"("pronunciations": {}, "profiles": {"default": {"profile": ["Default", "default"], )"
+        << R"("enableSpeech": false, "enableBraille": true}}})";
+    auto env = desktop->environment();
+    env["HOME"] = orcaHome.string();
+    env["XDG_DATA_HOME"] = (orcaHome / "data").string();
+    env["XDG_CONFIG_HOME"] = (orcaHome / "config").string();
+    env["XDG_RUNTIME_DIR"] = (scratch.path() / "env" / "runtime").string();
+    ChildProcess reader(orca, {"--replace", "--debug-file=" + log}, env);
+    std::this_thread::sleep_for(5s);
+    auto key = [&](int code, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            app->must({{"cmd", "key"}, {"code", code}});
+            std::this_thread::sleep_for(600ms);
+        }
+    };
+    app->waitForFrame("AppRoot/MemberScreen", 2, 30s);
+    key(9, 3);
+    app->press("AppRoot/MemberScreen/log_btn");
+    app->waitForLabel("AppRoot/MemberScreen", "login");
+    key(9, 4);
+    app->type("AppRoot/MemberScreen/email", "fan@example.com");
+    app->type("AppRoot/MemberScreen/password_txt", "demo-pass");
+    app->press("AppRoot/MemberScreen/submit_btn");
+    app->waitForFrame(kHub, 1);
+    key(9, 8);
+    app->press(kHub + "/radio_btn");
+    app->waitForLabel(kHub, "radio");
+    key(9, 9);
+    key(0x110003, 2); // Right, on whatever slider has the focus
+    key(32);
+    app->press(kHub + "/back_rad");
+    app->waitForFrame(kHub, 1);
+    openFromListDrawer(*app, "art_list", "music");
+    app->waitForLabel(kHub + "/StoreScreen", "list", 30s);
+    std::this_thread::sleep_for(2s);
+    key(9, 3);
+    key(0x110004, 2); // Down, in the product list when it has the focus
+    key(13);
+    std::this_thread::sleep_for(2s);
+    key(9, 4);
+    std::this_thread::sleep_for(2s);
+    reader.signal(SIGTERM);
+    reader.waitExit(10s);
+    std::ifstream said(log);
+    std::string line;
+    std::string speech;
+    while (std::getline(said, line)) {
+        if (line.find("BRAILLE LINE") != std::string::npos) {
+            speech += line + "\n";
+        }
+    }
+    std::cout << "orca said:\n" << speech << "\norca's own output:\n" << reader.output() << std::endl;
 }
 
 } // namespace

@@ -42,6 +42,9 @@ public:
     void setArt(const Art& art);
     const std::string& styleName() const { return m_style; }
     void setStyleName(std::string style);
+    // What a screen reader calls the object, when its layout says (`reads=`); empty otherwise.
+    const std::string& readerLabel() const { return m_readerLabel; }
+    void setReaderLabel(std::string label) { m_readerLabel = std::move(label); }
 
     Clip* parent() const { return m_parent; }
     Stage* stage() const { return m_stage; }
@@ -129,6 +132,7 @@ private:
     bool m_isMask = false;
     Art m_art;
     std::string m_style;
+    std::string m_readerLabel;
     Clip* m_parent = nullptr;
     Stage* m_stage = nullptr;
     std::weak_ptr<DisplayObject> m_mask;

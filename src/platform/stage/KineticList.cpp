@@ -69,6 +69,7 @@ void KineticList::setUp() {
     m_window = std::make_shared<Window>(*this);
     m_window->setName("kinetic");
     m_window->setFocusStop(std::make_unique<RowStop>(*this, m_role));
+    m_window->setReaderLabel(m_readerLabel);
     // On the stage first: what is added to it then is on the stage too (and row clips start).
     m_owner.addChild(m_window, ChildLifetime::Clip);
     // Behind the content, so that a press between rows still reaches the list.

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace stage {
 
@@ -74,6 +75,8 @@ public:
     std::optional<Rect> rowArea(int row) const override;
     // The window that takes the list's presses, the stop of the focus walk; null before setUp().
     Clip* window() const;
+    // What a screen reader calls the list ("Products"); kept across set-ups.
+    void setReaderLabel(std::string label) { m_readerLabel = std::move(label); }
 
     const KineticGeometry& geometry() const { return m_geometry; }
     Clip* content() const { return m_content.get(); }
@@ -109,6 +112,7 @@ private:
     Clip& m_owner;
     KineticGeometry m_geometry;
     StopRole m_role;
+    std::string m_readerLabel;
     std::shared_ptr<Window> m_window;
     std::shared_ptr<Clip> m_content;
     int m_rows = 0;

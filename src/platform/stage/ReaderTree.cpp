@@ -94,6 +94,9 @@ ReaderRole readerRole(const DisplayObject& object) {
 }
 
 std::string readerName(const DisplayObject& object) {
+    if (!object.readerLabel().empty()) {
+        return object.readerLabel();
+    }
     if (const FocusStop* stop = object.focusStop()) {
         if (std::string label = stop->label(); !label.empty()) {
             return label;
