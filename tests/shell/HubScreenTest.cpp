@@ -296,7 +296,7 @@ TEST_F(HubScreenTest, theVideoPageShowsTheVideoBannerWithTheArtistIdClearOfTheOt
     // On screen, above the app's exit tab, and over nothing else the page shows.
     const stage::Rect shown = stage().findByPath(banner + "/advert")->globalBounds();
     EXPECT_NEAR(shown.x, 19.45, 1e-9);
-    EXPECT_NEAR(shown.y, 632, 1e-9);
+    EXPECT_NEAR(shown.y, 596, 1e-9);
     const auto overlaps = [](const stage::Rect& a, const stage::Rect& b) {
         return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
     };

@@ -2,14 +2,20 @@
 """Random taps, drags, keys and typing on whatever the artist app shows, over its automation port.
 
 Runs the demo hosts and the app (ideally a sanitizer build) on free loopback ports, once per fault mode, and
-sends random events to the controls the stage tree shows. Fails on:
+sends random events to the controls the stage tree shows. Most launches first log in as the demo fan on hosts
+without faults, which then start again with the mode's faults, so that the events reach the hub and its
+sections rather than the member screen alone; a press on the way out of the app (the exit button, the
+member screen's exit, the exit screen's close) is let through only now and then, so that a launch lasts.
+Each mode has its share of --seconds once its first launch is up. Fails on:
   - a crash (the app ends other than through its own Exit),
   - a sanitizer report in the app's output,
   - an automation answer that kept the event thread busy for more than --slow-ms (its CPU time, so that a
     shared machine's queue for a core does not count), or was later than --blocked-ms other than by the
     thread's wait for a core (the scheduler's own figures), a drag's own duration aside,
-  - a screen from which no event led anywhere else, once it has had --dead-end events.
-Standard library only. Writes a summary line per mode and exits 0 only when every mode passed.
+  - a screen from which no event led anywhere else, once it has had --dead-end events,
+  - a mode that made fewer than --min-events events or showed fewer than --min-classes clip classes.
+Standard library only. Writes a summary line per mode, with the clip classes it showed, and the classes of all
+modes together at the end; exits 0 only when every mode passed.
 
   tools/monkey/monkey.py --app build/asan-app/src/qt/artist-app \\
       --hosts build/asan-app/tools/demo-hosts/demo-hosts --events 100000
@@ -42,6 +48,13 @@ SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime e
 TEXTS = ["fan@example.com", "demo-pass", "", " ", "a" * 300, "é" * 50, "🎵 night drive", "x' OR 1=1 --",
          "<b>bold</b>&amp;", "%00%ff", "line\nbreak", "\t", "1234567890" * 10, "Nova Lark", "*", "+&=?"]
 KEYS = [13, 27, 8, 9, 127, 32, 65, 97, 0x263A]
+PRESS_KEYS = (13, 32)  # Enter and Space press the control with the keyboard focus
+
+DEMO_FAN = ("fan@example.com", "demo-pass")
+MEMBER = "AppRoot/MemberScreen"
+# Controls that lead out of the app: the exit drawer's button, the member screen's exits, the exit screen's
+# close. The exit screen itself still ends the launch when its countdown runs out.
+WAYS_OUT = ("AppRoot/ext/ebtn", MEMBER + "/exx2", "AppRoot/close_btn")
 
 
 def shown_nodes(node, out):
@@ -50,6 +63,10 @@ def shown_nodes(node, out):
     out.append(node)
     for child in node.get("children", []):
         shown_nodes(child, out)
+
+
+def clip_classes(nodes):
+    return {n["class"] for n in nodes if n.get("kind") == "clip" and n.get("class")}
 
 
 def screen_of(root, web_open):
@@ -85,19 +102,78 @@ class Run:
         self.busiest = 0.0
         self.slow_answers = 0
         self.screens = {}  # screen -> [events sent from it, whether one led elsewhere]
+        self.classes = set()  # clip classes shown
+        self.logins = 0
         self.screen = None
         self.recent = collections.deque(maxlen=4)
         self.launched_at = time.monotonic()
-        self.deadline = time.monotonic() + args.seconds_per_mode if args.seconds_per_mode else None
+        self.deadline = None
+        self.faults = FAULT_MODES[mode]
+        self.hosts_faulty = False
+
+    def start_hosts(self, faulty):
+        """The demo hosts on this run's ports, with or without the mode's faults; their data stays."""
+        faults = self.faults if faulty else []
+        data = os.path.join(self.scratch, "hosts")
+        if self.hosts is None:
+            self.hosts, self.base = apprun.start_hosts(self.args.hosts, data, faults)
+        else:
+            self.hosts.stop()
+            self.hosts = None
+            # The ports were free a moment ago; the last run's listening sockets may linger a little.
+            for _ in range(40):
+                args = [self.args.hosts, "--base-port", str(self.base), "--data-dir", data]
+                for rule in faults:
+                    args += ["--fault", rule]
+                child = apprun.Child(args)
+                if child.wait_for_output("demo-hosts ready", 60):
+                    self.hosts = child
+                    break
+                child.stop()
+                time.sleep(0.25)
+            if self.hosts is None:
+                raise RuntimeError("the demo hosts did not start again on port %d" % self.base)
+        self.hosts_faulty = bool(faults)
 
     def launch(self):
         if self.app:
             self.app.stop()
+        log_in = self.rng.random() < self.args.login_share
+        if self.faults and self.hosts_faulty == log_in:
+            self.start_hosts(faulty=not log_in)
         app_data = os.path.join(self.scratch, "app")  # kept across launches, as a fan's device keeps it
         self.app, port = apprun.start_app(self.args.app, self.base, app_data, os.path.join(self.scratch, "home"))
         self.auto = apprun.Automation(port, timeout=30)
         self.launches += 1
+        try:
+            if log_in and self.log_in():
+                self.logins += 1
+        except (OSError, ValueError):
+            pass  # the app went: the next look tells how
+        if self.faults and not self.hosts_faulty:
+            self.start_hosts(faulty=True)
         self.launched_at = time.monotonic()
+
+    def log_in(self):
+        """As the demo fan, from the welcome or the login frame; a credential kept from an earlier launch may
+        log in by itself. True once the app shows its hub."""
+        deadline = time.monotonic() + 30
+        typed = False
+        while time.monotonic() < deadline:
+            root = self.auto.call({"cmd": "get", "path": "AppRoot"})
+            if root.get("label") == "start":
+                return True
+            label = self.auto.call({"cmd": "get", "path": MEMBER}).get("label")
+            if label == "welcome":
+                self.auto.call({"cmd": "press", "path": MEMBER + "/log_btn"})
+                typed = False
+            elif label == "login" and not typed:
+                self.auto.call({"cmd": "type", "path": MEMBER + "/email", "text": DEMO_FAN[0]})
+                self.auto.call({"cmd": "type", "path": MEMBER + "/password_txt", "text": DEMO_FAN[1]})
+                self.auto.call({"cmd": "press", "path": MEMBER + "/submit_btn"})
+                typed = True
+            time.sleep(0.2)
+        return False
 
     def check_output(self):
         output = self.app.output()
@@ -157,8 +233,18 @@ class Run:
             return None, None
         nodes = []
         shown_nodes(tree["root"], nodes)
+        self.classes |= clip_classes(nodes)
         self.screen = screen_of(tree["root"], web.get("open"))
         return nodes, self.screen
+
+    def leads_out(self, command):
+        """Whether the command would press a way out of the app; Enter and Space press the focused control."""
+        if command["cmd"] == "press":
+            return command["path"] in WAYS_OUT
+        if command["cmd"] == "key" and command["code"] in PRESS_KEYS:
+            focus = self.call({"cmd": "focus"})
+            return focus is not None and focus.get("path") in WAYS_OUT
+        return False
 
     def pick(self, nodes, web_open):
         rng = self.rng
@@ -183,10 +269,12 @@ class Run:
         return {"cmd": "key", "code": 27}, 0.0
 
     def run(self):
-        self.hosts, self.base = apprun.start_hosts(self.args.hosts, os.path.join(self.scratch, "hosts"),
-                                                   FAULT_MODES[self.mode])
         try:
+            self.start_hosts(faulty=True)
             self.launch()
+            # The mode's time runs from its first launch: starting the hosts and the app may take long under load.
+            if self.args.seconds_per_mode:
+                self.deadline = time.monotonic() + self.args.seconds_per_mode
             nodes, screen = self.look()
             while self.sent < self.events and (self.deadline is None or time.monotonic() < self.deadline):
                 if nodes is None:
@@ -194,6 +282,8 @@ class Run:
                     nodes, screen = self.look()
                     continue
                 command, allowance = self.pick(nodes, "webview" in screen)
+                if self.leads_out(command) and self.rng.random() >= self.args.exit_share:
+                    continue
                 answer = self.call(command, allowance)
                 self.sent += 1
                 record = self.screens.setdefault(screen, [0, False])
@@ -213,6 +303,7 @@ class Run:
                     self.dead_ends(final=False)
             self.check_output()
             self.dead_ends(final=True)
+            self.floors()
         finally:
             if self.auto and self.app and self.app.running():
                 try:
@@ -221,9 +312,18 @@ class Run:
                     pass
             if self.app:
                 self.app.stop()
-            self.hosts.stop()
+            if self.hosts:
+                self.hosts.stop()
             if not self.args.keep:
                 shutil.rmtree(self.scratch, ignore_errors=True)
+
+    def floors(self):
+        """A mode that made few events, or saw few screens, checked little: it does not pass."""
+        if self.sent < self.args.min_events:
+            raise Failure("only %d events (at least %d wanted)" % (self.sent, self.args.min_events))
+        if len(self.classes) < self.args.min_classes:
+            raise Failure("only %d clip classes shown (at least %d wanted): %s" %
+                          (len(self.classes), self.args.min_classes, ", ".join(sorted(self.classes))))
 
     def dead_ends(self, final):
         for screen, (count, left) in self.screens.items():
@@ -245,6 +345,13 @@ def main():
                         help="the most an answer may be late other than by waiting for a core")
     parser.add_argument("--dead-end", type=int, default=300, help="events on one screen before it is a dead end")
     parser.add_argument("--look-every", type=int, default=5, help="read the tree after this many events")
+    parser.add_argument("--min-events", type=int, default=0, help="fewest events a mode must make to pass")
+    parser.add_argument("--min-classes", type=int, default=0,
+                        help="fewest clip classes a mode must show to pass")
+    parser.add_argument("--login-share", type=float, default=0.8,
+                        help="share of launches that log in as the demo fan first")
+    parser.add_argument("--exit-share", type=float, default=0.02,
+                        help="share of presses on a way out of the app that are let through")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folders")
     args = parser.parse_args()
     apprun.stop_on_signals()
@@ -258,6 +365,7 @@ def main():
     print("monkey: seed %d, %d events over %s" % (seed, args.events, ", ".join(modes)), flush=True)
     failed = 0
     total = 0
+    reached = set()
     for index, mode in enumerate(modes):
         rng = random.Random(seed + index)
         run = Run(args, mode, args.events // len(modes), rng)
@@ -275,11 +383,13 @@ def main():
             print("monkey: %s: stopped by %s after %d events" % (mode, stopped, run.sent), flush=True)
             return 1
         total += run.sent
-        print("monkey: %-9s %6d events in %5.0f s, %d launches, %d screens, slowest answer %.0f ms (%s), "
-              "%d over %d ms, event thread busy at most %.0f ms, load %.1f: %s" %
-              (mode, run.sent, time.monotonic() - started, run.launches, len(run.screens),
-               run.slowest[0] * 1000, run.slowest[1], run.slow_answers, args.slow_ms, run.busiest * 1000,
-               os.getloadavg()[0], verdict), flush=True)
+        reached |= run.classes
+        print("monkey: %-9s %6d events in %5.0f s, %d launches (%d logged in), %d screens, %d clip classes, "
+              "slowest answer %.0f ms (%s), %d over %d ms, event thread busy at most %.0f ms, load %.1f: %s" %
+              (mode, run.sent, time.monotonic() - started, run.launches, run.logins, len(run.screens),
+               len(run.classes), run.slowest[0] * 1000, run.slowest[1], run.slow_answers, args.slow_ms,
+               run.busiest * 1000, os.getloadavg()[0], verdict), flush=True)
+    print("monkey: %d clip classes shown: %s" % (len(reached), ", ".join(sorted(reached))), flush=True)
     print("monkey: %d events, %d passed, %d failed" % (total, len(modes) - failed, failed), flush=True)
     return 1 if failed else 0
 
