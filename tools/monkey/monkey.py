@@ -138,7 +138,8 @@ class Run:
     def launch(self):
         if self.app:
             self.app.stop()
-        log_in = self.rng.random() < self.args.login_share
+        # The first launch always logs in, so that every mode goes past the member screen at least once.
+        log_in = self.args.login_share > 0 and (self.launches == 0 or self.rng.random() < self.args.login_share)
         if self.faults and self.hosts_faulty == log_in:
             self.start_hosts(faulty=not log_in)
         app_data = os.path.join(self.scratch, "app")  # kept across launches, as a fan's device keeps it
@@ -203,7 +204,7 @@ class Run:
         if busy * 1000 > self.args.slow_ms or blocked * 1000 > self.args.blocked_ms:
             raise Failure("%s answered in %.0f ms, the event thread busy %.0f ms and waiting for a core %.0f ms "
                           "(limits %d busy, %d blocked), %.1f s after launch, on %s; before it: %s" %
-                          (command.get("cmd"), took * 1000, busy * 1000, queued * 1000, self.args.slow_ms,
+                          (command, took * 1000, busy * 1000, queued * 1000, self.args.slow_ms,
                            self.args.blocked_ms, time.monotonic() - self.launched_at, self.screen,
                            list(self.recent)))
         self.recent.append(command)
@@ -270,7 +271,7 @@ class Run:
 
     def run(self):
         try:
-            self.start_hosts(faulty=True)
+            self.start_hosts(faulty=self.args.login_share <= 0)  # the first launch logs in
             self.launch()
             # The mode's time runs from its first launch: starting the hosts and the app may take long under load.
             if self.args.seconds_per_mode:
