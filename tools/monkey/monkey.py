@@ -4,8 +4,8 @@
 Runs the demo hosts and the app (ideally a sanitizer build) on free loopback ports, once per fault mode, and
 sends random events to the controls the stage tree shows. Most launches first log in as the demo fan on hosts
 without faults, which then start again with the mode's faults, so that the events reach the hub and its
-sections rather than the member screen alone; a press on the way out of the app (the exit button, the
-member screen's exit, the exit screen's close) is let through only now and then, so that a launch lasts.
+sections rather than the member screen alone; a press on the way to the exit screen (the exit drawer's
+button, the member screen's exit) is let through only now and then, so that a launch lasts.
 Each mode has its share of --seconds once its first launch is up. Fails on:
   - a crash (the app ends other than through its own Exit),
   - a sanitizer report in the app's output,
@@ -52,9 +52,9 @@ PRESS_KEYS = (13, 32)  # Enter and Space press the control with the keyboard foc
 
 DEMO_FAN = ("fan@example.com", "demo-pass")
 MEMBER = "AppRoot/MemberScreen"
-# Controls that lead out of the app: the exit drawer's button, the member screen's exits, the exit screen's
-# close. The exit screen itself still ends the launch when its countdown runs out.
-WAYS_OUT = ("AppRoot/ext/ebtn", MEMBER + "/exx2", "AppRoot/close_btn")
+# Controls that lead to the exit screen: the exit drawer's button and the member screen's exit. Once there,
+# the launch ends anyway (its countdown, or its close button when no advert counts down).
+WAYS_OUT = ("AppRoot/ext/ebtn", MEMBER + "/exx2")
 
 
 def shown_nodes(node, out):
@@ -352,7 +352,7 @@ def main():
     parser.add_argument("--login-share", type=float, default=0.8,
                         help="share of launches that log in as the demo fan first")
     parser.add_argument("--exit-share", type=float, default=0.02,
-                        help="share of presses on a way out of the app that are let through")
+                        help="share of presses on a way to the exit screen that are let through")
     parser.add_argument("--keep", action="store_true", help="keep the scratch folders")
     args = parser.parse_args()
     apprun.stop_on_signals()
