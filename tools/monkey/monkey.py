@@ -4,8 +4,9 @@
 Runs the demo hosts and the app (ideally a sanitizer build) on free loopback ports, once per fault mode, and
 sends random events to the controls the stage tree shows. Most launches first log in as the demo fan on hosts
 without faults, which then start again with the mode's faults, so that the events reach the hub and its
-sections rather than the member screen alone; a press on the way to the exit screen (the exit drawer's
-button, the member screen's exit) is let through only now and then, so that a launch lasts.
+sections rather than the member screen alone, and then take the menu's way to a section not shown yet; a
+press on the way to the exit screen (the exit drawer's button, the member screen's exit) is let through
+only now and then, so that a launch lasts, and half the presses go to controls not pressed yet.
 Each mode has its share of --seconds once its first launch is up. Fails on:
   - a crash (the app ends other than through its own Exit),
   - a sanitizer report in the app's output (but the web engine's own, see sanitizer.py),
@@ -63,8 +64,30 @@ def shown_nodes(node, out):
         shown_nodes(child, out)
 
 
+# The clip whose frames are the app's sections, and the presses that lead from its menu to each; after a
+# login the run takes the way to a section it has not shown yet, so that a long run reaches them all.
+SECTIONS_CLIP = "HubScreen"
+HUB = "AppRoot/" + SECTIONS_CLIP
+DRAWER = HUB + "/chang"
+SECTION_WAYS = {
+    # The live section on to its stream, the album list on to its first album: the live player and the
+    # album module are the deepest screens.
+    "vid": [HUB + "/vid"], "Live": [HUB + "/liv", HUB + "/StreamInfoScreen/flyer", HUB + "/StreamInfoScreen/sbut"],
+    "photos": [HUB + "/photo"], "bio": [HUB + "/bio2"],
+    "app": [HUB + "/artist"], "radio": [HUB + "/radio_btn"], "appinfo": [HUB + "/order"],
+    "gallery": [HUB + "/gallery_btn"], "about": [HUB + "/about_btn"],
+    "list": [DRAWER + "/chag_btn", DRAWER + "/my_list", HUB + "/album_list/kinetic/content/album_0"],
+    "music": [DRAWER + "/chag_btn", DRAWER + "/art_list"],
+    "music_back": [DRAWER + "/chag_btn", DRAWER + "/closs"],
+}
+
+
 def clip_classes(nodes):
     return {n["class"] for n in nodes if n.get("kind") == "clip" and n.get("class")}
+
+
+def sections(nodes):
+    return {str(n.get("label") or n.get("frame")) for n in nodes if n.get("class") == SECTIONS_CLIP}
 
 
 def screen_of(root, web_open):
@@ -101,6 +124,8 @@ class Run:
         self.slow_answers = 0
         self.screens = {}  # screen -> [events sent from it, whether one led elsewhere]
         self.classes = set()  # clip classes shown
+        self.sections = set()  # frames of the sections clip shown
+        self.pressed = set()  # controls pressed in this run
         self.logins = 0
         self.screen = None
         self.recent = collections.deque(maxlen=4)
@@ -147,11 +172,25 @@ class Run:
         try:
             if log_in and self.log_in():
                 self.logins += 1
+                self.go_to_a_new_section()
         except (OSError, ValueError):
             pass  # the app went: the next look tells how
         if self.faults and not self.hosts_faulty:
             self.start_hosts(faulty=True)
         self.launched_at = time.monotonic()
+
+    def go_to_a_new_section(self):
+        """Presses the way from the menu to a section not shown yet in this run, each control once it shows."""
+        unseen = sorted(label for label in SECTION_WAYS if label not in self.sections)
+        if not unseen:
+            return
+        for path in SECTION_WAYS[self.rng.choice(unseen)]:
+            deadline = time.monotonic() + 5
+            while not self.auto.call({"cmd": "get", "path": path}).get("shown"):
+                if time.monotonic() > deadline:
+                    return
+                time.sleep(0.1)
+            self.auto.call({"cmd": "press", "path": path})
 
     def log_in(self):
         """As the demo fan, from the welcome or the login frame; a credential kept from an earlier launch may
@@ -231,6 +270,7 @@ class Run:
         nodes = []
         shown_nodes(tree["root"], nodes)
         self.classes |= clip_classes(nodes)
+        self.sections |= sections(nodes)
         self.screen = screen_of(tree["root"], web.get("open"))
         return nodes, self.screen
 
@@ -252,7 +292,11 @@ class Run:
         if web_open and roll < 0.15:
             return {"cmd": "webback"}, 0.0
         if roll < 0.55 and tappable:
-            return {"cmd": "press", "path": rng.choice(tappable)["path"]}, 0.0
+            # Half the presses go to a control not pressed yet in this run, so that the run goes deeper
+            # instead of wearing the same ways back.
+            fresh = [n for n in tappable if n["path"] not in self.pressed]
+            target = rng.choice(fresh if fresh and rng.random() < 0.5 else tappable)["path"]
+            return {"cmd": "press", "path": target}, 0.0
         if roll < 0.68 and inputs:
             return {"cmd": "type", "path": rng.choice(inputs)["path"], "text": rng.choice(TEXTS)}, 0.0
         if roll < 0.78:
@@ -283,6 +327,8 @@ class Run:
                     continue
                 answer = self.call(command, allowance)
                 self.sent += 1
+                if command["cmd"] == "press":
+                    self.pressed.add(command["path"])
                 record = self.screens.setdefault(screen, [0, False])
                 record[0] += 1
                 if answer is None:  # the app quit through its own Exit: that led somewhere
@@ -363,6 +409,7 @@ def main():
     failed = 0
     total = 0
     reached = set()
+    reached_sections = set()
     for index, mode in enumerate(modes):
         rng = random.Random(seed + index)
         run = Run(args, mode, args.events // len(modes), rng)
@@ -381,12 +428,15 @@ def main():
             return 1
         total += run.sent
         reached |= run.classes
+        reached_sections |= run.sections
         print("monkey: %-9s %6d events in %5.0f s, %d launches (%d logged in), %d screens, %d clip classes, "
               "slowest answer %.0f ms (%s), %d over %d ms, event thread busy at most %.0f ms, load %.1f: %s" %
               (mode, run.sent, time.monotonic() - started, run.launches, run.logins, len(run.screens),
                len(run.classes), run.slowest[0] * 1000, run.slowest[1], run.slow_answers, args.slow_ms,
                run.busiest * 1000, os.getloadavg()[0], verdict), flush=True)
     print("monkey: %d clip classes shown: %s" % (len(reached), ", ".join(sorted(reached))), flush=True)
+    print("monkey: %d frames of the %s shown: %s" % (len(reached_sections), SECTIONS_CLIP,
+                                                  ", ".join(sorted(reached_sections))), flush=True)
     print("monkey: %d events, %d passed, %d failed" % (total, len(modes) - failed, failed), flush=True)
     return 1 if failed else 0
 
