@@ -45,7 +45,7 @@ QtSound::QtSound(QNetworkAccessManager& network, QtSoundControl& control, std::w
     QObject::connect(m_decodeTimer.get(), &QTimer::timeout, m_context.get(), [this] { decodeSlice(); });
     m_playback.setCallbacks({
         .read = [this](std::int16_t* out, std::size_t maxFrames) { return readPcm(out, maxFrames); },
-        .onDrained = [this] { onDrained(); },
+        .onDrained = [this] { m_stream.ranDry(m_cursorFrame >= m_pcm.frames()); },
         .onSwitchedOff = [this] { stop(); },
     });
     if (auto sounds = m_live.lock()) {
@@ -67,10 +67,6 @@ void QtSound::load(const std::string& url, int startBufferMs) {
         return;
     }
     m_url = url;
-    m_startBufferMs = std::max(0, startBufferMs);
-    m_state.load();
-    // Downloading, not asked to play yet.
-    m_state.pause();
     const QUrl source(QString::fromStdString(url));
     if (!isHttpUrl(source)) {
         fail("only http and https sources play: " + url);
@@ -82,63 +78,28 @@ void QtSound::load(const std::string& url, int startBufferMs) {
         return;
     }
     startDownload();
-    reportPhase();
+    m_stream.load(startBufferMs);
 }
 
 void QtSound::play(int fromMs) {
-    if (m_url.empty() || m_state.phase() == PlaybackPhase::Failed) {
-        return;
+    if (!m_url.empty()) {
+        m_stream.play(fromMs);
     }
-    int target = std::max(0, fromMs);
-    if (fullyArrived()) {
-        target = std::min(target, loadedMs());
-    }
-    m_playRequested = true;
-    if (hasBufferFor(target)) {
-        startPlayingAt(target);
-    } else {
-        enterLoading(target);
-    }
-    reportPhase();
 }
 
 void QtSound::stop() {
-    const bool asked = m_playRequested;
-    const int heardMs = positionMs();
-    m_playRequested = false;
-    m_playback.halt();
-    switch (m_state.phase()) {
-    case PlaybackPhase::Loading:
-        if (!asked) {
-            m_state.reset();
-        } else {
-            m_state.pause();
-            m_state.loaded(loadedMs());
-            m_state.setPosition(m_waitFromMs);
-        }
-        break;
-    case PlaybackPhase::Playing:
-        m_state.setPosition(heardMs);
-        m_state.pause();
-        break;
-    default:
-        break;
-    }
-    reportPhase();
+    m_stream.stop();
 }
 
 void QtSound::close() {
     m_events.newSource();
     cancelDownload();
     m_decodeTimer->stop();
-    m_playback.halt();
+    m_stream.close();
     m_pending.clear();
     m_decoder.reset();
     m_pcm.clear();
     m_url.clear();
-    m_startBufferMs = 0;
-    m_playRequested = false;
-    m_waitFromMs = 0;
     m_bytesLoaded = 0;
     m_bytesTotal = 0;
     m_bytesDecoded = 0;
@@ -149,19 +110,10 @@ void QtSound::close() {
     m_sampleRate = 0;
     m_baseFrame = 0;
     m_cursorFrame = 0;
-    m_state.reset();
 }
 
-int QtSound::positionMs() const {
-    const PlaybackPhase phase = m_state.phase();
-    if (phase == PlaybackPhase::Loading && m_playRequested) {
-        return m_waitFromMs;
-    }
-    // Also right after the sound switch halted the output, before stop() has run.
-    if (phase == PlaybackPhase::Playing && m_sampleRate > 0) {
-        return std::min(loadedMs(), framesToMs(m_baseFrame + m_playback.heardFrames()));
-    }
-    return m_state.positionMs();
+int QtSound::heardMs() const {
+    return framesToMs(m_baseFrame + m_playback.heardFrames());
 }
 
 int QtSound::loadedMs() const {
@@ -169,11 +121,11 @@ int QtSound::loadedMs() const {
 }
 
 double QtSound::peakLeft() const {
-    return m_state.phase() == PlaybackPhase::Playing ? m_playback.peakLeft() : 0;
+    return m_stream.phase() == PlaybackPhase::Playing ? m_playback.peakLeft() : 0;
 }
 
 double QtSound::peakRight() const {
-    return m_state.phase() == PlaybackPhase::Playing ? m_playback.peakRight() : 0;
+    return m_stream.phase() == PlaybackPhase::Playing ? m_playback.peakRight() : 0;
 }
 
 void QtSound::startDownload() {
@@ -312,7 +264,7 @@ void QtSound::decodeSlice() {
             }
             break;
         }
-        if (generation != m_events.generation() || m_state.phase() == PlaybackPhase::Failed) {
+        if (generation != m_events.generation() || m_stream.phase() == PlaybackPhase::Failed) {
             return;
         }
     }
@@ -323,14 +275,10 @@ void QtSound::decodeSlice() {
         scheduleDecode();
     }
     if (m_pcm.frames() != framesBefore) {
-        if (m_state.phase() != PlaybackPhase::Idle) {
-            m_state.setLength(loadedMs());
-        }
         if (m_decoder->hasId3v2()) {
             reportTags();
         }
-        tryToStartPlaying();
-        reportPhase();
+        m_stream.audioArrived(loadedMs());
     }
 }
 
@@ -344,13 +292,10 @@ void QtSound::finishDecoding() {
     if (m_bytesTotal == 0) {
         m_bytesTotal = m_bytesLoaded;
     }
-    if (m_state.phase() != PlaybackPhase::Idle) {
-        m_state.setLength(loadedMs());
-    }
     reportTags();
     m_decoder.reset();
-    tryToStartPlaying();
-    reportPhase();
+    m_stream.audioArrived(loadedMs());
+    m_stream.allArrived();
 }
 
 void QtSound::reportTags() {
@@ -362,85 +307,20 @@ void QtSound::reportTags() {
     m_events.tagsRead(m_tags);
 }
 
-bool QtSound::hasBufferFor(int fromMs) const {
-    if (m_pcm.frames() == 0) {
-        return false;
-    }
-    return fullyArrived() || loadedMs() - fromMs >= std::max(1, m_startBufferMs);
-}
-
-void QtSound::startPlayingAt(int fromMs) {
-    switch (m_state.phase()) {
-    case PlaybackPhase::Loading:
-        m_state.play();
-        m_state.loaded(loadedMs());
-        break;
-    case PlaybackPhase::Idle:
-        m_state.load();
-        m_state.loaded(loadedMs());
-        break;
-    case PlaybackPhase::Paused:
-    case PlaybackPhase::Ended:
-        m_state.setLength(loadedMs());
-        m_state.play();
-        break;
-    default:
-        break;
-    }
-    m_state.setPosition(fromMs);
+void QtSound::startOutputAt(int fromMs) {
     m_baseFrame = std::min<std::int64_t>(msToFrames(fromMs), static_cast<std::int64_t>(m_pcm.frames()));
     m_cursorFrame = static_cast<std::size_t>(m_baseFrame);
     m_playback.start(m_sampleRate, PcmBuffer::kChannels);
 }
 
-void QtSound::enterLoading(int fromMs) {
-    m_playback.halt();
-    if (m_state.phase() != PlaybackPhase::Loading) {
-        m_state.load();
-    }
-    m_state.play();
-    m_state.setLength(loadedMs());
-    m_waitFromMs = fromMs;
-}
-
-void QtSound::tryToStartPlaying() {
-    if (m_state.phase() == PlaybackPhase::Loading && m_playRequested && hasBufferFor(m_waitFromMs)) {
-        startPlayingAt(m_waitFromMs);
-    }
-}
-
-void QtSound::onDrained() {
-    if (m_state.phase() != PlaybackPhase::Playing) {
-        return;
-    }
-    if (fullyArrived() && m_cursorFrame >= m_pcm.frames()) {
-        m_playback.halt();
-        m_playRequested = false;
-        m_state.setPosition(loadedMs());
-        m_state.end();
-        m_events.ended();
-    } else {
-        // The sound caught up with the download: wait for another start buffer from here.
-        enterLoading(positionMs());
-    }
-    reportPhase();
-}
-
 void QtSound::fail(const std::string& error) {
-    if (m_url.empty() || m_state.phase() == PlaybackPhase::Failed) {
+    if (m_url.empty() || m_stream.phase() == PlaybackPhase::Failed) {
         return;
     }
     cancelDownload();
     m_decodeTimer->stop();
     m_pending.clear();
-    m_playback.halt();
-    m_playRequested = false;
-    if (m_state.phase() == PlaybackPhase::Idle) {
-        m_state.load();
-    }
-    m_state.fail();
-    m_events.failed(error);
-    reportPhase();
+    m_stream.fail(error);
 }
 
 void QtSound::defer(std::function<void()> event) {

@@ -3,6 +3,7 @@
 #include "platform/PlaybackState.h"
 #include "platform/Sound.h"
 #include "platform/SoundEventRelay.h"
+#include "platform/StreamedSoundState.h"
 #include "qt/Mp3FeedDecoder.h"
 #include "qt/PcmBuffer.h"
 #include "qt/PcmPlayback.h"
@@ -28,7 +29,8 @@ namespace qtplatform {
 // Mp3FeedDecoder in slices of at most a few milliseconds of the event thread, kept as PCM in memory (so any
 // position received so far can be played again) and played through a PcmPlayback.
 //
-// Phases follow platform::PlaybackState; events are posted to the event loop with the source's generation,
+// The start buffer, the wait and the end are the platform's StreamedSoundState, fed with the decoded length
+// and the output's draining; events are posted to the event loop with the source's generation,
 // so none runs inside a call of the logic and none of an earlier source (or after close()) is delivered.
 class QtSound : public platform::Sound {
 public:
@@ -54,8 +56,8 @@ public:
     void close() override;
 
     const std::string& url() const override { return m_url; }
-    platform::PlaybackPhase phase() const override { return m_state.phase(); }
-    int positionMs() const override;
+    platform::PlaybackPhase phase() const override { return m_stream.phase(); }
+    int positionMs() const override { return m_stream.positionMs(); }
     int loadedMs() const override;
     std::int64_t bytesLoaded() const override { return m_bytesLoaded; }
     std::int64_t bytesTotal() const override { return m_bytesTotal; }
@@ -85,15 +87,10 @@ private:
     void scheduleDecode();
     void decodeSlice();
     void finishDecoding();
-    bool fullyArrived() const { return m_decodeDone; }
-    bool hasBufferFor(int fromMs) const;
-    void startPlayingAt(int fromMs);
-    void enterLoading(int fromMs);
-    void tryToStartPlaying();
-    void onDrained();
+    void startOutputAt(int fromMs);
+    int heardMs() const;
     void reportTags();
     void fail(const std::string& error);
-    void reportPhase() { m_events.phaseIs(m_state.phase()); }
     void defer(std::function<void()> event);
     std::size_t readPcm(std::int16_t* out, std::size_t maxFrames);
     int framesToMs(std::int64_t frames) const;
@@ -103,11 +100,13 @@ private:
     std::weak_ptr<LiveSounds> m_live;
     PcmPlayback m_playback;
     platform::SoundEventRelay m_events{[this](std::function<void()> event) { defer(std::move(event)); }};
-    platform::PlaybackState m_state;
+    platform::StreamedSoundState m_stream{m_events,
+                                          {
+                                              .startAt = [this](int fromMs) { startOutputAt(fromMs); },
+                                              .halt = [this] { m_playback.halt(); },
+                                              .heardMs = [this] { return heardMs(); },
+                                          }};
     std::string m_url;
-    int m_startBufferMs = 0;
-    bool m_playRequested = false;
-    int m_waitFromMs = 0;
 
     std::unique_ptr<QNetworkReply, ReplyDeleter> m_reply;
     std::deque<QByteArray> m_pending;

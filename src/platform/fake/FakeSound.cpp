@@ -35,95 +35,22 @@ void FakeSound::load(const std::string& url, int startBufferMs) {
         auto found = registry->files.find(url);
         m_file = found != registry->files.end() ? found->second : registry->defaultFile;
     }
-    m_startBufferMs = std::max(0, startBufferMs);
     m_cancelled = false;
     m_downloading = true;
-    m_state.load();
-    // Loading, but not asked to play yet.
-    m_state.pause();
-    reportPhase();
+    m_stream.load(startBufferMs);
     updateTimer();
-}
-
-int FakeSound::positionMs() const {
-    if (m_state.phase() == PlaybackPhase::Loading && m_playRequested) {
-        return m_waitFromMs;
-    }
-    return m_state.positionMs();
-}
-
-bool FakeSound::hasBufferFor(int fromMs) const {
-    return isFullyLoaded() || m_loadedMs - fromMs >= m_startBufferMs;
 }
 
 void FakeSound::play(int fromMs) {
-    if (m_url.empty() || m_state.phase() == PlaybackPhase::Failed) {
+    if (m_url.empty()) {
         return;
     }
-    int target = std::max(0, fromMs);
-    if (isFullyLoaded()) {
-        target = std::min(target, m_loadedMs);
-    }
-    m_playRequested = true;
-    if (hasBufferFor(target)) {
-        startPlayingAt(target);
-    } else {
-        enterLoading(target);
-    }
-    reportPhase();
+    m_stream.play(fromMs);
     updateTimer();
 }
 
-void FakeSound::startPlayingAt(int fromMs) {
-    switch (m_state.phase()) {
-    case PlaybackPhase::Loading:
-        m_state.play();
-        m_state.loaded(m_loadedMs);
-        break;
-    case PlaybackPhase::Idle:
-        m_state.load();
-        m_state.loaded(m_loadedMs);
-        break;
-    case PlaybackPhase::Paused:
-    case PlaybackPhase::Ended:
-        m_state.setLength(m_loadedMs);
-        m_state.play();
-        break;
-    default:
-        break;
-    }
-    m_state.setPosition(fromMs);
-}
-
-void FakeSound::enterLoading(int fromMs) {
-    if (m_state.phase() != PlaybackPhase::Loading) {
-        m_state.load();
-    }
-    m_state.play();
-    m_state.setLength(m_loadedMs);
-    m_waitFromMs = fromMs;
-}
-
 void FakeSound::stop() {
-    const bool asked = m_playRequested;
-    m_playRequested = false;
-    switch (m_state.phase()) {
-    case PlaybackPhase::Loading:
-        if (!asked) {
-            m_state.reset();
-        } else {
-            m_state.pause();
-            m_state.loaded(m_loadedMs);
-            m_state.setPosition(m_waitFromMs);
-        }
-        break;
-    case PlaybackPhase::Playing:
-        m_state.pause();
-        break;
-    default:
-        break;
-    }
-    reportPhase();
+    m_stream.stop();
     updateTimer();
 }
 
@@ -137,19 +64,17 @@ void FakeSound::close() {
         }
     }
     m_downloading = false;
-    m_playRequested = false;
     m_url.clear();
-    m_loadedMs = 0;
     m_bytesLoaded = 0;
     m_bytesTotal = 0;
     m_tagsReported = false;
     m_tags = {};
-    m_state.reset();
+    m_stream.close();
     updateTimer();
 }
 
 double FakeSound::peakLeft() const {
-    if (m_state.phase() != PlaybackPhase::Playing) {
+    if (m_stream.phase() != PlaybackPhase::Playing) {
         return 0;
     }
     const double gain = m_pan > 0 ? 1 - m_pan : 1;
@@ -157,7 +82,7 @@ double FakeSound::peakLeft() const {
 }
 
 double FakeSound::peakRight() const {
-    if (m_state.phase() != PlaybackPhase::Playing) {
+    if (m_stream.phase() != PlaybackPhase::Playing) {
         return 0;
     }
     const double gain = m_pan < 0 ? 1 + m_pan : 1;
@@ -185,24 +110,16 @@ void FakeSound::completeDownload() {
         m_bytesTotal = m_file.bytesTotal();
     }
     setLoadedMs(m_file.lengthMs);
-    m_downloading = false;
-    tryToStartPlaying();
-    reportPhase();
+    finishDownload();
     updateTimer();
 }
 
 void FakeSound::failDownload(const std::string& error) {
-    if (m_url.empty() || m_state.phase() == PlaybackPhase::Failed) {
+    if (m_url.empty() || m_stream.phase() == PlaybackPhase::Failed) {
         return;
     }
     m_downloading = false;
-    m_playRequested = false;
-    if (m_state.phase() == PlaybackPhase::Idle) {
-        m_state.load();
-    }
-    m_state.fail();
-    m_events.failed(error);
-    reportPhase();
+    m_stream.fail(error);
     updateTimer();
 }
 
@@ -210,25 +127,30 @@ void FakeSound::cutDownload() {
     if (!m_downloading) {
         return;
     }
-    if (m_loadedMs == 0) {
+    if (m_stream.loadedMs() == 0) {
         failDownload("connection closed before any audio arrived");
         return;
     }
-    m_downloading = false;
     m_bytesTotal = m_bytesLoaded;
-    tryToStartPlaying();
-    reportPhase();
+    finishDownload();
     updateTimer();
 }
 
+void FakeSound::finishDownload() {
+    m_downloading = false;
+    m_stream.allArrived();
+}
+
 void FakeSound::step() {
+    // A sound that starts in this step is heard from the next one on.
+    const bool wasPlaying = m_stream.phase() == PlaybackPhase::Playing;
     downloadStep();
-    if (m_state.phase() == PlaybackPhase::Failed) {
+    if (m_stream.phase() == PlaybackPhase::Failed) {
         return;
     }
-    playStep();
-    tryToStartPlaying();
-    reportPhase();
+    if (wasPlaying) {
+        playStep();
+    }
     updateTimer();
 }
 
@@ -244,53 +166,36 @@ void FakeSound::downloadStep() {
         m_bytesTotal = m_file.bytesTotal();
     }
     const int arrived = m_file.downloadMsPerSecond * kStepMs / 1000;
-    setLoadedMs(std::min(m_file.lengthMs, m_loadedMs + std::max(1, arrived)));
-    if (m_loadedMs >= m_file.lengthMs) {
-        m_downloading = false;
+    setLoadedMs(std::min(m_file.lengthMs, m_stream.loadedMs() + std::max(1, arrived)));
+    if (m_stream.loadedMs() >= m_file.lengthMs) {
+        finishDownload();
     }
 }
 
 void FakeSound::setLoadedMs(int loadedMs) {
-    m_loadedMs = loadedMs;
     m_bytesLoaded =
         loadedMs >= m_file.lengthMs ? m_bytesTotal : m_bytesTotal * loadedMs / std::max(1, m_file.lengthMs);
-    if (m_state.phase() != PlaybackPhase::Idle) {
-        m_state.setLength(loadedMs);
-    }
     if (!m_tagsReported && loadedMs > 0) {
         m_tagsReported = true;
         m_tags = m_file.tags;
         m_events.tagsRead(m_tags);
     }
+    m_stream.audioArrived(loadedMs);
 }
 
 void FakeSound::playStep() {
-    if (m_state.phase() != PlaybackPhase::Playing) {
+    if (m_stream.phase() != PlaybackPhase::Playing) {
         return;
     }
-    const int next = m_state.positionMs() + kStepMs;
-    if (next < m_loadedMs) {
-        m_state.setPosition(next);
-        return;
-    }
-    if (isFullyLoaded()) {
-        m_state.setPosition(m_loadedMs);
-        m_state.end();
-        m_events.ended();
-        return;
-    }
-    // The play position caught up with the download: wait for another start buffer.
-    enterLoading(m_loadedMs);
-}
-
-void FakeSound::tryToStartPlaying() {
-    if (m_state.phase() == PlaybackPhase::Loading && m_playRequested && hasBufferFor(m_waitFromMs)) {
-        startPlayingAt(m_waitFromMs);
+    const int next = m_heardMs + kStepMs;
+    m_heardMs = std::min(next, m_stream.loadedMs());
+    if (next >= m_stream.loadedMs()) {
+        m_stream.ranDry(true);
     }
 }
 
 void FakeSound::updateTimer() {
-    const bool running = m_downloading || m_state.phase() == PlaybackPhase::Playing;
+    const bool running = m_downloading || m_stream.phase() == PlaybackPhase::Playing;
     if (running && !m_stepTimer) {
         m_stepTimer = m_clock.startTimer(kStepMs, true, [this] { step(); });
     } else if (!running && m_stepTimer) {

@@ -4,6 +4,7 @@
 #include "platform/PlaybackState.h"
 #include "platform/Sound.h"
 #include "platform/SoundEventRelay.h"
+#include "platform/StreamedSoundState.h"
 
 #include <cstdint>
 #include <functional>
@@ -32,9 +33,9 @@ struct FakeSoundFile {
 };
 
 // A streamed MP3 simulated on the virtual clock, following the contract of platform::Sound. Every kStepMs the
-// download moves on by its file's rate and a playing sound by kStepMs of audio; the sound waits in Loading
-// until startBufferMs beyond the play position have arrived, and ends at the file's length. Events are queued
-// and delivered from the clock, never inside a call the logic makes.
+// download moves on by its file's rate and a playing sound by kStepMs of audio; the start buffer, the wait and
+// the end are the platform's StreamedSoundState, as in the real engine. Events are queued and delivered from
+// the clock, never inside a call the logic makes.
 class FakeSound : public platform::Sound {
 public:
     static constexpr int kStepMs = 100;
@@ -50,9 +51,9 @@ public:
     void close() override;
 
     const std::string& url() const override { return m_url; }
-    platform::PlaybackPhase phase() const override { return m_state.phase(); }
-    int positionMs() const override;
-    int loadedMs() const override { return m_loadedMs; }
+    platform::PlaybackPhase phase() const override { return m_stream.phase(); }
+    int positionMs() const override { return m_stream.positionMs(); }
+    int loadedMs() const override { return m_stream.loadedMs(); }
     std::int64_t bytesLoaded() const override { return m_bytesLoaded; }
     std::int64_t bytesTotal() const override { return m_bytesTotal; }
     double peakLeft() const override;
@@ -74,7 +75,7 @@ public:
     bool isDownloading() const { return m_downloading; }
     bool wasCancelled() const { return m_cancelled; }
     bool isFullyLoaded() const { return m_bytesTotal > 0 && m_bytesLoaded == m_bytesTotal; }
-    int startBufferMs() const { return m_startBufferMs; }
+    int startBufferMs() const { return m_stream.startBufferMs(); }
 
 private:
     void step();
@@ -82,24 +83,24 @@ private:
     void downloadStep();
     void setLoadedMs(int loadedMs);
     void playStep();
-    void tryToStartPlaying();
-    void enterLoading(int fromMs);
-    void startPlayingAt(int fromMs);
-    bool hasBufferFor(int fromMs) const;
-    void reportPhase() { m_events.phaseIs(m_state.phase()); }
+    void finishDownload();
     void defer(std::function<void()> event);
     void flush();
 
     platform::Clock& m_clock;
     std::weak_ptr<Registry> m_registry;
     platform::SoundEventRelay m_events{[this](std::function<void()> event) { defer(std::move(event)); }};
-    platform::PlaybackState m_state;
+    // Where the simulated output is; it moves on by kStepMs a step while the sound plays, and halting it
+    // needs nothing, since a step moves it only then.
+    int m_heardMs = 0;
+    platform::StreamedSoundState m_stream{m_events,
+                                          {
+                                              .startAt = [this](int fromMs) { m_heardMs = fromMs; },
+                                              .halt = [] {},
+                                              .heardMs = [this] { return m_heardMs; },
+                                          }};
     std::string m_url;
     FakeSoundFile m_file;
-    int m_startBufferMs = 0;
-    int m_waitFromMs = 0;
-    bool m_playRequested = false;
-    int m_loadedMs = 0;
     std::int64_t m_bytesLoaded = 0;
     std::int64_t m_bytesTotal = 0;
     bool m_downloading = false;
