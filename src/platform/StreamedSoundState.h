@@ -10,8 +10,8 @@ namespace platform {
 
 // The rules of one streamed sound (the start buffer, the position it waits at, stopping, running dry and the
 // end), written once for every Sound implementation. The implementation downloads and decodes; it feeds this
-// how much audio has been decoded, when the whole file is in and when its output ran dry, and this decides the
-// phase, reports it through the sound's relay and tells the output when to start and halt.
+// how much audio has been decoded, when the whole file is in and when its output ran dry, and this decides
+// the phase, reports it through the sound's relay and tells the output when to start and halt.
 //
 // Every call is made on the event thread. Each call that can change the phase reports it before it returns
 // (the relay delivers later).
@@ -42,8 +42,8 @@ public:
     void audioArrived(int loadedMs);
     // Nothing more will arrive: what has been decoded is the whole file.
     void allArrived();
-    // The output has handed out all it had; `heardAll` when that was every decoded sample. With the whole file
-    // in, the sound ends; otherwise it waits for another start buffer from where it is.
+    // The output has handed out all it had; `heardAll` when that was every decoded sample. With the whole
+    // file in, the sound ends; otherwise it waits for another start buffer from where it is.
     void ranDry(bool heardAll);
     // The source cannot be fetched or decoded: Failed, until the next load().
     void fail(const std::string& error);

@@ -33,9 +33,9 @@ struct FakeSoundFile {
 };
 
 // A streamed MP3 simulated on the virtual clock, following the contract of platform::Sound. Every kStepMs the
-// download moves on by its file's rate and a playing sound by kStepMs of audio; the start buffer, the wait and
-// the end are the platform's StreamedSoundState, as in the real engine. Events are queued and delivered from
-// the clock, never inside a call the logic makes.
+// download moves on by its file's rate and a playing sound by kStepMs of audio; the start buffer, the wait
+// and the end are the platform's StreamedSoundState, as in the real engine. Events are queued and delivered
+// from the clock, never inside a call the logic makes.
 class FakeSound : public platform::Sound {
 public:
     static constexpr int kStepMs = 100;
