@@ -166,9 +166,13 @@ void FakeSound::downloadStep() {
         m_bytesTotal = m_file.bytesTotal();
     }
     const int arrived = m_file.downloadMsPerSecond * kStepMs / 1000;
-    setLoadedMs(std::min(m_file.lengthMs, m_stream.loadedMs() + std::max(1, arrived)));
+    const bool cuts = m_file.cutAtMs > 0 && m_file.cutAtMs < m_file.lengthMs;
+    const int lastMs = cuts ? m_file.cutAtMs : m_file.lengthMs;
+    setLoadedMs(std::min(lastMs, m_stream.loadedMs() + std::max(1, arrived)));
     if (m_stream.loadedMs() >= m_file.lengthMs) {
         finishDownload();
+    } else if (cuts && m_stream.loadedMs() >= m_file.cutAtMs) {
+        cutDownload();
     }
 }
 

@@ -28,6 +28,8 @@ struct FakeSoundFile {
     double peakRight = 0.5;
     // The download fails at its first step with this error (an HTTP 404, say) when not empty.
     std::string failure;
+    // The connection drops once this much audio has arrived (0: never), as cutDownload() does.
+    int cutAtMs = 0;
 
     std::int64_t bytesTotal() const { return bytesPerSecondOfAudio * lengthMs / 1000; }
 };
