@@ -223,11 +223,7 @@ void QtSound::decodeSlice() {
             m_pcm.append(samples, frames);
             if (loadedMs() >= kMaxLengthMs) {
                 // Long enough: the rest is left unfetched and the sound ends here.
-                cancelDownload();
-                m_pending.clear();
-                m_downloadDone = true;
-                m_bytesTotal = m_bytesLoaded;
-                finishDecoding();
+                endWithWhatIsDecoded();
                 waiting = true;
             }
             break;
@@ -237,11 +233,7 @@ void QtSound::decodeSlice() {
                 return;
             }
             // Damage after some audio: what came before it plays, as from a truncated file.
-            cancelDownload();
-            m_pending.clear();
-            m_downloadDone = true;
-            m_bytesTotal = m_bytesLoaded;
-            finishDecoding();
+            endWithWhatIsDecoded();
             waiting = true;
             break;
         case Mp3FeedDecoder::Result::NeedMore:
@@ -280,6 +272,14 @@ void QtSound::decodeSlice() {
         }
         m_stream.audioArrived(loadedMs());
     }
+}
+
+void QtSound::endWithWhatIsDecoded() {
+    cancelDownload();
+    m_pending.clear();
+    m_downloadDone = true;
+    m_bytesTotal = m_bytesLoaded;
+    finishDecoding();
 }
 
 void QtSound::finishDecoding() {

@@ -87,6 +87,8 @@ private:
     void scheduleDecode();
     void decodeSlice();
     void finishDecoding();
+    // The file is what has been decoded so far: nothing more is fetched.
+    void endWithWhatIsDecoded();
     void startOutputAt(int fromMs);
     int heardMs() const;
     void reportTags();
