@@ -13,6 +13,13 @@ void fillStreamFields(stage::Clip& clip) {
     }
 }
 
+void appendWallFields(std::vector<stage::ControlRequirement>& needs, WallKind kind) {
+    if (kind == WallKind::Stream) {
+        needs.push_back({"stream", stage::ControlKind::Value, {1, 1}});
+        needs.push_back({"stream_nm", stage::ControlKind::Value, {1, 1}});
+    }
+}
+
 CommentsWall::CommentsWall(stage::Clip& owner, WallKind kind)
     : m_owner(owner), m_kind(kind), m_refresh(owner) {}
 

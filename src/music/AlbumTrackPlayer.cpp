@@ -1,7 +1,6 @@
 #include "music/AlbumTrackPlayer.h"
 
 #include "identity/SharedValues.h"
-#include "music/LevelMeters.h"
 #include "music/MediaAddresses.h"
 #include "music/MusicFeeds.h"
 #include "music/SongFeed.h"
@@ -14,7 +13,7 @@ constexpr const char* kPlaying = "playing";
 
 } // namespace
 
-AlbumTrackPlayer::AlbumTrackPlayer() : m_player(*this, kPauseLookFrame), m_volume(*this) {
+AlbumTrackPlayer::AlbumTrackPlayer() : m_player(*this, kPauseLookFrame), m_parts(*this) {
     onFrame(1, [this] { frameOpen(); });
     onFrame(PlayerCore::kRestartLabel, [this] { frameRestart(); });
     onFrame(kPlaying, [this] { framePlaying(); });
@@ -23,31 +22,23 @@ AlbumTrackPlayer::AlbumTrackPlayer() : m_player(*this, kPauseLookFrame), m_volum
         // The album plays through and goes on to the first track after the last.
         .songEnded = [this] { m_player.goNext(); },
         .rowTaken = [this](const SongEntry& row) { setText("status_txt", row.label); },
-        .refresh = [this](platform::Sound* sound) { refreshParts(sound); },
+        .refresh = [this](platform::Sound* sound) { m_parts.refresh(sound); },
         .tagsRead = {},
     });
 }
 
 std::vector<stage::ControlRequirement> AlbumTrackPlayer::requiredControls() {
     using stage::ControlKind;
+    constexpr stage::FrameRange kAllFrames{1, 3};
     std::vector<stage::ControlRequirement> needs = {
-        {"list", ControlKind::List, {1, 3}},
-        {"playBtn", ControlKind::Clip, {1, 3}},
-        {"nextBtn", ControlKind::Button, {1, 3}},
-        {"previousBtn", ControlKind::Button, {1, 3}},
-        {"status_txt", ControlKind::Text, {1, 3}},
-        {"displayTime", ControlKind::Text, {1, 3}},
-        {"displayFullTime", ControlKind::Text, {1, 3}},
-        {"trackScrubber", ControlKind::Clip, {1, 3}},
-        {"volumeSlider", ControlKind::Clip, {1, 3}},
-        {"art_alb", ControlKind::Text, {1, 3}},
-        {"art_nam", ControlKind::Text, {1, 3}},
-        {"art_id", ControlKind::Value, {1, 3}},
-        {"thepath", ControlKind::Value, {1, 3}},
+        {"status_txt", ControlKind::Text, kAllFrames}, {"art_alb", ControlKind::Text, kAllFrames},
+        {"art_nam", ControlKind::Text, kAllFrames},    {"art_id", ControlKind::Value, kAllFrames},
+        {"thepath", ControlKind::Value, kAllFrames},
     };
-    for (const char* meter :
-         {"eqBarLeft1", "eqBarLeft2", "eqBarLeft3", "eqBarRight1", "eqBarRight2", "eqBarRight3"}) {
-        needs.push_back({meter, ControlKind::Clip, {1, 3}});
+    const auto shared = {PlayerCore::requiredControls(kAllFrames),
+                         MetersAndVolume::requiredControls(kAllFrames)};
+    for (const auto& part : shared) {
+        needs.insert(needs.end(), part.begin(), part.end());
     }
     return needs;
 }
@@ -64,7 +55,7 @@ void AlbumTrackPlayer::frameOpen() {
         setText("art_nam", values->get(identity::keys::GlobalUsername2_A));
         setText("art_id", values->get(identity::keys::GlobalUsername3_A));
     }
-    m_volume.setUp();
+    m_parts.setUp();
     auto* client = provided<net::ServiceClient>();
     if (!client) {
         log("AlbumTrackPlayer: no service client; the player stays silent");
@@ -107,16 +98,8 @@ void AlbumTrackPlayer::framePlaying() {
     stop();
     m_player.startSong();
     m_player.listen();
-    m_volume.setUp();
+    m_parts.setUp();
     m_player.listenToNextAndPrevious();
-}
-
-void AlbumTrackPlayer::refreshParts(platform::Sound* sound) {
-    LevelMeters::show(*this, sound ? sound->peakLeft() : 0, sound ? sound->peakRight() : 0);
-    const double volume = m_volume.volume();
-    if (sound) {
-        sound->setVolume(volume);
-    }
 }
 
 } // namespace music

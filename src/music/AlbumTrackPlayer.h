@@ -1,7 +1,7 @@
 #pragma once
 
+#include "music/MetersAndVolume.h"
 #include "music/PlayerCore.h"
-#include "music/VolumeSlider.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 
@@ -36,10 +36,9 @@ private:
     void framePlaying();
 
     void feedArrived(const std::string& body);
-    void refreshParts(platform::Sound* sound);
 
     PlayerCore m_player;
-    VolumeSlider m_volume;
+    MetersAndVolume m_parts;
 };
 
 } // namespace music

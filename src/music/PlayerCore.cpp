@@ -36,6 +36,16 @@ PlayerCore::PlayerCore(stage::Clip& owner, int pauseLookFrame)
 
 PlayerCore::~PlayerCore() = default;
 
+std::vector<stage::ControlRequirement> PlayerCore::requiredControls(stage::FrameRange frames) {
+    using stage::ControlKind;
+    return {
+        {"list", ControlKind::List, frames},          {"playBtn", ControlKind::Clip, frames},
+        {"nextBtn", ControlKind::Button, frames},     {"previousBtn", ControlKind::Button, frames},
+        {"displayTime", ControlKind::Text, frames},   {"displayFullTime", ControlKind::Text, frames},
+        {"trackScrubber", ControlKind::Clip, frames},
+    };
+}
+
 std::vector<stage::ControlRequirement> PlayerCore::scrubberControls() {
     using stage::ControlKind;
     return {

@@ -55,6 +55,9 @@ public:
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
+    // The controls above, for an owner that shows them all on the same frames and listens to Next and
+    // Previous.
+    static std::vector<stage::ControlRequirement> requiredControls(stage::FrameRange frames);
     // What the clip placed as `trackScrubber` must hold.
     static std::vector<stage::ControlRequirement> scrubberControls();
 

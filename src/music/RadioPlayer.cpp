@@ -1,7 +1,6 @@
 #include "music/RadioPlayer.h"
 
 #include "identity/SharedValues.h"
-#include "music/LevelMeters.h"
 #include "music/MediaAddresses.h"
 #include "music/MusicFeeds.h"
 #include "music/PlayReport.h"
@@ -15,7 +14,7 @@ constexpr const char* kPlaying = "playing";
 
 } // namespace
 
-RadioPlayer::RadioPlayer() : m_player(*this, 2), m_volume(*this) {
+RadioPlayer::RadioPlayer() : m_player(*this, 2), m_parts(*this) {
     onFrame(1, [this] { frameOpen(); });
     onFrame(PlayerCore::kRestartLabel, [this] { frameRestart(); });
     onFrame(kPlaying, [this] { framePlaying(); });
@@ -24,33 +23,24 @@ RadioPlayer::RadioPlayer() : m_player(*this, 2), m_volume(*this) {
         // The radio plays its list through again and again.
         .songEnded = [this] { m_player.goNext(); },
         .rowTaken = [this](const SongEntry& row) { showRow(row); },
-        .refresh = [this](platform::Sound* sound) { refreshParts(sound); },
+        .refresh = [this](platform::Sound* sound) { m_parts.refresh(sound); },
         .tagsRead = {},
     });
 }
 
 std::vector<stage::ControlRequirement> RadioPlayer::requiredControls() {
     using stage::ControlKind;
+    constexpr stage::FrameRange kAllFrames{1, 3};
     std::vector<stage::ControlRequirement> needs = {
-        {"list", ControlKind::List, {1, 3}},
-        {"playBtn", ControlKind::Clip, {1, 3}},
-        {"nextBtn", ControlKind::Button, {1, 3}},
-        {"previousBtn", ControlKind::Button, {1, 3}},
-        {"status_txt", ControlKind::Text, {1, 3}},
-        {"displayTime", ControlKind::Text, {1, 3}},
-        {"displayFullTime", ControlKind::Text, {1, 3}},
-        {"trackScrubber", ControlKind::Clip, {1, 3}},
-        {"volumeSlider", ControlKind::Clip, {1, 3}},
-        {"art_nam", ControlKind::Text, {1, 3}},
-        {"songN", ControlKind::Value, {1, 3}},
-        {"songID", ControlKind::Value, {1, 3}},
-        {"id_artist", ControlKind::Value, {1, 3}},
-        {"streamID", ControlKind::Value, {1, 3}},
-        {"songInfoClip", ControlKind::Clip, {1, 3}},
+        {"status_txt", ControlKind::Text, kAllFrames},   {"art_nam", ControlKind::Text, kAllFrames},
+        {"songN", ControlKind::Value, kAllFrames},       {"songID", ControlKind::Value, kAllFrames},
+        {"id_artist", ControlKind::Value, kAllFrames},   {"streamID", ControlKind::Value, kAllFrames},
+        {"songInfoClip", ControlKind::Clip, kAllFrames},
     };
-    for (const char* meter :
-         {"eqBarLeft1", "eqBarLeft2", "eqBarLeft3", "eqBarRight1", "eqBarRight2", "eqBarRight3"}) {
-        needs.push_back({meter, ControlKind::Clip, {1, 3}});
+    const auto shared = {PlayerCore::requiredControls(kAllFrames),
+                         MetersAndVolume::requiredControls(kAllFrames)};
+    for (const auto& part : shared) {
+        needs.insert(needs.end(), part.begin(), part.end());
     }
     return needs;
 }
@@ -76,7 +66,7 @@ void RadioPlayer::frameOpen() {
     if (auto* values = provided<identity::SharedValues>()) {
         setText("art_nam", values->get(identity::keys::GlobalUsername2_A));
     }
-    m_volume.setUp();
+    m_parts.setUp();
     auto* client = provided<net::ServiceClient>();
     if (!client) {
         log("RadioPlayer: no service client; the radio stays silent");
@@ -140,21 +130,13 @@ void RadioPlayer::framePlaying() {
     stop();
     m_player.startSong();
     m_player.listen();
-    m_volume.setUp();
+    m_parts.setUp();
     m_player.listenToNextAndPrevious();
 }
 
 void RadioPlayer::showRow(const SongEntry& row) {
     m_artistId = row.SID;
     setText("status_txt", row.label);
-}
-
-void RadioPlayer::refreshParts(platform::Sound* sound) {
-    LevelMeters::show(*this, sound ? sound->peakLeft() : 0, sound ? sound->peakRight() : 0);
-    const double volume = m_volume.volume();
-    if (sound) {
-        sound->setVolume(volume);
-    }
 }
 
 } // namespace music

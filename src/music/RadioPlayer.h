@@ -1,7 +1,7 @@
 #pragma once
 
+#include "music/MetersAndVolume.h"
 #include "music/PlayerCore.h"
-#include "music/VolumeSlider.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 
@@ -38,10 +38,9 @@ private:
     void feedArrived(const std::string& body);
     void showFirstSong(const SongFeed& feed);
     void showRow(const SongEntry& row);
-    void refreshParts(platform::Sound* sound);
 
     PlayerCore m_player;
-    VolumeSlider m_volume;
+    MetersAndVolume m_parts;
     // The artist id of the song to play: `SID` of its row.
     std::string m_artistId;
 };

@@ -9,6 +9,11 @@ void ClipRegistry::add(const std::string& className, Factory factory,
     m_entries[className] = Entry{std::move(factory), std::move(requirements), std::move(labels)};
 }
 
+void ClipRegistry::addPart(const std::string& className, std::vector<ControlRequirement> requirements) {
+    add(
+        className, [] { return std::make_shared<Clip>(); }, std::move(requirements));
+}
+
 std::shared_ptr<Clip> ClipRegistry::create(const std::string& className) const {
     auto it = m_entries.find(className);
     return it == m_entries.end() ? nullptr : it->second.factory();

@@ -38,6 +38,8 @@ public:
     }
     void add(const std::string& className, Factory factory, std::vector<ControlRequirement> requirements,
              std::vector<std::string> labels = {});
+    // A part of a clip that only its owner drives: a plain clip whose layout must hold what the owner reads.
+    void addPart(const std::string& className, std::vector<ControlRequirement> requirements);
 
     bool contains(const std::string& className) const { return m_entries.count(className) != 0; }
     std::shared_ptr<Clip> create(const std::string& className) const;

@@ -1,23 +1,30 @@
-#include "community/RadioCommentsList.h"
+#include "community/CommentsList.h"
 
 namespace community {
 
-RadioCommentsList::RadioCommentsList() : m_wall(*this, WallKind::Radio) {
+CommentsList::CommentsList(WallKind kind) : m_wall(*this, kind) {
     onFrame(1, [this] { frameOpen(); });
     onFrame("collapsed", [this] { frameCollapsed(); });
 }
 
-std::vector<stage::ControlRequirement> RadioCommentsList::requiredControls() {
+std::vector<stage::ControlRequirement> CommentsList::requiredControls(WallKind kind) {
     using stage::ControlKind;
     std::vector<stage::ControlRequirement> needs = {
         {"comm_txt", ControlKind::Text, {1, 1}},   {"sbar2", ControlKind::ScrollBar, {1, 1}},
         {"timer_txt2", ControlKind::Text, {1, 1}}, {"clse", ControlKind::Button, {1, 1}},
         {"theopen", ControlKind::Button, {2, 2}},
     };
+    appendWallFields(needs, kind);
     return needs;
 }
 
-void RadioCommentsList::frameOpen() {
+void CommentsList::registerAs(stage::ClipRegistry& registry, const std::string& className, WallKind kind) {
+    registry.add(
+        className, [kind] { return std::make_shared<CommentsList>(kind); }, requiredControls(kind),
+        requiredLabels());
+}
+
+void CommentsList::frameOpen() {
     stop();
     m_wall.open();
     onClick("clse", [this] {
@@ -26,7 +33,7 @@ void RadioCommentsList::frameOpen() {
     });
 }
 
-void RadioCommentsList::frameCollapsed() {
+void CommentsList::frameCollapsed() {
     stop();
     onClick("theopen", [this] { gotoAndStop(1); });
 }
