@@ -69,10 +69,10 @@ void registerArtistAppClips(stage::ClipRegistry& registry) {
     music::registerSharedParts(registry);
     registry.addPart("RadioSongInfo", music::RadioPlayer::songInfoControls());
     registry.addPart("RadioCredits", music::RadioPlayer::creditControls());
-    community::CommentsList::registerAs(registry, "RadioCommentsList", community::WallKind::Radio);
-    community::CommentForm::registerAs(registry, "RadioCommentForm", community::WallKind::Radio);
-    community::CommentsList::registerAs(registry, "StreamCommentsList", community::WallKind::Stream);
-    community::CommentForm::registerAs(registry, "StreamCommentForm", community::WallKind::Stream);
+    registry.addVariant<community::CommentsList>("RadioCommentsList", community::WallKind::Radio);
+    registry.addVariant<community::CommentForm>("RadioCommentForm", community::WallKind::Radio);
+    registry.addVariant<community::CommentsList>("StreamCommentsList", community::WallKind::Stream);
+    registry.addVariant<community::CommentForm>("StreamCommentForm", community::WallKind::Stream);
     registry.add<video::VideoSectionScreen>("VideoSectionScreen");
     registry.add<video::StreamInfoScreen>("StreamInfoScreen");
     registry.add<video::StreamViewScreen>("StreamViewScreen");

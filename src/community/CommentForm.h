@@ -10,13 +10,12 @@
 namespace community {
 
 // The form that posts one comment to a wall and thanks the fan with a five-second countdown. The layout
-// picks the wall by the class it names: each wall registers this class under its own name.
+// picks the wall by the class it names: each wall registers this class under its own name (addVariant).
 class CommentForm : public stage::Clip {
 public:
     explicit CommentForm(WallKind kind);
     static std::vector<stage::ControlRequirement> requiredControls(WallKind kind);
     static std::vector<std::string> requiredLabels() { return {"writing", "thanks", "closed"}; }
-    static void registerAs(stage::ClipRegistry& registry, const std::string& className, WallKind kind);
 
 private:
     CommentPoster m_poster;

@@ -9,19 +9,16 @@ CommentsList::CommentsList(WallKind kind) : m_wall(*this, kind) {
 
 std::vector<stage::ControlRequirement> CommentsList::requiredControls(WallKind kind) {
     using stage::ControlKind;
-    std::vector<stage::ControlRequirement> needs = {
-        {"comm_txt", ControlKind::Text, {1, 1}},   {"sbar2", ControlKind::ScrollBar, {1, 1}},
-        {"timer_txt2", ControlKind::Text, {1, 1}}, {"clse", ControlKind::Button, {1, 1}},
-        {"theopen", ControlKind::Button, {2, 2}},
-    };
-    appendWallFields(needs, kind);
-    return needs;
-}
-
-void CommentsList::registerAs(stage::ClipRegistry& registry, const std::string& className, WallKind kind) {
-    registry.add(
-        className, [kind] { return std::make_shared<CommentsList>(kind); }, requiredControls(kind),
-        requiredLabels());
+    return stage::joinRequirements({
+        {
+            {"comm_txt", ControlKind::Text, {1, 1}},
+            {"sbar2", ControlKind::ScrollBar, {1, 1}},
+            {"timer_txt2", ControlKind::Text, {1, 1}},
+            {"clse", ControlKind::Button, {1, 1}},
+            {"theopen", ControlKind::Button, {2, 2}},
+        },
+        wallFields(kind),
+    });
 }
 
 void CommentsList::frameOpen() {

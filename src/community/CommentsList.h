@@ -10,13 +10,12 @@
 namespace community {
 
 // A comments wall's list: open on frame 1, refreshing every three seconds; collapsed on frame 2. The layout
-// picks the wall by the class it names: each wall registers this class under its own name.
+// picks the wall by the class it names: each wall registers this class under its own name (addVariant).
 class CommentsList : public stage::Clip {
 public:
     explicit CommentsList(WallKind kind);
     static std::vector<stage::ControlRequirement> requiredControls(WallKind kind);
     static std::vector<std::string> requiredLabels() { return {"collapsed"}; }
-    static void registerAs(stage::ClipRegistry& registry, const std::string& className, WallKind kind);
 
     const CommentsWall& wall() const { return m_wall; }
 

@@ -13,11 +13,11 @@ void fillStreamFields(stage::Clip& clip) {
     }
 }
 
-void appendWallFields(std::vector<stage::ControlRequirement>& needs, WallKind kind) {
-    if (kind == WallKind::Stream) {
-        needs.push_back({"stream", stage::ControlKind::Value, {1, 1}});
-        needs.push_back({"stream_nm", stage::ControlKind::Value, {1, 1}});
+std::vector<stage::ControlRequirement> wallFields(WallKind kind) {
+    if (kind != WallKind::Stream) {
+        return {};
     }
+    return {{"stream", stage::ControlKind::Value, {1, 1}}, {"stream_nm", stage::ControlKind::Value, {1, 1}}};
 }
 
 CommentsWall::CommentsWall(stage::Clip& owner, WallKind kind)

@@ -48,6 +48,6 @@ private:
 void fillStreamFields(stage::Clip& clip);
 // What a clip of the wall holds besides its own controls: for the stream wall, the stream's id and name,
 // filled on frame 1 from the stream screen's choice (only the name is sent).
-void appendWallFields(std::vector<stage::ControlRequirement>& needs, WallKind kind);
+std::vector<stage::ControlRequirement> wallFields(WallKind kind);
 
 } // namespace community

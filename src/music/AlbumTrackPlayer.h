@@ -1,7 +1,6 @@
 #pragma once
 
-#include "music/MetersAndVolume.h"
-#include "music/PlayerCore.h"
+#include "music/LoopingPlayer.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 
@@ -26,19 +25,17 @@ public:
 
     AlbumTrackPlayer();
     static std::vector<stage::ControlRequirement> requiredControls();
-    static std::vector<std::string> requiredLabels();
+    static std::vector<std::string> requiredLabels() { return LoopingPlayer::requiredLabels(); }
 
-    const PlayerCore& player() const { return m_player; }
+    const PlayerCore& player() const { return m_player.core(); }
 
 private:
     void frameOpen();
     void frameRestart();
-    void framePlaying();
 
     void feedArrived(const std::string& body);
 
-    PlayerCore m_player;
-    MetersAndVolume m_parts;
+    LoopingPlayer m_player;
 };
 
 } // namespace music

@@ -8,45 +8,31 @@
 #include "net/ServiceClient.h"
 
 namespace music {
-namespace {
 
-constexpr const char* kPlaying = "playing";
-
-} // namespace
-
-RadioPlayer::RadioPlayer() : m_player(*this, 2), m_parts(*this) {
+RadioPlayer::RadioPlayer()
+    : m_player(*this, 2,
+               {
+                   .restartFrame = [this] { frameRestart(); },
+                   .rowTaken = [this](const SongEntry& row) { showRow(row); },
+               }) {
     onFrame(1, [this] { frameOpen(); });
-    onFrame(PlayerCore::kRestartLabel, [this] { frameRestart(); });
-    onFrame(kPlaying, [this] { framePlaying(); });
-    m_player.setHooks({
-        .restartFrame = [this] { frameRestart(); },
-        // The radio plays its list through again and again.
-        .songEnded = [this] { m_player.goNext(); },
-        .rowTaken = [this](const SongEntry& row) { showRow(row); },
-        .refresh = [this](platform::Sound* sound) { m_parts.refresh(sound); },
-        .tagsRead = {},
-    });
 }
 
 std::vector<stage::ControlRequirement> RadioPlayer::requiredControls() {
     using stage::ControlKind;
     constexpr stage::FrameRange kAllFrames{1, 3};
-    std::vector<stage::ControlRequirement> needs = {
-        {"status_txt", ControlKind::Text, kAllFrames},   {"art_nam", ControlKind::Text, kAllFrames},
-        {"songN", ControlKind::Value, kAllFrames},       {"songID", ControlKind::Value, kAllFrames},
-        {"id_artist", ControlKind::Value, kAllFrames},   {"streamID", ControlKind::Value, kAllFrames},
-        {"songInfoClip", ControlKind::Clip, kAllFrames},
-    };
-    const auto shared = {PlayerCore::requiredControls(kAllFrames),
-                         MetersAndVolume::requiredControls(kAllFrames)};
-    for (const auto& part : shared) {
-        needs.insert(needs.end(), part.begin(), part.end());
-    }
-    return needs;
-}
-
-std::vector<std::string> RadioPlayer::requiredLabels() {
-    return {PlayerCore::kRestartLabel, kPlaying};
+    return stage::joinRequirements({
+        LoopingPlayer::requiredControls(kAllFrames),
+        {
+            {"status_txt", ControlKind::Text, kAllFrames},
+            {"art_nam", ControlKind::Text, kAllFrames},
+            {"songN", ControlKind::Value, kAllFrames},
+            {"songID", ControlKind::Value, kAllFrames},
+            {"id_artist", ControlKind::Value, kAllFrames},
+            {"streamID", ControlKind::Value, kAllFrames},
+            {"songInfoClip", ControlKind::Clip, kAllFrames},
+        },
+    });
 }
 
 std::vector<stage::ControlRequirement> RadioPlayer::songInfoControls() {
@@ -66,7 +52,6 @@ void RadioPlayer::frameOpen() {
     if (auto* values = provided<identity::SharedValues>()) {
         setText("art_nam", values->get(identity::keys::GlobalUsername2_A));
     }
-    m_parts.setUp();
     auto* client = provided<net::ServiceClient>();
     if (!client) {
         log("RadioPlayer: no service client; the radio stays silent");
@@ -86,19 +71,19 @@ void RadioPlayer::feedArrived(const std::string& body) {
         return;
     }
     showFirstSong(*feed);
-    m_player.setRows(feed->radioRows());
-    m_player.selectRow(0);
-    gotoAndStop(kPlaying);
+    m_player.core().setRows(feed->radioRows());
+    m_player.core().selectRow(0);
+    gotoAndStop(LoopingPlayer::kPlayingLabel);
 }
 
 void RadioPlayer::showFirstSong(const SongFeed& feed) {
     const std::string title = feed.firstValue("songTitle");
     const std::string artist = feed.firstValue("songArtist");
     m_artistId = feed.firstValue("songArtistID");
-    m_player.setTrackToPlay(title);
+    m_player.core().setTrackToPlay(title);
     auto* client = provided<net::ServiceClient>();
     if (client) {
-        m_player.setSongAddress(media::radioSong(client->hosts(), title, m_artistId));
+        m_player.core().setSongAddress(media::radioSong(client->hosts(), title, m_artistId));
     }
     setText("status_txt", title + " - " + artist);
     setText("id_artist", m_artistId);
@@ -122,16 +107,9 @@ void RadioPlayer::frameRestart() {
     if (!client) {
         return;
     }
-    m_player.setSongAddress(media::radioSong(client->hosts(), m_player.trackToPlay(), m_artistId));
-    PlayReport::sendRadio(*client, m_player.trackToPlay(), m_artistId);
-}
-
-void RadioPlayer::framePlaying() {
-    stop();
-    m_player.startSong();
-    m_player.listen();
-    m_parts.setUp();
-    m_player.listenToNextAndPrevious();
+    m_player.core().setSongAddress(
+        media::radioSong(client->hosts(), m_player.core().trackToPlay(), m_artistId));
+    PlayReport::sendRadio(*client, m_player.core().trackToPlay(), m_artistId);
 }
 
 void RadioPlayer::showRow(const SongEntry& row) {

@@ -4,6 +4,15 @@
 
 namespace stage {
 
+std::vector<ControlRequirement>
+joinRequirements(std::initializer_list<std::vector<ControlRequirement>> parts) {
+    std::vector<ControlRequirement> joined;
+    for (const auto& part : parts) {
+        joined.insert(joined.end(), part.begin(), part.end());
+    }
+    return joined;
+}
+
 void ClipRegistry::add(const std::string& className, Factory factory,
                        std::vector<ControlRequirement> requirements, std::vector<std::string> labels) {
     m_entries[className] = Entry{std::move(factory), std::move(requirements), std::move(labels)};
