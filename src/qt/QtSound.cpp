@@ -45,7 +45,7 @@ QtSound::QtSound(QNetworkAccessManager& network, QtSoundControl& control, std::w
     QObject::connect(m_decodeTimer.get(), &QTimer::timeout, m_context.get(), [this] { decodeSlice(); });
     m_playback.setCallbacks({
         .read = [this](std::int16_t* out, std::size_t maxFrames) { return readPcm(out, maxFrames); },
-        .onDrained = [this] { m_stream.ranDry(m_cursorFrame >= m_pcm.frames()); },
+        .onDrained = [this] { stream().ranDry(m_cursorFrame >= m_pcm.frames()); },
         .onSwitchedOff = [this] { stop(); },
     });
     if (auto sounds = m_live.lock()) {
@@ -54,7 +54,7 @@ QtSound::QtSound(QNetworkAccessManager& network, QtSoundControl& control, std::w
 }
 
 QtSound::~QtSound() {
-    m_events.setEvents({});
+    setEvents({});
     close();
     if (auto sounds = m_live.lock()) {
         sounds->erase(std::remove(sounds->begin(), sounds->end(), this), sounds->end());
@@ -66,7 +66,7 @@ void QtSound::load(const std::string& url, int startBufferMs) {
     if (url.empty()) {
         return;
     }
-    m_url = url;
+    beginSource(url);
     const QUrl source(QString::fromStdString(url));
     if (!isHttpUrl(source)) {
         fail("only http and https sources play: " + url);
@@ -78,35 +78,19 @@ void QtSound::load(const std::string& url, int startBufferMs) {
         return;
     }
     startDownload();
-    m_stream.load(startBufferMs);
-}
-
-void QtSound::play(int fromMs) {
-    if (!m_url.empty()) {
-        m_stream.play(fromMs);
-    }
-}
-
-void QtSound::stop() {
-    m_stream.stop();
+    stream().load(startBufferMs);
 }
 
 void QtSound::close() {
-    m_events.newSource();
     cancelDownload();
     m_decodeTimer->stop();
-    m_stream.close();
+    endSource();
     m_pending.clear();
     m_decoder.reset();
     m_pcm.clear();
-    m_url.clear();
-    m_bytesLoaded = 0;
-    m_bytesTotal = 0;
     m_bytesDecoded = 0;
     m_downloadDone = false;
     m_decodeDone = false;
-    m_tagsReported = false;
-    m_tags = {};
     m_sampleRate = 0;
     m_baseFrame = 0;
     m_cursorFrame = 0;
@@ -116,27 +100,27 @@ int QtSound::heardMs() const {
     return framesToMs(m_baseFrame + m_playback.heardFrames());
 }
 
-int QtSound::loadedMs() const {
+int QtSound::decodedMs() const {
     return framesToMs(static_cast<std::int64_t>(m_pcm.frames()));
 }
 
 double QtSound::peakLeft() const {
-    return m_stream.phase() == PlaybackPhase::Playing ? m_playback.peakLeft() : 0;
+    return phase() == PlaybackPhase::Playing ? m_playback.peakLeft() : 0;
 }
 
 double QtSound::peakRight() const {
-    return m_stream.phase() == PlaybackPhase::Playing ? m_playback.peakRight() : 0;
+    return phase() == PlaybackPhase::Playing ? m_playback.peakRight() : 0;
 }
 
 void QtSound::startDownload() {
-    QNetworkRequest request(QUrl(QString::fromStdString(m_url)));
+    QNetworkRequest request(QUrl(QString::fromStdString(url())));
     m_reply.reset(m_network.get(request));
     QNetworkReply* reply = m_reply.get();
     QObject::connect(reply, &QNetworkReply::metaDataChanged, m_context.get(), [this] { onHeaders(); });
     QObject::connect(reply, &QNetworkReply::readyRead, m_context.get(), [this] { onBytes(); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, m_context.get(), [this](qint64, qint64 total) {
         if (total > 0) {
-            m_bytesTotal = total;
+            setBytesTotal(total);
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, m_context.get(), [this] { onDownloadFinished(); });
@@ -158,7 +142,7 @@ void QtSound::onBytes() {
     if (bytes.isEmpty()) {
         return;
     }
-    m_bytesLoaded += bytes.size();
+    setBytesLoaded(bytesLoaded() + bytes.size());
     m_pending.push_back(std::move(bytes));
     scheduleDecode();
 }
@@ -168,18 +152,18 @@ void QtSound::onDownloadFinished() {
         return;
     }
     if (const int status = httpStatus(*m_reply); status >= 400) {
-        fail("HTTP " + std::to_string(status) + " for " + m_url);
+        fail("HTTP " + std::to_string(status) + " for " + url());
         return;
     }
     onBytes();
     const bool cut = m_reply->error() != QNetworkReply::NoError;
-    if (cut && m_bytesLoaded == 0) {
+    if (cut && bytesLoaded() == 0) {
         fail(m_reply->errorString().toStdString());
         return;
     }
     // A cut connection leaves a shorter file: what arrived is all there is.
-    if (cut || m_bytesTotal < m_bytesLoaded) {
-        m_bytesTotal = m_bytesLoaded;
+    if (cut || bytesTotal() < bytesLoaded()) {
+        allBytesArrived();
     }
     cancelDownload();
     m_downloadDone = true;
@@ -208,7 +192,7 @@ void QtSound::decodeSlice() {
         return;
     }
     const std::size_t framesBefore = m_pcm.frames();
-    const std::uint64_t generation = m_events.generation();
+    const std::uint64_t generation = sourceGeneration();
     QElapsedTimer slice;
     slice.start();
     bool waiting = false;
@@ -221,7 +205,7 @@ void QtSound::decodeSlice() {
                 m_sampleRate = m_decoder->sampleRate();
             }
             m_pcm.append(samples, frames);
-            if (loadedMs() >= kMaxLengthMs) {
+            if (decodedMs() >= kMaxLengthMs) {
                 // Long enough: the rest is left unfetched and the sound ends here.
                 endWithWhatIsDecoded();
                 waiting = true;
@@ -244,7 +228,7 @@ void QtSound::decodeSlice() {
                 m_decoder->feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
                 if (m_pcm.frames() == 0 && m_bytesDecoded > kMaxBytesBeforeAudio) {
                     fail("no MP3 audio in the first " + std::to_string(kMaxBytesBeforeAudio) + " bytes of " +
-                         m_url);
+                         url());
                     return;
                 }
             } else {
@@ -256,7 +240,7 @@ void QtSound::decodeSlice() {
             }
             break;
         }
-        if (generation != m_events.generation() || m_stream.phase() == PlaybackPhase::Failed) {
+        if (generation != sourceGeneration() || phase() == PlaybackPhase::Failed) {
             return;
         }
     }
@@ -270,7 +254,7 @@ void QtSound::decodeSlice() {
         if (m_decoder->hasId3v2()) {
             reportTags();
         }
-        m_stream.audioArrived(loadedMs());
+        stream().audioArrived(decodedMs());
     }
 }
 
@@ -278,7 +262,7 @@ void QtSound::endWithWhatIsDecoded() {
     cancelDownload();
     m_pending.clear();
     m_downloadDone = true;
-    m_bytesTotal = m_bytesLoaded;
+    allBytesArrived();
     finishDecoding();
 }
 
@@ -286,25 +270,22 @@ void QtSound::finishDecoding() {
     m_decodeDone = true;
     m_decodeTimer->stop();
     if (m_pcm.frames() == 0) {
-        fail("no MP3 audio in " + m_url);
+        fail("no MP3 audio in " + url());
         return;
     }
-    if (m_bytesTotal == 0) {
-        m_bytesTotal = m_bytesLoaded;
+    if (bytesTotal() == 0) {
+        allBytesArrived();
     }
     reportTags();
     m_decoder.reset();
-    m_stream.audioArrived(loadedMs());
-    m_stream.allArrived();
+    stream().audioArrived(decodedMs());
+    stream().allArrived();
 }
 
 void QtSound::reportTags() {
-    if (m_tagsReported || !m_decoder) {
-        return;
+    if (!hasReportedTags() && m_decoder) {
+        tagsRead(m_decoder->tags());
     }
-    m_tagsReported = true;
-    m_tags = m_decoder->tags();
-    m_events.tagsRead(m_tags);
 }
 
 void QtSound::startOutputAt(int fromMs) {
@@ -314,16 +295,16 @@ void QtSound::startOutputAt(int fromMs) {
 }
 
 void QtSound::fail(const std::string& error) {
-    if (m_url.empty() || m_stream.phase() == PlaybackPhase::Failed) {
+    if (url().empty() || phase() == PlaybackPhase::Failed) {
         return;
     }
     cancelDownload();
     m_decodeTimer->stop();
     m_pending.clear();
-    m_stream.fail(error);
+    stream().fail(error);
 }
 
-void QtSound::defer(std::function<void()> event) {
+void QtSound::deliverLater(std::function<void()> event) {
     QMetaObject::invokeMethod(m_context.get(), std::move(event), Qt::QueuedConnection);
 }
 

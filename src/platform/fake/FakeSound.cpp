@@ -12,7 +12,7 @@ FakeSound::FakeSound(platform::Clock& clock, std::shared_ptr<Registry> registry)
 }
 
 FakeSound::~FakeSound() {
-    m_events.setEvents({});
+    setEvents({});
     close();
     if (m_flushTimer) {
         m_clock.stopTimer(m_flushTimer);
@@ -28,7 +28,7 @@ void FakeSound::load(const std::string& url, int startBufferMs) {
     if (url.empty()) {
         return;
     }
-    m_url = url;
+    beginSource(url);
     m_file = {};
     if (auto registry = m_registry.lock()) {
         registry->loadedUrls.push_back(url);
@@ -37,44 +37,25 @@ void FakeSound::load(const std::string& url, int startBufferMs) {
     }
     m_cancelled = false;
     m_downloading = true;
-    m_stream.load(startBufferMs);
-    updateTimer();
-}
-
-void FakeSound::play(int fromMs) {
-    if (m_url.empty()) {
-        return;
-    }
-    m_stream.play(fromMs);
-    updateTimer();
-}
-
-void FakeSound::stop() {
-    m_stream.stop();
+    stream().load(startBufferMs);
     updateTimer();
 }
 
 void FakeSound::close() {
-    m_events.newSource();
     m_queue.clear();
     if (m_downloading) {
         m_cancelled = true;
         if (auto registry = m_registry.lock()) {
-            registry->cancelledUrls.push_back(m_url);
+            registry->cancelledUrls.push_back(url());
         }
     }
     m_downloading = false;
-    m_url.clear();
-    m_bytesLoaded = 0;
-    m_bytesTotal = 0;
-    m_tagsReported = false;
-    m_tags = {};
-    m_stream.close();
+    endSource();
     updateTimer();
 }
 
 double FakeSound::peakLeft() const {
-    if (m_stream.phase() != PlaybackPhase::Playing) {
+    if (phase() != PlaybackPhase::Playing) {
         return 0;
     }
     const double gain = m_pan > 0 ? 1 - m_pan : 1;
@@ -82,7 +63,7 @@ double FakeSound::peakLeft() const {
 }
 
 double FakeSound::peakRight() const {
-    if (m_stream.phase() != PlaybackPhase::Playing) {
+    if (phase() != PlaybackPhase::Playing) {
         return 0;
     }
     const double gain = m_pan < 0 ? 1 + m_pan : 1;
@@ -106,8 +87,8 @@ void FakeSound::completeDownload() {
     if (!m_downloading) {
         return;
     }
-    if (m_bytesTotal == 0) {
-        m_bytesTotal = m_file.bytesTotal();
+    if (bytesTotal() == 0) {
+        setBytesTotal(m_file.bytesTotal());
     }
     setLoadedMs(m_file.lengthMs);
     finishDownload();
@@ -115,11 +96,11 @@ void FakeSound::completeDownload() {
 }
 
 void FakeSound::failDownload(const std::string& error) {
-    if (m_url.empty() || m_stream.phase() == PlaybackPhase::Failed) {
+    if (url().empty() || phase() == PlaybackPhase::Failed) {
         return;
     }
     m_downloading = false;
-    m_stream.fail(error);
+    stream().fail(error);
     updateTimer();
 }
 
@@ -127,25 +108,25 @@ void FakeSound::cutDownload() {
     if (!m_downloading) {
         return;
     }
-    if (m_stream.loadedMs() == 0) {
+    if (stream().loadedMs() == 0) {
         failDownload("connection closed before any audio arrived");
         return;
     }
-    m_bytesTotal = m_bytesLoaded;
+    allBytesArrived();
     finishDownload();
     updateTimer();
 }
 
 void FakeSound::finishDownload() {
     m_downloading = false;
-    m_stream.allArrived();
+    stream().allArrived();
 }
 
 void FakeSound::step() {
     // A sound that starts in this step is heard from the next one on.
-    const bool wasPlaying = m_stream.phase() == PlaybackPhase::Playing;
+    const bool wasPlaying = phase() == PlaybackPhase::Playing;
     downloadStep();
-    if (m_stream.phase() == PlaybackPhase::Failed) {
+    if (phase() == PlaybackPhase::Failed) {
         return;
     }
     if (wasPlaying) {
@@ -162,44 +143,42 @@ void FakeSound::downloadStep() {
         failDownload(m_file.failure);
         return;
     }
-    if (m_bytesTotal == 0) {
-        m_bytesTotal = m_file.bytesTotal();
+    if (bytesTotal() == 0) {
+        setBytesTotal(m_file.bytesTotal());
     }
     const int arrived = m_file.downloadMsPerSecond * kStepMs / 1000;
     const bool cuts = m_file.cutAtMs > 0 && m_file.cutAtMs < m_file.lengthMs;
     const int lastMs = cuts ? m_file.cutAtMs : m_file.lengthMs;
-    setLoadedMs(std::min(lastMs, m_stream.loadedMs() + std::max(1, arrived)));
-    if (m_stream.loadedMs() >= m_file.lengthMs) {
+    setLoadedMs(std::min(lastMs, stream().loadedMs() + std::max(1, arrived)));
+    if (stream().loadedMs() >= m_file.lengthMs) {
         finishDownload();
-    } else if (cuts && m_stream.loadedMs() >= m_file.cutAtMs) {
+    } else if (cuts && stream().loadedMs() >= m_file.cutAtMs) {
         cutDownload();
     }
 }
 
 void FakeSound::setLoadedMs(int loadedMs) {
-    m_bytesLoaded =
-        loadedMs >= m_file.lengthMs ? m_bytesTotal : m_bytesTotal * loadedMs / std::max(1, m_file.lengthMs);
-    if (!m_tagsReported && loadedMs > 0) {
-        m_tagsReported = true;
-        m_tags = m_file.tags;
-        m_events.tagsRead(m_tags);
+    setBytesLoaded(loadedMs >= m_file.lengthMs ? bytesTotal()
+                                               : bytesTotal() * loadedMs / std::max(1, m_file.lengthMs));
+    if (loadedMs > 0) {
+        tagsRead(m_file.tags);
     }
-    m_stream.audioArrived(loadedMs);
+    stream().audioArrived(loadedMs);
 }
 
 void FakeSound::playStep() {
-    if (m_stream.phase() != PlaybackPhase::Playing) {
+    if (phase() != PlaybackPhase::Playing) {
         return;
     }
     const int next = m_heardMs + kStepMs;
-    m_heardMs = std::min(next, m_stream.loadedMs());
-    if (next >= m_stream.loadedMs()) {
-        m_stream.ranDry(true);
+    m_heardMs = std::min(next, stream().loadedMs());
+    if (next >= stream().loadedMs()) {
+        stream().ranDry(true);
     }
 }
 
 void FakeSound::updateTimer() {
-    const bool running = m_downloading || m_stream.phase() == PlaybackPhase::Playing;
+    const bool running = m_downloading || phase() == PlaybackPhase::Playing;
     if (running && !m_stepTimer) {
         m_stepTimer = m_clock.startTimer(kStepMs, true, [this] { step(); });
     } else if (!running && m_stepTimer) {
@@ -208,7 +187,7 @@ void FakeSound::updateTimer() {
     }
 }
 
-void FakeSound::defer(std::function<void()> event) {
+void FakeSound::deliverLater(std::function<void()> event) {
     m_queue.push_back(std::move(event));
     if (!m_flushTimer) {
         m_flushTimer = m_clock.startTimer(0, false, [this] {

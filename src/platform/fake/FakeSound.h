@@ -3,8 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/PlaybackState.h"
 #include "platform/Sound.h"
-#include "platform/SoundEventRelay.h"
-#include "platform/StreamedSoundState.h"
+#include "platform/StreamedSound.h"
 
 #include <cstdint>
 #include <functional>
@@ -36,9 +35,9 @@ struct FakeSoundFile {
 
 // A streamed MP3 simulated on the virtual clock, following the contract of platform::Sound. Every kStepMs the
 // download moves on by its file's rate and a playing sound by kStepMs of audio; the start buffer, the wait
-// and the end are the platform's StreamedSoundState, as in the real engine. Events are queued and delivered
+// and the end are the platform's StreamedSound, as in the real engine. Events are queued and delivered
 // from the clock, never inside a call the logic makes.
-class FakeSound : public platform::Sound {
+class FakeSound : public platform::StreamedSound {
 public:
     static constexpr int kStepMs = 100;
 
@@ -46,25 +45,15 @@ public:
     FakeSound(platform::Clock& clock, std::shared_ptr<Registry> registry);
     ~FakeSound() override;
 
-    void setEvents(platform::SoundEvents events) override { m_events.setEvents(std::move(events)); }
     void load(const std::string& url, int startBufferMs) override;
-    void play(int fromMs) override;
-    void stop() override;
     void close() override;
 
-    const std::string& url() const override { return m_url; }
-    platform::PlaybackPhase phase() const override { return m_stream.phase(); }
-    int positionMs() const override { return m_stream.positionMs(); }
-    int loadedMs() const override { return m_stream.loadedMs(); }
-    std::int64_t bytesLoaded() const override { return m_bytesLoaded; }
-    std::int64_t bytesTotal() const override { return m_bytesTotal; }
     double peakLeft() const override;
     double peakRight() const override;
     void setVolume(double volume) override;
     double volume() const override { return m_volume; }
     void setPan(double pan) override;
     double pan() const override { return m_pan; }
-    const platform::SoundTags& tags() const override { return m_tags; }
 
     // Test controls.
     void setPeaks(double left, double right);
@@ -76,8 +65,16 @@ public:
     void cutDownload();
     bool isDownloading() const { return m_downloading; }
     bool wasCancelled() const { return m_cancelled; }
-    bool isFullyLoaded() const { return m_bytesTotal > 0 && m_bytesLoaded == m_bytesTotal; }
-    int startBufferMs() const { return m_stream.startBufferMs(); }
+    bool isFullyLoaded() const { return bytesTotal() > 0 && bytesLoaded() == bytesTotal(); }
+    int startBufferMs() const { return stream().startBufferMs(); }
+
+protected:
+    void startOutputAt(int fromMs) override { m_heardMs = fromMs; }
+    // A step moves the simulated output only while the sound plays: there is nothing to halt.
+    void haltOutput() override {}
+    int heardMs() const override { return m_heardMs; }
+    void deliverLater(std::function<void()> event) override;
+    void afterLogicCall() override { updateTimer(); }
 
 private:
     void step();
@@ -86,31 +83,17 @@ private:
     void setLoadedMs(int loadedMs);
     void playStep();
     void finishDownload();
-    void defer(std::function<void()> event);
     void flush();
 
     platform::Clock& m_clock;
     std::weak_ptr<Registry> m_registry;
-    platform::SoundEventRelay m_events{[this](std::function<void()> event) { defer(std::move(event)); }};
-    // Where the simulated output is; it moves on by kStepMs a step while the sound plays, and halting it
-    // needs nothing, since a step moves it only then.
+    // Where the simulated output is; it moves on by kStepMs a step while the sound plays.
     int m_heardMs = 0;
-    platform::StreamedSoundState m_stream{m_events,
-                                          {
-                                              .startAt = [this](int fromMs) { m_heardMs = fromMs; },
-                                              .halt = [] {},
-                                              .heardMs = [this] { return m_heardMs; },
-                                          }};
-    std::string m_url;
     FakeSoundFile m_file;
-    std::int64_t m_bytesLoaded = 0;
-    std::int64_t m_bytesTotal = 0;
     bool m_downloading = false;
     bool m_cancelled = false;
-    bool m_tagsReported = false;
     double m_volume = 1;
     double m_pan = 0;
-    platform::SoundTags m_tags;
     platform::TimerId m_stepTimer = 0;
     platform::TimerId m_flushTimer = 0;
     std::vector<std::function<void()>> m_queue;
