@@ -197,6 +197,10 @@ void PlayerCore::togglePlay() {
         m_sound->stop();
         showPlayLook(false);
     } else {
+        // Where the core paused, the sound stands still; where the app-wide switch stopped it, this is where.
+        if (m_sound->phase() == platform::PlaybackPhase::Paused) {
+            m_pausePositionMs = m_sound->positionMs();
+        }
         m_sound->play(m_pausePositionMs);
         showPlayLook(true);
     }
