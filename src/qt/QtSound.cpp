@@ -1,5 +1,7 @@
 #include "qt/QtSound.h"
 
+#include "qt/ReplyReadBuffer.h"
+
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -86,6 +88,8 @@ void QtSound::close() {
     m_decodeTimer->stop();
     endSource();
     m_pending.clear();
+    m_pendingBytes = 0;
+    m_replyFinished = false;
     m_decoder.reset();
     m_pcm.clear();
     m_bytesDecoded = 0;
@@ -116,8 +120,9 @@ void QtSound::startDownload() {
     QNetworkRequest request(QUrl(QString::fromStdString(url())));
     m_reply.reset(m_network.get(request));
     QNetworkReply* reply = m_reply.get();
+    reply->setReadBufferSize(kReplyReadBufferBytes);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, m_context.get(), [this] { onHeaders(); });
-    QObject::connect(reply, &QNetworkReply::readyRead, m_context.get(), [this] { onBytes(); });
+    QObject::connect(reply, &QNetworkReply::readyRead, m_context.get(), [this] { takeDownloadedBytes(); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, m_context.get(), [this](qint64, qint64 total) {
         if (total > 0) {
             setBytesTotal(total);
@@ -134,17 +139,24 @@ void QtSound::onHeaders() {
     }
 }
 
-void QtSound::onBytes() {
+// What is left in the reply stays there while the decoder is behind; the decoder comes back for it.
+void QtSound::takeDownloadedBytes() {
     if (!m_reply || httpStatus(*m_reply) >= 400) {
         return;
     }
-    QByteArray bytes = m_reply->readAll();
-    if (bytes.isEmpty()) {
-        return;
+    while (m_pendingBytes < kMaxUndecodedBytes && m_reply->bytesAvailable() > 0) {
+        QByteArray bytes = m_reply->read(kMaxUndecodedBytes - m_pendingBytes);
+        if (bytes.isEmpty()) {
+            break;
+        }
+        setBytesLoaded(bytesLoaded() + bytes.size());
+        m_pendingBytes += bytes.size();
+        m_pending.push_back(std::move(bytes));
     }
-    setBytesLoaded(bytesLoaded() + bytes.size());
-    m_pending.push_back(std::move(bytes));
-    scheduleDecode();
+    if (!m_pending.empty()) {
+        scheduleDecode();
+    }
+    completeDownloadOnceTaken();
 }
 
 void QtSound::onDownloadFinished() {
@@ -155,7 +167,14 @@ void QtSound::onDownloadFinished() {
         fail("HTTP " + std::to_string(status) + " for " + url());
         return;
     }
-    onBytes();
+    m_replyFinished = true;
+    takeDownloadedBytes();
+}
+
+void QtSound::completeDownloadOnceTaken() {
+    if (!m_reply || !m_replyFinished || m_reply->bytesAvailable() > 0) {
+        return;
+    }
     const bool cut = m_reply->error() != QNetworkReply::NoError;
     if (cut && bytesLoaded() == 0) {
         fail(m_reply->errorString().toStdString());
@@ -221,9 +240,16 @@ void QtSound::decodeSlice() {
             waiting = true;
             break;
         case Mp3FeedDecoder::Result::NeedMore:
+            if (m_pending.empty()) {
+                takeDownloadedBytes();
+                if (generation != sourceGeneration() || phase() == PlaybackPhase::Failed) {
+                    return;
+                }
+            }
             if (!m_pending.empty()) {
                 const QByteArray bytes = std::move(m_pending.front());
                 m_pending.pop_front();
+                m_pendingBytes -= bytes.size();
                 m_bytesDecoded += bytes.size();
                 m_decoder->feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
                 if (m_pcm.frames() == 0 && m_bytesDecoded > kMaxBytesBeforeAudio) {
@@ -261,6 +287,7 @@ void QtSound::decodeSlice() {
 void QtSound::endWithWhatIsDecoded() {
     cancelDownload();
     m_pending.clear();
+    m_pendingBytes = 0;
     m_downloadDone = true;
     allBytesArrived();
     finishDecoding();
@@ -301,6 +328,7 @@ void QtSound::fail(const std::string& error) {
     cancelDownload();
     m_decodeTimer->stop();
     m_pending.clear();
+    m_pendingBytes = 0;
     stream().fail(error);
 }
 
