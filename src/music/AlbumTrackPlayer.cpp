@@ -14,7 +14,8 @@ constexpr const char* kPlaying = "playing";
 
 } // namespace
 
-AlbumTrackPlayer::AlbumTrackPlayer() : m_player(*this, kPauseLookFrame), m_volume(*this) {
+AlbumTrackPlayer::AlbumTrackPlayer()
+    : m_player(*this, kPauseLookFrame), m_volume(*this, "volume/albumTrackPlayer") {
     onFrame(1, [this] { frameOpen(); });
     onFrame(PlayerCore::kRestartLabel, [this] { frameRestart(); });
     onFrame(kPlaying, [this] { framePlaying(); });
@@ -109,6 +110,7 @@ void AlbumTrackPlayer::framePlaying() {
     m_player.listen();
     m_volume.setUp();
     m_player.listenToNextAndPrevious();
+    m_media.attachToSession();
 }
 
 void AlbumTrackPlayer::refreshParts(platform::Sound* sound) {

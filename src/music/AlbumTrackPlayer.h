@@ -1,6 +1,7 @@
 #pragma once
 
 #include "music/PlayerCore.h"
+#include "music/PlayerMediaSource.h"
 #include "music/VolumeSlider.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
@@ -40,6 +41,7 @@ private:
 
     PlayerCore m_player;
     VolumeSlider m_volume;
+    PlayerMediaSource m_media{*this, m_player, m_volume};
 };
 
 } // namespace music

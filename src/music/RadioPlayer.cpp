@@ -15,7 +15,7 @@ constexpr const char* kPlaying = "playing";
 
 } // namespace
 
-RadioPlayer::RadioPlayer() : m_player(*this, 2), m_volume(*this) {
+RadioPlayer::RadioPlayer() : m_player(*this, 2), m_volume(*this, "volume/radio") {
     onFrame(1, [this] { frameOpen(); });
     onFrame(PlayerCore::kRestartLabel, [this] { frameRestart(); });
     onFrame(kPlaying, [this] { framePlaying(); });
@@ -142,6 +142,7 @@ void RadioPlayer::framePlaying() {
     m_player.listen();
     m_volume.setUp();
     m_player.listenToNextAndPrevious();
+    m_media.attachToSession();
 }
 
 void RadioPlayer::showRow(const SongEntry& row) {

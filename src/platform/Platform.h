@@ -8,6 +8,7 @@
 #include "platform/HttpClient.h"
 #include "platform/KeyValueStore.h"
 #include "platform/LiveStream.h"
+#include "platform/MediaControls.h"
 #include "platform/ModuleLoader.h"
 #include "platform/PictureLoader.h"
 #include "platform/PositionSource.h"
@@ -44,6 +45,7 @@ struct Platform {
     ModuleLoader& modules = modulesUnavailable();
     LiveStreamClient& liveStreams = liveStreamsUnavailable();
     EmbeddedWebViews& embeddedWebViews = embeddedWebViewsUnavailable();
+    MediaControls& mediaControls = mediaControlsUnavailable();
 };
 
 } // namespace platform

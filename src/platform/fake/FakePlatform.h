@@ -13,6 +13,7 @@
 #include "platform/fake/FakeVideoPlayer.h"
 #include "platform/fake/MemoryStore.h"
 #include "platform/fake/Recorders.h"
+#include "platform/fake/RecordingMediaControls.h"
 #include "platform/fake/VirtualClock.h"
 #include "platform/stage/Stage.h"
 
@@ -25,9 +26,10 @@ class FakePlatform {
 public:
     FakePlatform()
         : video(clock), sounds(clock), modules(log), liveStreams(clock), embeddedWebViews(clock),
-          m_platform{clock,   http,      pictures, protectedStore, plainStore,  position,
-                     browser, analytics, log,      lifecycle,      push,        richWebViews,
-                     video,   sound,     sounds,   modules,        liveStreams, embeddedWebViews} {
+          m_platform{clock,        http,      pictures, protectedStore, plainStore,  position,
+                     browser,      analytics, log,      lifecycle,      push,        richWebViews,
+                     video,        sound,     sounds,   modules,        liveStreams, embeddedWebViews,
+                     mediaControls} {
         sound.tieTo(sounds);
     }
     FakePlatform(const FakePlatform&) = delete;
@@ -53,6 +55,7 @@ public:
     FakeModuleLoader modules;
     FakeLiveStreamClient liveStreams;
     FakeEmbeddedWebViews embeddedWebViews;
+    RecordingMediaControls mediaControls;
 
 private:
     platform::Platform m_platform;
