@@ -10,6 +10,7 @@
 #include "qt/QtHttpClient.h"
 #include "qt/QtLifecycle.h"
 #include "qt/QtLiveStreamClient.h"
+#include "qt/QtMediaControls.h"
 #include "qt/QtModuleLoader.h"
 #include "qt/QtPictureLoader.h"
 #include "qt/QtPositionSource.h"
@@ -76,6 +77,7 @@ public:
     QtRichWebViews richWebViews;
     QtEmbeddedWebViews embeddedWebViews{richWebViews, browser};
     QtModuleLoader modules;
+    QtMediaControls mediaControls{log};
     std::unique_ptr<ProtectedStore> protectedStore;
     std::unique_ptr<PlainStore> plainStore;
 

@@ -170,9 +170,12 @@ int runArtistApp(int argc, char** argv) {
         platform.log.write("web", "running as root: the web engine's sandbox is turned off");
     }
 
+    // On the bus before the app starts, so that the desktop hears of the first player from the start.
+    platform.mediaControls.connectToBus(QString::fromUtf8(config::kDesktopId), title, parser.isSet(dataDir));
     app::ArtistApp artist(platform.platform(), hosts);
     StageWidget window(artist.stage());
     window.setWindowTitle(title);
+    platform.mediaControls.setWindow(&window);
     window.resize(window.sizeHint());
     // Half the design size: below it texts and fields get too small to read and to hit.
     window.setMinimumSize(window.sizeHint() / 2);
