@@ -7,6 +7,8 @@
 #include "qt/AutomationDriver.h"
 #include "qt/AutomationServer.h"
 #include "qt/QtPlatform.h"
+#include "qt/RaiseWindow.h"
+#include "qt/SingleInstance.h"
 #include "qt/StageWidget.h"
 #include "qt/Tour.h"
 
@@ -165,7 +167,23 @@ int runArtistApp(int argc, char** argv) {
     options.recordBrowser = automationPort.has_value() || parser.isSet(tour);
     options.analyticsCollector = analyticsCollector;
     options.pushProvider = pushProvider;
+    // Two apps on one data folder would play two radios and write the same stores: the later one hands over.
+    SingleInstance instance(
+        QString::fromStdString(options.dataDir.empty() ? QtPlatform::defaultDataDir() : options.dataDir));
+    if (instance.askRunningToRaise()) {
+        std::printf("artist-app: already running with this data folder; its window was raised\n");
+        return 0;
+    }
+    QWidget* shownWindow = nullptr;
     QtPlatform platform(options);
+    if (!instance.listen([&shownWindow, &platform] {
+            platform.log.write("desktop", "a second launch with this data folder raised the window");
+            if (shownWindow) {
+                raiseWindow(*shownWindow);
+            }
+        })) {
+        platform.log.write("desktop", "cannot listen for later launches; each may open its own window");
+    }
     if (webSandboxOff) {
         platform.log.write("web", "running as root: the web engine's sandbox is turned off");
     }
@@ -202,6 +220,7 @@ int runArtistApp(int argc, char** argv) {
         std::fprintf(stderr, "artist-app: %s\n", why);
     }
     window.show();
+    shownWindow = &window;
 
     AutomationDriver driver(window, platform);
     std::unique_ptr<AutomationServer> server;
