@@ -1,5 +1,6 @@
 #include "qt/QtPlatform.h"
 
+#include "qt/ModuleFolder.h"
 #include "qt/StoreKeyProvider.h"
 
 #include <QCoreApplication>
@@ -31,8 +32,8 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
       position(m_options.positionMode, m_options.nmeaPath, log),
       push(http.manager(), m_options.pushProvider, log),
       richWebViews(log, browser, m_options.dataDir + "/web", ARTIST_RICH_WEB_MODULE),
-      modules(log, m_options.moduleDir.empty() ? QCoreApplication::applicationDirPath()
-                                               : QString::fromStdString(m_options.moduleDir)) {
+      modules(log,
+              m_options.moduleDir.empty() ? moduleFolder() : QString::fromStdString(m_options.moduleDir)) {
     const QString folder = QString::fromStdString(m_options.dataDir);
     if (QDir(folder).exists()) {
         // A folder the user named is used as it is; its permissions are the user's choice.

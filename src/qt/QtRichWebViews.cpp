@@ -1,5 +1,7 @@
 #include "qt/QtRichWebViews.h"
 
+#include "qt/ModuleFolder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QGuiApplication>
@@ -64,7 +66,7 @@ bool QtRichWebViews::loadEngine() {
     m_loadTried = true;
     QString file = QString::fromStdString(m_moduleFile);
     if (QDir::isRelativePath(file)) {
-        file = QCoreApplication::applicationDirPath() + "/" + file;
+        file = moduleFolder() + "/" + file;
     }
     m_loader = std::make_unique<QPluginLoader>(file);
     QObject* root = m_loader->instance();

@@ -275,7 +275,8 @@ std::optional<std::string> DemoHosts::get(int hostIndex, const std::string& path
 
 AppRun::AppRun(const DemoHosts& hosts, const std::filesystem::path& dataDir,
                const std::filesystem::path& homeDir,
-               const std::map<std::string, std::optional<std::string>>& environmentChanges) {
+               const std::map<std::string, std::optional<std::string>>& environmentChanges,
+               const std::string& program) {
     for (const char* sub : {"home", "runtime", "cache", "config", "data"}) {
         std::filesystem::create_directories(homeDir / sub);
     }
@@ -298,7 +299,7 @@ AppRun::AppRun(const DemoHosts& hosts, const std::filesystem::path& dataDir,
         env[name] = value;
     }
     m_process = std::make_unique<ChildProcess>(
-        ARTIST_APP_BINARY,
+        program,
         std::vector<std::string>{"--automation", "127.0.0.1:0", "--data-dir", dataDir.string(),
                                  "--no-position", "--debug-log", "--hosts-base-port",
                                  std::to_string(hosts.basePort())},

@@ -121,8 +121,10 @@ private:
 class AppRun {
 public:
     // `environmentChanges` go over the defaults below (a value of nullopt leaves the variable out).
+    // `program` is the build's artist-app unless a test runs another (an installed one).
     AppRun(const DemoHosts& hosts, const std::filesystem::path& dataDir, const std::filesystem::path& homeDir,
-           const std::map<std::string, std::optional<std::string>>& environmentChanges = {});
+           const std::map<std::string, std::optional<std::string>>& environmentChanges = {},
+           const std::string& program = ARTIST_APP_BINARY);
     ~AppRun();
     ChildProcess& process() { return *m_process; }
     int automationPort() const { return m_port; }

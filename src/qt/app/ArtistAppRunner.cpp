@@ -105,6 +105,8 @@ int runArtistApp(int argc, char** argv) {
     QApplication::setApplicationName("artist-app");
     const QString title = QString::fromUtf8(config::kArtistName) + QStringLiteral(" fan app");
     QApplication::setApplicationDisplayName(title);
+    // The window belongs to the desktop entry: its icon, its name in the shell and its media controls.
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(config::kDesktopId));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app-icon.svg")));
 
     QCommandLineParser parser;
