@@ -4,6 +4,7 @@
 #include "platform/AppLifecycle.h"
 #include "platform/Clock.h"
 #include "platform/DebugLog.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/EmbeddedWebView.h"
 #include "platform/HttpClient.h"
 #include "platform/KeyValueStore.h"
@@ -46,6 +47,7 @@ struct Platform {
     LiveStreamClient& liveStreams = liveStreamsUnavailable();
     EmbeddedWebViews& embeddedWebViews = embeddedWebViewsUnavailable();
     MediaControls& mediaControls = mediaControlsUnavailable();
+    DesktopNotifications& notifications = desktopNotificationsUnavailable();
 };
 
 } // namespace platform

@@ -4,7 +4,9 @@
 #include "qt/StoreKeyProvider.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDir>
+#include <QGuiApplication>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -33,7 +35,9 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
       push(http.manager(), m_options.pushProvider, log),
       richWebViews(log, browser, m_options.dataDir + "/web", ARTIST_RICH_WEB_MODULE),
       modules(log,
-              m_options.moduleDir.empty() ? moduleFolder() : QString::fromStdString(m_options.moduleDir)) {
+              m_options.moduleDir.empty() ? moduleFolder() : QString::fromStdString(m_options.moduleDir)),
+      notifications(log, QDBusConnection::sessionBus(), QGuiApplication::applicationDisplayName(),
+                    QGuiApplication::desktopFileName()) {
     const QString folder = QString::fromStdString(m_options.dataDir);
     if (QDir(folder).exists()) {
         // A folder the user named is used as it is; its permissions are the user's choice.
@@ -46,8 +50,10 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
     protectedStore = std::make_unique<ProtectedStore>(m_options.dataDir + "/protected.store", key, log);
     plainStore = std::make_unique<PlainStore>(m_options.dataDir + "/test.ini");
     m_platform = std::make_unique<platform::Platform>(platform::Platform{
-        clock, http, pictures, *protectedStore, *plainStore, position, browser, analytics, log, lifecycle,
-        push, richWebViews, video, sound, sounds, modules, liveStreams, embeddedWebViews, mediaControls});
+        clock,         http,         pictures, *protectedStore, *plainStore, position,
+        browser,       analytics,    log,      lifecycle,       push,        richWebViews,
+        video,         sound,        sounds,   modules,         liveStreams, embeddedWebViews,
+        mediaControls, notifications});
 }
 
 } // namespace qtplatform

@@ -6,6 +6,7 @@
 #include "qt/QtAnalyticsTracker.h"
 #include "qt/QtClock.h"
 #include "qt/QtDebugLog.h"
+#include "qt/QtDesktopNotifications.h"
 #include "qt/QtEmbeddedWebViews.h"
 #include "qt/QtHttpClient.h"
 #include "qt/QtLifecycle.h"
@@ -78,6 +79,8 @@ public:
     QtEmbeddedWebViews embeddedWebViews{richWebViews, browser};
     QtModuleLoader modules;
     QtMediaControls mediaControls{log};
+    // Named after the application's display name and desktop file name, set before the platform is made.
+    QtDesktopNotifications notifications;
     std::unique_ptr<ProtectedStore> protectedStore;
     std::unique_ptr<PlainStore> plainStore;
 

@@ -196,6 +196,7 @@ int runArtistApp(int argc, char** argv) {
     StageWidget window(artist.stage());
     window.setWindowTitle(title);
     platform.mediaControls.setWindow(&window);
+    platform.notifications.setWindow(&window);
     window.resize(window.sizeHint());
     // Half the design size: below it texts and fields get too small to read and to hit.
     window.setMinimumSize(window.sizeHint() / 2);
