@@ -41,7 +41,7 @@ private:
 
     PlayerCore m_player;
     VolumeSlider m_volume;
-    PlayerMediaSource m_media{*this, m_player, m_volume};
+    PlayerMediaSource m_media{*this, m_player, {.volume = &m_volume, .nextAndPrevious = true}};
 };
 
 } // namespace music

@@ -13,11 +13,13 @@ bool fullyArrived(const platform::Sound& sound) {
 }
 
 platform::MediaStatus statusOf(const PlayerCore& player) {
+    if (!player.selectedRow() || !player.sound()) {
+        return platform::MediaStatus::Stopped;
+    }
     if (player.isPlaying()) {
         return platform::MediaStatus::Playing;
     }
-    return player.sound() && player.pausePositionMs() > 0 ? platform::MediaStatus::Paused
-                                                          : platform::MediaStatus::Stopped;
+    return player.pausePositionMs() > 0 ? platform::MediaStatus::Paused : platform::MediaStatus::Stopped;
 }
 
 } // namespace
@@ -33,15 +35,16 @@ platform::MediaSnapshot PlayerMediaSource::mediaSnapshot() const {
     platform::MediaSnapshot snapshot;
     snapshot.active = m_owner.isOnStage();
     snapshot.status = statusOf(m_player);
-    const platform::Sound* sound = m_player.sound();
-    const bool hasRows = m_player.rowCount() > 0;
+    const SongEntry* row = m_player.selectedRow();
+    const platform::Sound* sound = row ? m_player.sound() : nullptr;
+    const bool steps = m_controls.nextAndPrevious && m_player.rowCount() > 0;
     snapshot.canPlay = sound != nullptr;
     snapshot.canPause = sound != nullptr;
-    snapshot.canGoNext = hasRows;
-    snapshot.canGoPrevious = hasRows;
+    snapshot.canGoNext = steps;
+    snapshot.canGoPrevious = steps;
     // The scrubber moves a song only while it plays.
     snapshot.canSeek = sound != nullptr && m_player.isPlaying();
-    if (const SongEntry* row = m_player.selectedRow(); row && sound) {
+    if (sound) {
         snapshot.songKey = m_player.songAddress();
         snapshot.title = row->songString;
         snapshot.artist = row->Artist;
@@ -51,12 +54,12 @@ platform::MediaSnapshot PlayerMediaSource::mediaSnapshot() const {
         snapshot.lengthMs = sound->loadedMs();
     }
     snapshot.positionMs = m_player.isPlaying() && sound ? sound->positionMs() : m_player.pausePositionMs();
-    snapshot.volume = m_volume.volume();
+    snapshot.volume = m_controls.volume ? m_controls.volume->volume() : (sound ? sound->volume() : 1);
     return snapshot;
 }
 
 void PlayerMediaSource::mediaPlay() {
-    if (!m_player.isPlaying()) {
+    if (!m_player.isPlaying() && m_player.selectedRow()) {
         m_player.togglePlay();
     }
 }
@@ -73,11 +76,15 @@ void PlayerMediaSource::mediaStop() {
 }
 
 void PlayerMediaSource::mediaNext() {
-    m_player.goNext();
+    if (m_controls.nextAndPrevious) {
+        m_player.goNext();
+    }
 }
 
 void PlayerMediaSource::mediaPrevious() {
-    m_player.goPrevious();
+    if (m_controls.nextAndPrevious) {
+        m_player.goPrevious();
+    }
 }
 
 void PlayerMediaSource::mediaSeekTo(int positionMs) {
@@ -85,9 +92,12 @@ void PlayerMediaSource::mediaSeekTo(int positionMs) {
 }
 
 void PlayerMediaSource::mediaSetVolume(double volume) {
-    m_volume.setVolume(volume);
+    if (!m_controls.volume) {
+        return;
+    }
+    m_controls.volume->setVolume(volume);
     if (platform::Sound* sound = m_player.sound()) {
-        sound->setVolume(m_volume.volume());
+        sound->setVolume(m_controls.volume->volume());
     }
 }
 

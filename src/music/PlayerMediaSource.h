@@ -11,16 +11,24 @@ namespace music {
 class PlayerCore;
 class VolumeSlider;
 
-// A song player (the radio, the album track player) as the desktop's media controls see it: its selected
-// row is the song, its play button, Next, Previous, scrubber and volume knob answer the desktop's requests
-// exactly as they answer taps. A component of the player clip, which also owns the core and the knob.
+// A song player (the radio, the album track player, the album song list) as the desktop's media controls see
+// it: its selected row is the song, its play button, Next, Previous, scrubber and volume knob answer the
+// desktop's requests exactly as they answer taps. A component of the player clip, which also owns the core
+// and the knob. A player without Next and Previous buttons offers neither; one without a volume knob shows
+// its sound's volume and leaves it as it is.
 //
-// Status: Playing while the core plays (or buffers to play); Paused once paused part-way; Stopped before
-// the first song and after a Stop, which pauses and rewinds to the song's start.
+// Status: Playing while the core plays (or buffers to play); Paused once paused part-way; Stopped with no
+// song chosen, before the first song and after a Stop, which pauses and rewinds to the song's start.
 class PlayerMediaSource : public platform::MediaSource {
 public:
-    PlayerMediaSource(stage::Clip& owner, PlayerCore& player, VolumeSlider& volume)
-        : m_owner(owner), m_player(player), m_volume(volume) {}
+    struct Controls {
+        // The player's knob, or nullptr.
+        VolumeSlider* volume = nullptr;
+        bool nextAndPrevious = true;
+    };
+
+    PlayerMediaSource(stage::Clip& owner, PlayerCore& player, Controls controls)
+        : m_owner(owner), m_player(player), m_controls(controls) {}
 
     // Makes this player the one the desktop drives, when the stage has a media session.
     void attachToSession();
@@ -37,7 +45,7 @@ public:
 private:
     stage::Clip& m_owner;
     PlayerCore& m_player;
-    VolumeSlider& m_volume;
+    Controls m_controls;
 };
 
 } // namespace music

@@ -43,7 +43,7 @@ private:
 
     PlayerCore m_player;
     VolumeSlider m_volume;
-    PlayerMediaSource m_media{*this, m_player, m_volume};
+    PlayerMediaSource m_media{*this, m_player, {.volume = &m_volume, .nextAndPrevious = true}};
     // The artist id of the song to play: `SID` of its row.
     std::string m_artistId;
 };
