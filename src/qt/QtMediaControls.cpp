@@ -100,13 +100,12 @@ QVariantMap metadataOf(const platform::MediaTrack& track) {
 
 } // namespace
 
-QtMediaControls::QtMediaControls(QtDebugLog& log) : m_log(log) {}
+QtMediaControls::QtMediaControls(QtDebugLog& log, QDBusConnection bus) : m_log(log), m_bus(std::move(bus)) {}
 
 QtMediaControls::~QtMediaControls() {
     if (m_connected) {
-        QDBusConnection bus = QDBusConnection::sessionBus();
-        bus.unregisterService(m_busName);
-        bus.unregisterObject(QString::fromLatin1(kObjectPath));
+        m_bus.unregisterService(m_busName);
+        m_bus.unregisterObject(QString::fromLatin1(kObjectPath));
     }
 }
 
@@ -117,7 +116,7 @@ bool QtMediaControls::connectToBus(const QString& desktopId, const QString& iden
     if (instanceSuffix) {
         m_busName += QStringLiteral(".instance") + QString::number(::getpid());
     }
-    QDBusConnection bus = QDBusConnection::sessionBus();
+    QDBusConnection& bus = m_bus;
     if (!bus.isConnected()) {
         m_log.write("desktop", "no session bus: no media controls");
         return false;
@@ -166,7 +165,7 @@ void QtMediaControls::publish(const platform::MediaState& state) {
     QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(kObjectPath), kPropertiesInterface,
                                                      QStringLiteral("PropertiesChanged"));
     signal << kPlayerInterface << changed << QStringList{};
-    QDBusConnection::sessionBus().send(signal);
+    m_bus.send(signal);
 }
 
 void QtMediaControls::seeked(std::int64_t positionUs) {
@@ -176,7 +175,7 @@ void QtMediaControls::seeked(std::int64_t positionUs) {
     QDBusMessage signal = QDBusMessage::createSignal(QString::fromLatin1(kObjectPath), kPlayerInterface,
                                                      QStringLiteral("Seeked"));
     signal << qlonglong(positionUs);
-    QDBusConnection::sessionBus().send(signal);
+    m_bus.send(signal);
 }
 
 QVariantMap QtMediaControls::rootProperties() const {

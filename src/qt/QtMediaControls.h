@@ -2,6 +2,7 @@
 
 #include "platform/MediaControls.h"
 
+#include <QDBusConnection>
 #include <QDBusVirtualObject>
 #include <QPointer>
 #include <QString>
@@ -23,7 +24,8 @@ class QtMediaControls : public QDBusVirtualObject, public platform::MediaControl
 public:
     static constexpr const char* kObjectPath = "/org/mpris/MediaPlayer2";
 
-    explicit QtMediaControls(QtDebugLog& log);
+    // bus: the session bus, or whichever bus the desktop's clients are on.
+    QtMediaControls(QtDebugLog& log, QDBusConnection bus);
     ~QtMediaControls() override;
 
     // Takes org.mpris.MediaPlayer2.<desktopId> (with ".instance<pid>" when instanceSuffix), the identity
@@ -51,6 +53,7 @@ private:
     bool handleMediaKey(int key);
 
     QtDebugLog& m_log;
+    QDBusConnection m_bus;
     bool m_connected = false;
     QString m_busName;
     QString m_desktopId;

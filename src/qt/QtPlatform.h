@@ -78,7 +78,7 @@ public:
     QtRichWebViews richWebViews;
     QtEmbeddedWebViews embeddedWebViews{richWebViews, browser};
     QtModuleLoader modules;
-    QtMediaControls mediaControls{log};
+    QtMediaControls mediaControls{log, QDBusConnection::sessionBus()};
     // Named after the application's display name and desktop file name, set before the platform is made.
     QtDesktopNotifications notifications;
     std::unique_ptr<ProtectedStore> protectedStore;

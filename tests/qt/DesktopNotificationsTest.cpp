@@ -5,13 +5,13 @@
 #include "qt/QtDebugLog.h"
 #include "qt/QtDesktopNotifications.h"
 
+#include "PrivateSessionBus.h"
 #include "QtTestSupport.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVirtualObject>
-#include <QProcess>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -24,28 +24,6 @@ namespace {
 
 const QString kService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
-
-// dbus-daemon --session of the test's own, stopped when this goes.
-class PrivateBus {
-public:
-    PrivateBus() {
-        m_daemon.start(
-            QStringLiteral("dbus-daemon"),
-            {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
-        if (m_daemon.waitForStarted(5000) && m_daemon.waitForReadyRead(5000)) {
-            m_address = QString::fromUtf8(m_daemon.readLine()).trimmed();
-        }
-    }
-    ~PrivateBus() {
-        m_daemon.kill();
-        m_daemon.waitForFinished(5000);
-    }
-    const QString& address() const { return m_address; }
-
-private:
-    QProcess m_daemon;
-    QString m_address;
-};
 
 // The notification server: answers Notify with an id (the replaced one when asked to replace), records
 // every call, and sends ActionInvoked when the test clicks.
@@ -125,7 +103,7 @@ protected:
                            [&](const std::string& line) { return line.find(part) != std::string::npos; });
     }
 
-    PrivateBus bus;
+    qttest::PrivateSessionBus bus;
     qtplatform::QtDebugLog log{false};
 };
 
