@@ -45,6 +45,7 @@ void ChannelPlayer::frameConnect() {
     // The first check goes out before the connection is opened.
     m_breakCheck.start(textOf("art_id"), [this] { leave(); });
     m_session.open(m_server.serverAddress(), streamNameFor(textOf("artnam")));
+    m_media.attachToSession();
 }
 
 void ChannelPlayer::frameHandBack() {

@@ -37,6 +37,7 @@ void StreamPlayer::frameConnect() {
     stop();
     onClick("bbback", [this] { leave(); });
     m_session.open(m_server.serverAddress(), streamNameFor(textOf("stream_nm"), textOf("art_id")));
+    m_media.attachToSession();
 }
 
 void StreamPlayer::frameHandBack() {

@@ -2,6 +2,7 @@
 
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
+#include "video/LiveMediaSource.h"
 #include "video/LiveServerLookup.h"
 #include "video/LiveStreamSession.h"
 
@@ -35,6 +36,7 @@ private:
 
     LiveServerLookup m_server;
     LiveStreamSession m_session;
+    LiveMediaSource m_media{*this, m_session, 2};
 };
 
 } // namespace video
