@@ -1,5 +1,6 @@
 #include "music/PlayerMediaSource.h"
 
+#include "identity/SharedValues.h"
 #include "music/PlayerCore.h"
 #include "music/VolumeSlider.h"
 #include "platform/MediaSession.h"
@@ -49,6 +50,9 @@ platform::MediaSnapshot PlayerMediaSource::mediaSnapshot() const {
         snapshot.title = row->songString;
         snapshot.artist = row->Artist;
         snapshot.album = row->Album;
+        if (const auto* values = m_owner.provided<identity::SharedValues>()) {
+            snapshot.artUrl = values->get(identity::keys::CoverShown);
+        }
     }
     if (sound && fullyArrived(*sound)) {
         snapshot.lengthMs = sound->loadedMs();

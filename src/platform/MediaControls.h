@@ -18,7 +18,7 @@ struct MediaTrack {
     std::string album;
     // 0 until the length is known, and for live sound.
     std::int64_t lengthUs = 0;
-    // A local file:// address of the cover the screen shows, or empty.
+    // The address of the cover the screen shows, or empty; the desktop is given a local copy of it.
     std::string artUrl;
 
     bool operator==(const MediaTrack&) const = default;

@@ -1,5 +1,6 @@
 #include "qt/QtMediaControls.h"
 
+#include "qt/CoverFiles.h"
 #include "qt/QtDebugLog.h"
 #include "qt/RaiseWindow.h"
 
@@ -75,7 +76,7 @@ QString statusName(platform::MediaStatus status) {
     return QStringLiteral("Stopped");
 }
 
-QVariantMap metadataOf(const platform::MediaTrack& track) {
+QVariantMap metadataOf(const platform::MediaTrack& track, const QString& artUrl) {
     QVariantMap metadata;
     if (track.id.empty()) {
         return metadata;
@@ -92,8 +93,8 @@ QVariantMap metadataOf(const platform::MediaTrack& track) {
     if (!track.album.empty()) {
         metadata.insert(QStringLiteral("xesam:album"), QString::fromStdString(track.album));
     }
-    if (!track.artUrl.empty()) {
-        metadata.insert(QStringLiteral("mpris:artUrl"), QString::fromStdString(track.artUrl));
+    if (!artUrl.isEmpty()) {
+        metadata.insert(QStringLiteral("mpris:artUrl"), artUrl);
     }
     return metadata;
 }
@@ -190,12 +191,12 @@ QVariantMap QtMediaControls::rootProperties() const {
     };
 }
 
-QVariantMap QtMediaControls::playerProperties() const {
+QVariantMap QtMediaControls::playerProperties() {
     const qlonglong positionUs = m_commands.positionUs ? m_commands.positionUs() : 0;
     return {
         {QStringLiteral("PlaybackStatus"), statusName(m_state.status)},
         {QStringLiteral("Rate"), 1.0},
-        {QStringLiteral("Metadata"), metadataOf(m_state.track)},
+        {QStringLiteral("Metadata"), metadata()},
         {QStringLiteral("Volume"), m_state.volume},
         {QStringLiteral("Position"), QVariant::fromValue(positionUs)},
         {QStringLiteral("MinimumRate"), 1.0},
@@ -209,7 +210,16 @@ QVariantMap QtMediaControls::playerProperties() const {
     };
 }
 
-QVariantMap QtMediaControls::propertiesOf(const QString& interface) const {
+QVariantMap QtMediaControls::metadata() {
+    QString artUrl;
+    if (m_covers && !m_state.track.artUrl.empty()) {
+        // Once the copy exists, the state is told again, with its cover.
+        artUrl = m_covers->localUrlFor(m_state.track.artUrl, [this] { publish(m_state); });
+    }
+    return metadataOf(m_state.track, artUrl);
+}
+
+QVariantMap QtMediaControls::propertiesOf(const QString& interface) {
     if (interface == kRootInterface) {
         return rootProperties();
     }

@@ -11,6 +11,7 @@
 
 namespace qtplatform {
 
+class CoverFiles;
 class QtDebugLog;
 
 // The desktop's media controls over MPRIS 2 on the session bus: one object, /org/mpris/MediaPlayer2, with
@@ -34,6 +35,8 @@ public:
     const QString& busName() const { return m_busName; }
     // The window Raise shows, Quit closes and whose media keys reach the player.
     void setWindow(QWidget* window);
+    // Where the covers' local copies come from; without, the desktop gets no cover.
+    void setCoverFiles(CoverFiles* covers) { m_covers = covers; }
 
     void setCommands(platform::MediaCommands commands) override { m_commands = std::move(commands); }
     void publish(const platform::MediaState& state) override;
@@ -45,8 +48,9 @@ public:
 
 private:
     QVariantMap rootProperties() const;
-    QVariantMap playerProperties() const;
-    QVariantMap propertiesOf(const QString& interface) const;
+    QVariantMap playerProperties();
+    QVariantMap propertiesOf(const QString& interface);
+    QVariantMap metadata();
     bool handleProperties(const QDBusMessage& message, const QDBusConnection& connection);
     bool handlePlayer(const QDBusMessage& message);
     bool handleRoot(const QDBusMessage& message);
@@ -59,6 +63,7 @@ private:
     QString m_desktopId;
     QString m_identity;
     QPointer<QWidget> m_window;
+    CoverFiles* m_covers = nullptr;
     platform::MediaCommands m_commands;
     platform::MediaState m_state;
     // What the desktop was last told of the player's properties, to send only what changed.

@@ -49,6 +49,7 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
     StoreKey key = StoreKeyProvider::obtain({m_options.dataDir, m_options.useKeychain}, log);
     protectedStore = std::make_unique<ProtectedStore>(m_options.dataDir + "/protected.store", key, log);
     plainStore = std::make_unique<PlainStore>(m_options.dataDir + "/test.ini");
+    mediaControls.setCoverFiles(&covers);
     m_platform = std::make_unique<platform::Platform>(platform::Platform{
         clock,         http,         pictures, *protectedStore, *plainStore, position,
         browser,       analytics,    log,      lifecycle,       push,        richWebViews,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "qt/CoverFiles.h"
 #include "qt/PlainStore.h"
 #include "qt/ProtectedStore.h"
 #include "qt/QtAnalyticsTracker.h"
@@ -79,6 +80,7 @@ public:
     QtEmbeddedWebViews embeddedWebViews{richWebViews, browser};
     QtModuleLoader modules;
     QtMediaControls mediaControls{log, QDBusConnection::sessionBus()};
+    CoverFiles covers{http, log, QString::fromStdString(m_options.dataDir + "/cache/covers")};
     // Named after the application's display name and desktop file name, set before the platform is made.
     QtDesktopNotifications notifications;
     std::unique_ptr<ProtectedStore> protectedStore;

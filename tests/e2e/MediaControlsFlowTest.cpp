@@ -186,6 +186,11 @@ TEST_F(MediaControlsFlowTest, playerctlSeesAndDrivesTheAlbumTrackPlayer) {
 
     checkThePlayer(app, desktop, kTrackPlayer, [] {});
     EXPECT_FALSE(desktop.metadata("xesam:album").empty());
+    std::string cover;
+    EXPECT_TRUE(
+        waitUntil([&] { return (cover = desktop.metadata("mpris:artUrl")).rfind("file://", 0) == 0; }, 15s))
+        << "a local copy of the cover the panel shows: " << cover;
+    EXPECT_TRUE(std::filesystem::exists(cover.substr(7))) << cover;
 
     app.press(kAlbum + "/back");
     app.waitForLabel(kAlbum, "menu");

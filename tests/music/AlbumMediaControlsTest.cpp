@@ -40,6 +40,9 @@ TEST_F(AlbumMediaControlsTest, theTrackPlayerShowsTheAlbumStepsThroughItAndItsKn
     EXPECT_EQ(shown().track.title, "Dreams");
     EXPECT_EQ(shown().track.artist, "Nova Lark");
     EXPECT_EQ(shown().track.album, "Night Drive");
+    EXPECT_EQ(shown().track.artUrl,
+              "http://apps.test/members/other77/app_orders/Night%20Drive/resize_Night%20Drive.jpg")
+        << "the cover the panel shows";
     EXPECT_TRUE(shown().canGoNext && shown().canGoPrevious);
 
     desktop().next();
