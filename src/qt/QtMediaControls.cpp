@@ -349,14 +349,14 @@ bool QtMediaControls::handleMediaKey(int key) {
     const platform::MediaCommands& c = m_commands;
     const std::function<void()>* command = nullptr;
     switch (key) {
+    // A keyboard's one play key (XF86AudioPlay) arrives as Key_MediaPlay: it pauses a song that plays, as the
+    // shell's media keys do through PlayPause.
     case Qt::Key_MediaPlay:
-        command = &c.play;
+    case Qt::Key_MediaTogglePlayPause:
+        command = &c.playPause;
         break;
     case Qt::Key_MediaPause:
         command = &c.pause;
-        break;
-    case Qt::Key_MediaTogglePlayPause:
-        command = &c.playPause;
         break;
     case Qt::Key_MediaStop:
         command = &c.stop;

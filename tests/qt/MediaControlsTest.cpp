@@ -196,9 +196,12 @@ TEST_F(MediaControlsTest, raiseShowsTheWindowAndItsMediaKeysReachThePlayer) {
     QCoreApplication::sendEvent(&window, &next);
     QKeyEvent toggle(QEvent::KeyPress, Qt::Key_MediaTogglePlayPause, Qt::NoModifier);
     QCoreApplication::sendEvent(&window, &toggle);
+    QKeyEvent play(QEvent::KeyPress, Qt::Key_MediaPlay, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &play);
     QKeyEvent letter(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, "a");
     QCoreApplication::sendEvent(&window, &letter);
-    EXPECT_EQ(calls, (std::vector<std::string>{"next", "playPause"}));
+    EXPECT_EQ(calls, (std::vector<std::string>{"next", "playPause", "playPause"}))
+        << "the keyboard's play key toggles, as the shell's media keys do";
 }
 
 TEST(MediaControlsWithoutBusTest, withNoSessionBusItLogsOnceAndTheMediaKeysStillWork) {
@@ -209,7 +212,7 @@ TEST(MediaControlsWithoutBusTest, withNoSessionBusItLogsOnceAndTheMediaKeysStill
     EXPECT_NE(log.lines()[0].find("no session bus"), std::string::npos);
     int plays = 0;
     platform::MediaCommands commands;
-    commands.play = [&plays] { ++plays; };
+    commands.playPause = [&plays] { ++plays; };
     controls.setCommands(commands);
     controls.publish(playingState());
     QWidget window;
