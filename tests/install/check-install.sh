@@ -1,7 +1,8 @@
 #!/bin/sh
 # Installs the build into a temporary prefix and checks that the app lies in the prefix's bin folder, its
 # shared core and the album module side by side in the app's library folder, and that they find each other
-# there, not in the build tree: check-install.sh BUILD_DIR INSTALL_SUBDIR MODULE_FILE BIN_SUBDIR
+# there, not in the build tree, through run paths with no empty entry:
+# check-install.sh BUILD_DIR INSTALL_SUBDIR MODULE_FILE BIN_SUBDIR
 set -eu
 build=$1
 subdir=$2
@@ -22,6 +23,7 @@ for file in "$prefix/$bindir/artist-app" "$dir/$module"; do
         exit 1
     fi
 done
+sh "$(dirname "$0")/check-run-paths.sh" "$prefix"
 # The installed app starts (and ends at once, with its help text).
 QT_QPA_PLATFORM=offscreen "$prefix/$bindir/artist-app" --help >/dev/null
 echo "installation in $subdir is complete"
