@@ -9,6 +9,7 @@
 #include "platform/KeyValueStore.h"
 #include "platform/LiveStream.h"
 #include "platform/ModuleLoader.h"
+#include "platform/NetworkStatus.h"
 #include "platform/PictureLoader.h"
 #include "platform/PositionSource.h"
 #include "platform/PushService.h"
@@ -44,6 +45,7 @@ struct Platform {
     ModuleLoader& modules = modulesUnavailable();
     LiveStreamClient& liveStreams = liveStreamsUnavailable();
     EmbeddedWebViews& embeddedWebViews = embeddedWebViewsUnavailable();
+    NetworkStatus& network = networkStatusUnavailable();
 };
 
 } // namespace platform

@@ -46,7 +46,7 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
     plainStore = std::make_unique<PlainStore>(m_options.dataDir + "/test.ini");
     m_platform = std::make_unique<platform::Platform>(platform::Platform{
         clock, http, pictures, *protectedStore, *plainStore, position, browser, analytics, log, lifecycle,
-        push, richWebViews, video, sound, sounds, modules, liveStreams, embeddedWebViews});
+        push, richWebViews, video, sound, sounds, modules, liveStreams, embeddedWebViews, network});
 }
 
 } // namespace qtplatform

@@ -11,6 +11,7 @@
 #include "qt/QtLifecycle.h"
 #include "qt/QtLiveStreamClient.h"
 #include "qt/QtModuleLoader.h"
+#include "qt/QtNetworkStatus.h"
 #include "qt/QtPictureLoader.h"
 #include "qt/QtPositionSource.h"
 #include "qt/QtPushService.h"
@@ -76,6 +77,7 @@ public:
     QtRichWebViews richWebViews;
     QtEmbeddedWebViews embeddedWebViews{richWebViews, browser};
     QtModuleLoader modules;
+    QtNetworkStatus network{log};
     std::unique_ptr<ProtectedStore> protectedStore;
     std::unique_ptr<PlainStore> plainStore;
 

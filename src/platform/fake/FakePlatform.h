@@ -5,6 +5,7 @@
 #include "platform/fake/FakeHttp.h"
 #include "platform/fake/FakeLiveStream.h"
 #include "platform/fake/FakeModuleLoader.h"
+#include "platform/fake/FakeNetworkStatus.h"
 #include "platform/fake/FakePictureLoader.h"
 #include "platform/fake/FakePositionSource.h"
 #include "platform/fake/FakePushService.h"
@@ -27,7 +28,8 @@ public:
         : video(clock), sounds(clock), modules(log), liveStreams(clock), embeddedWebViews(clock),
           m_platform{clock,   http,      pictures, protectedStore, plainStore,  position,
                      browser, analytics, log,      lifecycle,      push,        richWebViews,
-                     video,   sound,     sounds,   modules,        liveStreams, embeddedWebViews} {
+                     video,   sound,     sounds,   modules,        liveStreams, embeddedWebViews,
+                     network} {
         sound.tieTo(sounds);
     }
     FakePlatform(const FakePlatform&) = delete;
@@ -53,6 +55,7 @@ public:
     FakeModuleLoader modules;
     FakeLiveStreamClient liveStreams;
     FakeEmbeddedWebViews embeddedWebViews;
+    FakeNetworkStatus network;
 
 private:
     platform::Platform m_platform;
