@@ -145,6 +145,9 @@ TEST_F(ConnectionNoticeTest, spinnerAfterAWaitBannerFromATransportFailureToTheNe
     EXPECT_EQ(notice().currentLabel(), "unreachable_waiting");
     EXPECT_EQ(textAt("AppRoot/ConnectionNotice/banner"), "Can't reach the server");
     answerEverything();
+    EXPECT_EQ(fake.http.countSentTo("/my_app_color.php"), 2u)
+        << "the theme is asked again with the hosts back";
+    answerEverything();
     EXPECT_EQ(notice().currentLabel(), "quiet") << "the next success ends the banner";
 
     // An HTTP error status is a failure of the transport as well; a request answered in time shows nothing
