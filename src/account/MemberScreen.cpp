@@ -96,6 +96,7 @@ void MemberScreen::frameStartCheck() {
 void MemberScreen::requestInfoPicture(const char* holder) {
     std::string holderName = holder;
     client().send(net::ServiceRequest(net::Host::AppServices, "/info_for_app.php")
+                      .mayRepeat()
                       .field("parse_var", "giving_info")
                       .field("thecode", textOf("art_id")),
                   whileAlive(), [this, holderName](const net::ReplyVariables& reply) {
@@ -124,6 +125,7 @@ void MemberScreen::frameWelcome() {
 
 void MemberScreen::requestSocialLinks() {
     client().send(net::ServiceRequest(net::Host::AppServices, "/social_links.php")
+                      .mayRepeat()
                       .field("parse_var", "s_media")
                       .field("artid", textOf("art_id")),
                   whileAlive(), [this](const net::ReplyVariables& reply) {

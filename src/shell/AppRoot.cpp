@@ -39,6 +39,7 @@ void AppRoot::frameLaunch() {
     stop();
     auto* client = provided<net::ServiceClient>();
     client->send(net::ServiceRequest(net::Host::AppServices, "/my_app_color.php")
+                     .mayRepeat()
                      .field("parse_var", "color")
                      .field("other", textOf("art_id")),
                  whileAlive(), [this](const net::ReplyVariables& reply) {
@@ -52,13 +53,14 @@ void AppRoot::frameLaunch() {
     values->set(identity::keys::GlobalUsername2, textOf("art_nam"));
     values->set(identity::keys::GlobalUsername3, textOf("art_id"));
     values->set(identity::keys::GlobalUsername_3, textOf("art_id"));
-    client->send(
-        net::ServiceRequest(net::Host::Company, "/company_copyright.php").field("post_code", "newyear"),
-        whileAlive(), [this](const net::ReplyVariables& reply) {
-            if (reply.is("ads_flash", "ready")) {
-                onCompanyNotice(reply.get("cW"), reply.get("thesite"));
-            }
-        });
+    client->send(net::ServiceRequest(net::Host::Company, "/company_copyright.php")
+                     .mayRepeat()
+                     .field("post_code", "newyear"),
+                 whileAlive(), [this](const net::ReplyVariables& reply) {
+                     if (reply.is("ads_flash", "ready")) {
+                         onCompanyNotice(reply.get("cW"), reply.get("thesite"));
+                     }
+                 });
 }
 
 void AppRoot::onTheme(const std::string& theme) {
