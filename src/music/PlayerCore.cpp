@@ -1,6 +1,7 @@
 #include "music/PlayerCore.h"
 
 #include "music/PlayerMath.h"
+#include "net/ServiceClient.h"
 #include "platform/stage/Clip.h"
 
 #include <algorithm>
@@ -113,8 +114,12 @@ void PlayerCore::startSong() {
             m_hooks.tagsRead(tags);
         }
     });
-    events.onError = m_owner.whileAlive().wrap(
-        [this](const std::string& error) { m_owner.log("player: " + m_songAddress + ": " + error); });
+    events.onError = m_owner.whileAlive().wrap([this, current](const std::string& error) {
+        m_owner.log("player: " + m_songAddress + ": " + error);
+        if (m_sound.get() == current && current->failedUnanswered()) {
+            playAgainWhenHostsBack();
+        }
+    });
     m_sound->setEvents(std::move(events));
     // The volume control applies before the first sample is heard.
     if (m_hooks.refresh) {
@@ -135,6 +140,24 @@ void PlayerCore::startSong() {
         m_frameTickRunning = true;
     }
     refresh();
+}
+
+// The song the host did not answer for plays as soon as the hosts are back, from where it stood, unless the
+// fan has moved on (another song, a pause) or the player has left the stage.
+void PlayerCore::playAgainWhenHostsBack() {
+    auto* client = m_owner.provided<net::ServiceClient>();
+    if (!client) {
+        return;
+    }
+    client->whenHostsBack(
+        m_owner.whileAlive(),
+        [this] {
+            if (m_sound && m_sound->failedUnanswered() && m_playing && m_owner.isOnStage()) {
+                m_owner.log("player: the hosts are back, loading " + m_songAddress + " again");
+                startSong();
+            }
+        },
+        true);
 }
 
 void PlayerCore::listenToList() {
@@ -178,6 +201,9 @@ void PlayerCore::togglePlay() {
         m_sound->stop();
         showPlayLook(false);
         m_playing = false;
+    } else if (m_sound->phase() == platform::PlaybackPhase::Failed) {
+        // A tap on play asks again for a song that did not arrive.
+        startSong();
     } else {
         m_sound->play(m_pausePositionMs);
         showPlayLook(true);

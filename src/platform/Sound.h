@@ -83,6 +83,10 @@ public:
     virtual double pan() const = 0;
     // The tags read so far; empty until onTags.
     virtual const SoundTags& tags() const = 0;
+    // True when the phase is Failed because no HTTP answer came at all (refused, reset, time-out, no such
+    // host): the same address may play once the host is back. An error status or a body that is not MP3 is
+    // not such a failure.
+    virtual bool failedUnanswered() const { return false; }
 };
 
 // Makes sounds. Every sound it makes obeys the platform's SoundControl: stopAllSound() stops each of them.

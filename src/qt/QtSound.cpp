@@ -68,6 +68,7 @@ void QtSound::load(const std::string& url, int startBufferMs) {
     }
     m_url = url;
     m_startBufferMs = std::max(0, startBufferMs);
+    m_failedUnanswered = false;
     m_state.load();
     // Downloading, not asked to play yet.
     m_state.pause();
@@ -222,6 +223,7 @@ void QtSound::onDownloadFinished() {
     onBytes();
     const bool cut = m_reply->error() != QNetworkReply::NoError;
     if (cut && m_bytesLoaded == 0) {
+        m_failedUnanswered = httpStatus(*m_reply) == 0;
         fail(m_reply->errorString().toStdString());
         return;
     }

@@ -66,6 +66,7 @@ public:
     void setPan(double pan) override { m_playback.setPan(pan); }
     double pan() const override { return m_playback.pan(); }
     const platform::SoundTags& tags() const override { return m_tags; }
+    bool failedUnanswered() const override { return m_failedUnanswered; }
 
     // For benchmarks and tests: frames handed to the output since the last start of playback, and whether
     // they go to an audio device.
@@ -115,6 +116,7 @@ private:
     std::int64_t m_bytesTotal = 0;
     std::int64_t m_bytesDecoded = 0;
     bool m_downloadDone = false;
+    bool m_failedUnanswered = false;
     bool m_decodeDone = false;
     bool m_tagsReported = false;
     platform::SoundTags m_tags;

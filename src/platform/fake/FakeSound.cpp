@@ -37,6 +37,7 @@ void FakeSound::load(const std::string& url, int startBufferMs) {
     }
     m_startBufferMs = std::max(0, startBufferMs);
     m_cancelled = false;
+    m_failedUnanswered = false;
     m_downloading = true;
     m_state.load();
     // Loading, but not asked to play yet.
@@ -191,6 +192,14 @@ void FakeSound::completeDownload() {
     updateTimer();
 }
 
+void FakeSound::failUnanswered(const std::string& error) {
+    if (m_url.empty() || m_state.phase() == PlaybackPhase::Failed) {
+        return;
+    }
+    m_failedUnanswered = true;
+    failDownload(error);
+}
+
 void FakeSound::failDownload(const std::string& error) {
     if (m_url.empty() || m_state.phase() == PlaybackPhase::Failed) {
         return;
@@ -237,6 +246,7 @@ void FakeSound::downloadStep() {
         return;
     }
     if (!m_file.failure.empty()) {
+        m_failedUnanswered = m_file.unanswered;
         failDownload(m_file.failure);
         return;
     }
