@@ -13,7 +13,8 @@ std::vector<stage::ControlRequirement> StreamCommentForm::requiredControls() {
     std::vector<stage::ControlRequirement> needs = {
         {"com", ControlKind::Input, {1, 1}},      {"sub", ControlKind::Button, {1, 1}},
         {"cls_com", ControlKind::Button, {1, 1}}, {"backmsg", ControlKind::Text, {1, 1}},
-        {"text1", ControlKind::Text, {2, 2}},     {"comm", ControlKind::Button, {3, 3}},
+        {"unsent", ControlKind::Text, {1, 1}},    {"text1", ControlKind::Text, {2, 2}},
+        {"comm", ControlKind::Button, {3, 3}},
     };
     // The stream's id and name, filled on frame 1 from the stream screen's choice; only the name is sent.
     needs.push_back({"stream", ControlKind::Value, {1, 1}});
