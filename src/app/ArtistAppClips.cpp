@@ -30,6 +30,7 @@
 #include "shell/HubScreen.h"
 #include "shell/ListDrawer.h"
 #include "shell/NameTicker.h"
+#include "shell/ThemeBackground.h"
 #include "video/ChannelPlayer.h"
 #include "video/StreamInfoScreen.h"
 #include "video/StreamPlayer.h"
@@ -54,6 +55,7 @@ void addPart(stage::ClipRegistry& registry, const std::string& className,
 void registerArtistAppClips(stage::ClipRegistry& registry) {
     registry.add<shell::AppRoot>("AppRoot");
     registry.add<shell::ConnectionNotice>("ConnectionNotice");
+    registry.add<shell::ThemeBackground>("ThemeBackground");
     registry.add<shell::ExitDrawer>("ExitDrawer");
     registry.add<account::MemberScreen>("MemberScreen");
     registry.add<web::StoreScreen>("StoreScreen");

@@ -4,6 +4,7 @@
 #include "identity/SharedValues.h"
 #include "net/ServiceClient.h"
 #include "shell/SubscriberInfo.h"
+#include "shell/ThemeBackground.h"
 
 namespace shell {
 
@@ -65,9 +66,8 @@ void AppRoot::frameLaunch() {
 
 void AppRoot::onTheme(const std::string& theme) {
     setText("coltex_txt", theme);
-    // A theme the background lacks is logged by the move and the background goes on looping.
-    if (Clip* background = clip("myBG")) {
-        background->gotoAndStop(theme);
+    if (auto* background = dynamic_cast<ThemeBackground*>(clip("myBG"))) {
+        background->showTheme(theme);
     }
 }
 
