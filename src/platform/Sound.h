@@ -26,7 +26,10 @@ struct SoundEvents {
     std::function<void()> onEnd;
     // The source could not be fetched or decoded (an HTTP error, a body that is not MP3), for the debug log.
     // The phase is then Failed. A connection cut after some audio arrived is not an error: the sound plays
-    // what it has and then ends, as a truncated file does.
+    // what it has and asks again for the rest from the byte it reached (an HTTP range), after 1, 2, 4, 8,
+    // then every 15 seconds while it stays cut; playback that catches up waits in Loading meanwhile. A host
+    // that ignores the range sends the whole file, whose part already here is passed over. A file that
+    // announced no length and ends without an error is whole as it came.
     std::function<void(const std::string& error)> onError;
 };
 

@@ -19,6 +19,14 @@ namespace {
 // The most the decoder holds the event thread in one go; it carries on from the event loop.
 constexpr qint64 kDecodeSliceNs = 2'000'000;
 
+// The waits before asking again for the rest of a cut download: the same back-off as the hosts' probe.
+constexpr int kResumeDelaysMs[] = {1000, 2000, 4000, 8000, 15000};
+
+int resumeDelayMs(int attempt) {
+    const int last = static_cast<int>(std::size(kResumeDelaysMs)) - 1;
+    return kResumeDelaysMs[std::clamp(attempt, 0, last)];
+}
+
 bool isHttpUrl(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https");
@@ -39,10 +47,13 @@ void QtSound::ReplyDeleter::operator()(QNetworkReply* reply) const {
 
 QtSound::QtSound(QNetworkAccessManager& network, QtSoundControl& control, std::weak_ptr<LiveSounds> live)
     : m_network(network), m_live(std::move(live)), m_playback(control),
-      m_context(std::make_unique<QObject>()), m_decodeTimer(std::make_unique<QTimer>()) {
+      m_context(std::make_unique<QObject>()), m_decodeTimer(std::make_unique<QTimer>()),
+      m_resumeTimer(std::make_unique<QTimer>()) {
     m_decodeTimer->setSingleShot(true);
     m_decodeTimer->setInterval(0);
     QObject::connect(m_decodeTimer.get(), &QTimer::timeout, m_context.get(), [this] { decodeSlice(); });
+    m_resumeTimer->setSingleShot(true);
+    QObject::connect(m_resumeTimer.get(), &QTimer::timeout, m_context.get(), [this] { startDownload(); });
     m_playback.setCallbacks({
         .read = [this](std::int16_t* out, std::size_t maxFrames) { return readPcm(out, maxFrames); },
         .onDrained = [this] { onDrained(); },
@@ -131,6 +142,10 @@ void QtSound::stop() {
 void QtSound::close() {
     m_events.newSource();
     cancelDownload();
+    m_resumeTimer->stop();
+    m_resumeFrom = 0;
+    m_skipBytes = 0;
+    m_resumeAttempt = 0;
     m_decodeTimer->stop();
     m_playback.halt();
     m_pending.clear();
@@ -179,19 +194,31 @@ double QtSound::peakRight() const {
 
 void QtSound::startDownload() {
     QNetworkRequest request(QUrl(QString::fromStdString(m_url)));
+    m_resumeFrom = m_bytesLoaded;
+    m_skipBytes = 0;
+    if (m_resumeFrom > 0) {
+        request.setRawHeader("Range",
+                             "bytes=" + QByteArray::number(static_cast<qlonglong>(m_resumeFrom)) + "-");
+    }
     m_reply.reset(m_network.get(request));
     QNetworkReply* reply = m_reply.get();
     QObject::connect(reply, &QNetworkReply::metaDataChanged, m_context.get(), [this] { onHeaders(); });
     QObject::connect(reply, &QNetworkReply::readyRead, m_context.get(), [this] { onBytes(); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, m_context.get(), [this](qint64, qint64 total) {
+        // A partial answer counts the rest of the file only.
+        const bool partial = m_reply && httpStatus(*m_reply) == 206;
         if (total > 0) {
-            m_bytesTotal = total;
+            m_bytesTotal = (partial ? m_resumeFrom : 0) + total;
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, m_context.get(), [this] { onDownloadFinished(); });
 }
 
 void QtSound::onHeaders() {
+    if (m_reply && m_resumeFrom > 0 && httpStatus(*m_reply) == 200) {
+        // The host ignored the range: the whole file again, of which the first part is already here.
+        m_skipBytes = m_resumeFrom;
+    }
     if (m_reply && httpStatus(*m_reply) >= 400) {
         // The error page is not fed to the decoder; the failure is reported when the reply ends (aborting
         // a reply inside its own header signal confuses Qt Network).
@@ -204,9 +231,15 @@ void QtSound::onBytes() {
         return;
     }
     QByteArray bytes = m_reply->readAll();
+    if (m_skipBytes > 0) {
+        const qsizetype skipped = std::min<qsizetype>(bytes.size(), static_cast<qsizetype>(m_skipBytes));
+        bytes.remove(0, skipped);
+        m_skipBytes -= skipped;
+    }
     if (bytes.isEmpty()) {
         return;
     }
+    m_resumeAttempt = 0;
     m_bytesLoaded += bytes.size();
     m_pending.push_back(std::move(bytes));
     scheduleDecode();
@@ -216,24 +249,37 @@ void QtSound::onDownloadFinished() {
     if (!m_reply) {
         return;
     }
-    if (const int status = httpStatus(*m_reply); status >= 400) {
+    const int status = httpStatus(*m_reply);
+    // A range past the end: what arrived was the whole file after all.
+    const bool nothingLeft = m_resumeFrom > 0 && status == 416;
+    if (status >= 400 && !nothingLeft) {
         fail("HTTP " + std::to_string(status) + " for " + m_url);
         return;
     }
     onBytes();
-    const bool cut = m_reply->error() != QNetworkReply::NoError;
+    const bool cut = m_reply->error() != QNetworkReply::NoError && !nothingLeft;
     if (cut && m_bytesLoaded == 0) {
-        m_failedUnanswered = httpStatus(*m_reply) == 0;
+        m_failedUnanswered = status == 0;
         fail(m_reply->errorString().toStdString());
         return;
     }
-    // A cut connection leaves a shorter file: what arrived is all there is.
-    if (cut || m_bytesTotal < m_bytesLoaded) {
+    // A download cut before the end is asked again for the rest; meanwhile what arrived plays, and then
+    // the sound waits in Loading as it does for any download still arriving.
+    if (cut && (m_bytesTotal == 0 || m_bytesLoaded < m_bytesTotal)) {
+        scheduleResume();
+        return;
+    }
+    if (cut || nothingLeft || m_bytesTotal < m_bytesLoaded) {
         m_bytesTotal = m_bytesLoaded;
     }
     cancelDownload();
     m_downloadDone = true;
     scheduleDecode();
+}
+
+void QtSound::scheduleResume() {
+    cancelDownload();
+    m_resumeTimer->start(resumeDelayMs(m_resumeAttempt++));
 }
 
 void QtSound::cancelDownload() {

@@ -79,6 +79,7 @@ private:
     };
 
     void startDownload();
+    void scheduleResume();
     void onHeaders();
     void onBytes();
     void onDownloadFinished();
@@ -117,6 +118,12 @@ private:
     std::int64_t m_bytesDecoded = 0;
     bool m_downloadDone = false;
     bool m_failedUnanswered = false;
+    // A download cut before the end is asked again from the byte it reached. The reply under way asked
+    // from m_resumeFrom; a host that ignored the range sends the whole file, whose first m_skipBytes are
+    // already here.
+    std::int64_t m_resumeFrom = 0;
+    std::int64_t m_skipBytes = 0;
+    int m_resumeAttempt = 0;
     bool m_decodeDone = false;
     bool m_tagsReported = false;
     platform::SoundTags m_tags;
@@ -130,6 +137,7 @@ private:
     // Posted events and the decode timer are delivered through this object: destroying it drops them.
     std::unique_ptr<QObject> m_context;
     std::unique_ptr<QTimer> m_decodeTimer;
+    std::unique_ptr<QTimer> m_resumeTimer;
 };
 
 } // namespace qtplatform
