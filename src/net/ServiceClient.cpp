@@ -46,7 +46,8 @@ void ServiceClient::send(const ServiceRequest& request, const stage::CallbackSco
     outcome.awaited = true;
     if (request.mayBeRepeated()) {
         outcome.repeat =
-            WaitingRead{scope, [this, request, scope, onReply] { send(request, scope, onReply); }};
+            WaitingRead{scope, [this, request, scope, onReply] { send(request, scope, onReply); },
+                        m_hosts.url(request.host(), request.path()) + "\n" + request.body()};
     }
     post(request, ReplyHandler(scope.wrap(std::move(onReply))), {}, std::move(outcome));
 }
@@ -68,7 +69,7 @@ void ServiceClient::fetch(const std::string& url, BodyHandler onBody) {
 void ServiceClient::fetch(const std::string& url, const stage::CallbackScope& scope, BodyHandler onBody) {
     Outcome outcome;
     outcome.awaited = true;
-    outcome.repeat = WaitingRead{scope, [this, url, scope, onBody] { fetch(url, scope, onBody); }};
+    outcome.repeat = WaitingRead{scope, [this, url, scope, onBody] { fetch(url, scope, onBody); }, url};
     get(url, BodyHandler(scope.wrap(std::move(onBody))), std::move(outcome));
 }
 
@@ -138,7 +139,10 @@ void ServiceClient::ended(const platform::HttpResult& result, Outcome& outcome) 
         return;
     }
     if (noAnswer(result) && outcome.repeat) {
-        std::erase_if(m_waitingReads, [](const WaitingRead& read) { return !read.scope.isLive(); });
+        std::erase_if(m_waitingReads, [&outcome](const WaitingRead& read) {
+            return !read.scope.isLive() ||
+                   (read.key == outcome.repeat->key && read.scope.isSameAs(outcome.repeat->scope));
+        });
         m_waitingReads.push_back(std::move(*outcome.repeat));
         outcome.repeat.reset();
     }

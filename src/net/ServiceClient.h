@@ -74,6 +74,9 @@ private:
     struct WaitingRead {
         stage::CallbackScope scope;
         std::function<void()> sendAgain;
+        // The URL and body: a screen showing that asked for the same thing again while the hosts were lost
+        // (a refresh) has it asked once on their return, for its latest ask.
+        std::string key;
     };
     struct HostsBackWaiter {
         stage::CallbackScope scope;

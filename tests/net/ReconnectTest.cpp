@@ -185,6 +185,21 @@ TEST_F(ReconnectTest, onlyReadsThatGotNoAnswerAndWhoseScreenStillShowsAreAskedAg
     }
 }
 
+TEST_F(ReconnectTest, aReadAskedOverAndOverWhileTheHostsAreLostIsAskedOnceOnTheirReturnPerScreen) {
+    auto other = std::make_shared<stage::Clip>();
+    for (int refresh = 0; refresh < 4; ++refresh) {
+        sendRead(stage::CallbackScope::ofClip(*screen));
+        http.failTo("/one_app_display.php");
+    }
+    sendRead(stage::CallbackScope::ofClip(*other));
+    http.failTo("/one_app_display.php");
+    failProbesFor(900);
+    http.forgetSent();
+    clock.advance(100);
+    http.respondTo(kProbePath, "ads_flash=ready");
+    EXPECT_EQ(http.countSentTo("/one_app_display.php"), 2u) << "one for each screen";
+}
+
 TEST_F(ReconnectTest, aFeedFetchedUnderAScopeIsAskedAgain) {
     std::string body;
     client.fetch("http://radio.test/feed.xml", stage::CallbackScope::ofClip(*screen),
