@@ -80,7 +80,8 @@ public:
     explicit DemoHosts(const std::filesystem::path& dataDir, bool withLiveStreams = false);
     ~DemoHosts();
     int basePort() const { return m_basePort; }
-    // Stops the hosts (their ports refuse connections), and starts them again on the same ports.
+    // Stops the hosts (their ports refuse connections, the RTMP server's too), and starts them again on the
+    // same ports, with their live streams if they had them.
     void stop();
     void restart();
     // A form POST to one of the five hosts (0 = app services .. 4 = radio); the reply body, or nullopt.
@@ -92,6 +93,7 @@ private:
     std::unique_ptr<ChildProcess> m_process;
     std::filesystem::path m_dataDir;
     int m_basePort = 0;
+    bool m_withLiveStreams = false;
 };
 
 // One run of artist-app against the demo hosts, offscreen, with a private home, runtime and cache folder and
