@@ -23,6 +23,7 @@ ArtistApp::ArtistApp(platform::Platform& platform, net::HostBaseUrls hosts, stag
     client->watchReachability(
         platform.clock, platform.network,
         net::ServiceRequest(net::Host::Company, "/company_copyright.php").field("post_code", "newyear"));
+    client->setOnHostsBack([stage = m_stage.get()] { stage->reloadFailedPictures(); });
     m_stage->provide(std::move(client));
     m_stage->provide(
         std::make_shared<identity::LocalStore>(platform.protectedStore, platform.plainStore, platform.log));

@@ -177,6 +177,10 @@ void ServiceClient::onHostsBack() {
             waiter.onBack();
         }
     }
+    if (m_onHostsBack) {
+        auto onBack = m_onHostsBack;
+        onBack();
+    }
 }
 
 } // namespace net

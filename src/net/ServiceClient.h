@@ -57,6 +57,9 @@ public:
     // found the hosts out of reach by other means (a sound's download) says so with `lost`: the probing then
     // starts if it has not already. Without a watch, nothing is kept.
     void whenHostsBack(const stage::CallbackScope& scope, std::function<void()> onBack, bool lost = false);
+    // Runs at every return of the hosts, after the reads: for what is not asked through this client (the
+    // stage's pictures).
+    void setOnHostsBack(std::function<void()> onBack) { m_onHostsBack = std::move(onBack); }
 
     // Sends the request; onReply may be empty for reports whose replies nobody reads.
     void send(const ServiceRequest& request, ReplyHandler onReply = {});
@@ -106,6 +109,7 @@ private:
     std::optional<ServiceRequest> m_probe;
     std::vector<WaitingRead> m_waitingReads;
     std::vector<HostsBackWaiter> m_hostsBackWaiters;
+    std::function<void()> m_onHostsBack;
     // Lets a reply that ends after the client find it gone.
     std::shared_ptr<ServiceClient*> m_self = std::make_shared<ServiceClient*>(this);
 };
