@@ -26,6 +26,8 @@ void HostsReachability::ended(bool ok) {
             return;
         }
         m_lost = false;
+        m_attemptAtReturn = m_attempt;
+        m_returnedAtMs = m_clock.monotonicMs();
         m_attempt = 0;
         stopTimer();
         if (m_hooks.back) {
@@ -37,7 +39,8 @@ void HostsReachability::ended(bool ok) {
         return;
     }
     m_lost = true;
-    m_attempt = 0;
+    const bool relapse = m_attemptAtReturn >= 0 && m_clock.monotonicMs() - m_returnedAtMs < kRelapseMs;
+    m_attempt = relapse ? m_attemptAtReturn + 1 : 0;
     if (!m_probing) {
         scheduleProbe();
     }

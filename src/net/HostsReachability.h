@@ -3,6 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/NetworkStatus.h"
 
+#include <cstdint>
 #include <functional>
 
 namespace net {
@@ -14,6 +15,9 @@ namespace net {
 class HostsReachability {
 public:
     static constexpr int kProbeDelaysMs[] = {1000, 2000, 4000, 8000, 15000};
+    // A loss this soon after a return goes on with the back-off where it stood: a host that answers the
+    // probe while another stays down must not be asked every second.
+    static constexpr int kRelapseMs = 30'000;
     // The wait before probe number `attempt` (0 for the first) of one loss.
     static int probeDelayMs(int attempt);
 
@@ -50,6 +54,9 @@ private:
     bool m_lost = false;
     bool m_probing = false;
     int m_attempt = 0;
+    // The back-off where it stood at the last return, and when that was.
+    int m_attemptAtReturn = -1;
+    std::int64_t m_returnedAtMs = 0;
     platform::TimerId m_timer = 0;
 };
 

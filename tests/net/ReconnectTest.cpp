@@ -38,6 +38,13 @@ public:
         }
     }
     std::size_t probes() const { return http.countSentTo(kProbePath); }
+    // Moves time on to the next probe, wherever the back-off stands, and answers it: the hosts are back.
+    bool answerNextProbe() {
+        for (int waitedMs = 0; waitedMs <= 15000 && !http.pendingFor(kProbePath); waitedMs += 100) {
+            clock.advance(100);
+        }
+        return http.respondTo(kProbePath, "ads_flash=ready");
+    }
 
     void sendRead(const stage::CallbackScope& scope) {
         client.send(net::ServiceRequest(net::Host::AppServices, "/one_app_display.php")
@@ -101,6 +108,37 @@ TEST_F(ReconnectTest, probesBackOffWhileTheHostsStayDownAndStopOnTheFirstSuccess
     EXPECT_EQ(probes(), 7u) << "no probe once the hosts answer";
 }
 
+TEST_F(ReconnectTest, aLossSoonAfterAReturnGoesOnWithTheBackOff) {
+    // The probe's host answers while the one a screen waits for stays down.
+    std::vector<std::int64_t> probedAtMs;
+    auto loseAndReturn = [&] {
+        sendRead(stage::CallbackScope::ofClip(*screen));
+        http.failTo("/one_app_display.php");
+        const std::size_t before = probes();
+        while (probes() == before) {
+            clock.advance(100);
+        }
+        probedAtMs.push_back(clock.monotonicMs());
+        http.respondTo(kProbePath, "ads_flash=ready");
+    };
+    for (int round = 0; round < 6; ++round) {
+        loseAndReturn();
+    }
+    std::vector<std::int64_t> waits;
+    for (std::size_t i = 1; i < probedAtMs.size(); ++i) {
+        waits.push_back(probedAtMs[i] - probedAtMs[i - 1]);
+    }
+    EXPECT_EQ(waits, (std::vector<std::int64_t>{2000, 4000, 8000, 15000, 15000}));
+
+    // Long after the last return, a loss starts the back-off again.
+    http.forgetSent();
+    clock.advance(net::HostsReachability::kRelapseMs);
+    sendRead(stage::CallbackScope::ofClip(*screen));
+    http.failTo("/one_app_display.php");
+    clock.advance(1000);
+    EXPECT_EQ(probes(), 1u);
+}
+
 TEST_F(ReconnectTest, theSystemsNetworkReturnProbesAtOnce) {
     sendRead(stage::CallbackScope::ofClip(*screen));
     network.becomeUnreachable();
@@ -127,8 +165,7 @@ TEST_F(ReconnectTest, aReadThatGotNoAnswerIsAskedAgainOncePerReturn) {
 
     // It fails again: it waits for the next return, and is asked once more then.
     http.failTo("/one_app_display.php");
-    clock.advance(1000);
-    http.respondTo(kProbePath, "ads_flash=ready");
+    answerNextProbe();
     ASSERT_EQ(http.countSentTo("/one_app_display.php"), 3u);
     http.respondTo("/one_app_display.php", "app_display=ready");
     EXPECT_EQ(readsHandled, 1);
@@ -136,8 +173,7 @@ TEST_F(ReconnectTest, aReadThatGotNoAnswerIsAskedAgainOncePerReturn) {
     // A later return has nothing left to ask.
     sendPost(stage::CallbackScope::ofClip(*screen));
     http.failTo("/make_comm.php");
-    clock.advance(1000);
-    http.respondTo(kProbePath, "ads_flash=ready");
+    answerNextProbe();
     EXPECT_EQ(http.countSentTo("/one_app_display.php"), 3u);
 }
 
@@ -179,8 +215,7 @@ TEST_F(ReconnectTest, onlyReadsThatGotNoAnswerAndWhoseScreenStillShowsAreAskedAg
     for (const auto& c : cases) {
         http.forgetSent();
         c.sendAndFail(*this);
-        clock.advance(1000);
-        ASSERT_TRUE(http.respondTo(kProbePath, "ads_flash=ready")) << c.what;
+        ASSERT_TRUE(answerNextProbe()) << c.what;
         EXPECT_EQ(http.countSentTo(c.path), 1u) << c.what;
     }
 }
@@ -205,8 +240,7 @@ TEST_F(ReconnectTest, aFeedFetchedUnderAScopeIsAskedAgain) {
     client.fetch("http://radio.test/feed.xml", stage::CallbackScope::ofClip(*screen),
                  [&body](const std::string& got) { body = got; });
     http.failTo("/feed.xml");
-    clock.advance(1000);
-    http.respondTo(kProbePath, "ads_flash=ready");
+    answerNextProbe();
     ASSERT_TRUE(http.respondTo("/feed.xml", "<songs/>"));
     EXPECT_EQ(body, "<songs/>");
 }
@@ -247,8 +281,7 @@ TEST_F(ReconnectTest, aWaiterThatFoundTheHostsLostStartsTheProbingAndRunsOnceOnT
     http.failTo("/nothing"); // no effect: nothing pending
     sendPost(stage::CallbackScope::ofClip(*screen));
     http.failTo("/make_comm.php");
-    clock.advance(1000);
-    http.respondTo(kProbePath, "ads_flash=ready");
+    answerNextProbe();
     EXPECT_EQ(back, 1) << "a waiter runs once";
 }
 
