@@ -1,5 +1,7 @@
 #include "qt/QtSound.h"
 
+#include "qt/ReplyReadBuffer.h"
+
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -149,6 +151,8 @@ void QtSound::close() {
     m_decodeTimer->stop();
     m_playback.halt();
     m_pending.clear();
+    m_pendingBytes = 0;
+    m_replyFinished = false;
     m_decoder.reset();
     m_pcm.clear();
     m_url.clear();
@@ -196,14 +200,16 @@ void QtSound::startDownload() {
     QNetworkRequest request(QUrl(QString::fromStdString(m_url)));
     m_resumeFrom = m_bytesLoaded;
     m_skipBytes = 0;
+    m_replyFinished = false;
     if (m_resumeFrom > 0) {
         request.setRawHeader("Range",
                              "bytes=" + QByteArray::number(static_cast<qlonglong>(m_resumeFrom)) + "-");
     }
     m_reply.reset(m_network.get(request));
     QNetworkReply* reply = m_reply.get();
+    reply->setReadBufferSize(kReplyReadBufferBytes);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, m_context.get(), [this] { onHeaders(); });
-    QObject::connect(reply, &QNetworkReply::readyRead, m_context.get(), [this] { onBytes(); });
+    QObject::connect(reply, &QNetworkReply::readyRead, m_context.get(), [this] { takeDownloadedBytes(); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, m_context.get(), [this](qint64, qint64 total) {
         // A partial answer counts the rest of the file only.
         const bool partial = m_reply && httpStatus(*m_reply) == 206;
@@ -226,23 +232,48 @@ void QtSound::onHeaders() {
     }
 }
 
-void QtSound::onBytes() {
-    if (!m_reply || httpStatus(*m_reply) >= 400) {
+// What is left in the reply stays there while the decoder is behind; the decoder comes back for it.
+void QtSound::takeDownloadedBytes() {
+    if (!m_reply) {
         return;
     }
-    QByteArray bytes = m_reply->readAll();
-    if (m_skipBytes > 0) {
-        const qsizetype skipped = std::min<qsizetype>(bytes.size(), static_cast<qsizetype>(m_skipBytes));
-        bytes.remove(0, skipped);
-        m_skipBytes -= skipped;
-    }
-    if (bytes.isEmpty()) {
+    const int status = httpStatus(*m_reply);
+    if (isRangePastTheEnd(status)) {
+        // Its body is the host's note, not audio.
+        m_reply->readAll();
+        completeDownloadOnceTaken();
         return;
     }
-    m_resumeAttempt = 0;
-    m_bytesLoaded += bytes.size();
-    m_pending.push_back(std::move(bytes));
-    scheduleDecode();
+    if (status >= 400) {
+        return;
+    }
+    while (m_pendingBytes < kMaxUndecodedBytes && m_reply->bytesAvailable() > 0) {
+        QByteArray bytes = m_reply->read(kMaxUndecodedBytes - m_pendingBytes);
+        if (bytes.isEmpty()) {
+            break;
+        }
+        if (m_skipBytes > 0) {
+            const qsizetype skipped = std::min<qsizetype>(bytes.size(), static_cast<qsizetype>(m_skipBytes));
+            bytes.remove(0, skipped);
+            m_skipBytes -= skipped;
+            if (bytes.isEmpty()) {
+                continue;
+            }
+        }
+        m_resumeAttempt = 0;
+        m_bytesLoaded += bytes.size();
+        m_pendingBytes += bytes.size();
+        m_pending.push_back(std::move(bytes));
+    }
+    if (!m_pending.empty()) {
+        scheduleDecode();
+    }
+    completeDownloadOnceTaken();
+}
+
+// A range asked for past the end: what arrived was the whole file after all.
+bool QtSound::isRangePastTheEnd(int status) const {
+    return m_resumeFrom > 0 && status == 416;
 }
 
 void QtSound::onDownloadFinished() {
@@ -250,13 +281,20 @@ void QtSound::onDownloadFinished() {
         return;
     }
     const int status = httpStatus(*m_reply);
-    // A range past the end: what arrived was the whole file after all.
-    const bool nothingLeft = m_resumeFrom > 0 && status == 416;
-    if (status >= 400 && !nothingLeft) {
+    if (status >= 400 && !isRangePastTheEnd(status)) {
         fail("HTTP " + std::to_string(status) + " for " + m_url);
         return;
     }
-    onBytes();
+    m_replyFinished = true;
+    takeDownloadedBytes();
+}
+
+void QtSound::completeDownloadOnceTaken() {
+    if (!m_reply || !m_replyFinished || m_reply->bytesAvailable() > 0) {
+        return;
+    }
+    const int status = httpStatus(*m_reply);
+    const bool nothingLeft = isRangePastTheEnd(status);
     const bool cut = m_reply->error() != QNetworkReply::NoError && !nothingLeft;
     if (cut && m_bytesLoaded == 0) {
         m_failedUnanswered = status == 0;
@@ -321,6 +359,7 @@ void QtSound::decodeSlice() {
                 // Long enough: the rest is left unfetched and the sound ends here.
                 cancelDownload();
                 m_pending.clear();
+                m_pendingBytes = 0;
                 m_downloadDone = true;
                 m_bytesTotal = m_bytesLoaded;
                 finishDecoding();
@@ -335,15 +374,23 @@ void QtSound::decodeSlice() {
             // Damage after some audio: what came before it plays, as from a truncated file.
             cancelDownload();
             m_pending.clear();
+            m_pendingBytes = 0;
             m_downloadDone = true;
             m_bytesTotal = m_bytesLoaded;
             finishDecoding();
             waiting = true;
             break;
         case Mp3FeedDecoder::Result::NeedMore:
+            if (m_pending.empty()) {
+                takeDownloadedBytes();
+                if (generation != m_events.generation() || m_state.phase() == PlaybackPhase::Failed) {
+                    return;
+                }
+            }
             if (!m_pending.empty()) {
                 const QByteArray bytes = std::move(m_pending.front());
                 m_pending.pop_front();
+                m_pendingBytes -= bytes.size();
                 m_bytesDecoded += bytes.size();
                 m_decoder->feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
                 if (m_pcm.frames() == 0 && m_bytesDecoded > kMaxBytesBeforeAudio) {
@@ -481,6 +528,7 @@ void QtSound::fail(const std::string& error) {
     cancelDownload();
     m_decodeTimer->stop();
     m_pending.clear();
+    m_pendingBytes = 0;
     m_playback.halt();
     m_playRequested = false;
     if (m_state.phase() == PlaybackPhase::Idle) {

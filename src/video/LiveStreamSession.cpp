@@ -3,6 +3,7 @@
 #include "net/HostsReachability.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/Controls.h"
+#include "platform/stage/VideoSurface.h"
 
 namespace video {
 
