@@ -143,6 +143,20 @@ TEST_F(RadioPlayerTest, theEndOfASongGoesOnAlsoAfterAPauseAndResume) {
     EXPECT_EQ(radioText("status_txt"), "2. B - Nova Lark");
 }
 
+TEST_F(RadioPlayerTest, afterTheAppWideSwitchOnePressResumesWhereTheSoundStopped) {
+    playRadio(songs({"A", "B"}));
+    fake.clock.advance(3000);
+    fake.platform().sound.stopAllSound();
+    ASSERT_EQ(sound()->phase(), PlaybackPhase::Paused);
+    const int stoppedAt = sound()->positionMs();
+    ASSERT_GT(stoppedAt, 1000);
+    tap(kRadio + "/playBtn");
+    EXPECT_EQ(clipAt(kRadio + "/playBtn")->currentFrame(), 2) << "the press plays rather than pauses";
+    EXPECT_EQ(sound()->phase(), PlaybackPhase::Playing);
+    fake.clock.advance(1000);
+    EXPECT_EQ(sound()->positionMs(), stoppedAt + 1000);
+}
+
 TEST_F(RadioPlayerTest, previousCancelsASongStillArrivingAndNextDoesNot) {
     playRadio(songs({"A", "B", "C"}));
     fake.clock.advance(1000);
@@ -328,8 +342,7 @@ TEST_F(RadioPlayerTest, playAfterAFailedSongAsksForItAgain) {
     fake.clock.advance(200);
     ASSERT_EQ(sound()->phase(), PlaybackPhase::Failed);
     fake.sounds.setFile(address, file(60'000));
-    tapRadio("playBtn"); // the pause look: this pauses
-    tapRadio("playBtn");
+    tapRadio("playBtn"); // under the pause look, a tap asks again instead of pausing nothing
     fake.clock.advance(1000);
     EXPECT_EQ(fake.sounds.loadedUrls().size(), 2u);
     EXPECT_EQ(sound()->phase(), PlaybackPhase::Playing);
