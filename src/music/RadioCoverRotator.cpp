@@ -56,11 +56,12 @@ void RadioCoverRotator::frameCover(const char* countdownText, const char* otherF
     if (!client) {
         return;
     }
-    client->send(
-        net::ServiceRequest(net::Host::Network, "/radio_get.php").field("requester", "stream_covers"),
-        whileShowing(), [this, countdownText, otherFrame](const net::ReplyVariables& reply) {
-            coverArrived(reply.get("songnam"), countdownText, otherFrame);
-        });
+    client->send(net::ServiceRequest(net::Host::Network, "/radio_get.php")
+                     .mayRepeat()
+                     .field("requester", "stream_covers"),
+                 whileShowing(), [this, countdownText, otherFrame](const net::ReplyVariables& reply) {
+                     coverArrived(reply.get("songnam"), countdownText, otherFrame);
+                 });
 }
 
 void RadioCoverRotator::coverArrived(const std::string& coverName, const char* countdownText,
