@@ -11,11 +11,6 @@
 
 namespace stage {
 
-bool Showing::isCurrent() const {
-    auto clip = m_clip.lock();
-    return clip && clip->isOnStage() && clip->showingSerial() == m_serial;
-}
-
 Clip::Clip() : DisplayObject(ControlKind::Clip) {}
 
 Clip::Clip(ControlKind kind) : DisplayObject(kind) {}
@@ -168,10 +163,6 @@ void Clip::parentGotoAndPlay(std::string_view label) {
     } else {
         log(className() + ": no parent clip to play from \"" + std::string(label) + "\"");
     }
-}
-
-Showing Clip::currentShowing() const {
-    return Showing(std::static_pointer_cast<const Clip>(shared_from_this()), m_showingSerial);
 }
 
 void Clip::setPlaying(bool playing) {

@@ -6,7 +6,6 @@
 #include "platform/stage/Controls.h"
 #include "platform/stage/DisplayObject.h"
 #include "platform/stage/Layout.h"
-#include "platform/stage/Showing.h"
 #include "platform/stage/ValueField.h"
 
 #include <functional>
@@ -68,8 +67,7 @@ public:
     void parentGotoAndStop(int frame);
     void parentGotoAndPlay(std::string_view label);
 
-    // The current showing: its serial changes every time a frame is shown.
-    Showing currentShowing() const;
+    // Changes every time a frame is shown.
     std::uint64_t showingSerial() const { return m_showingSerial; }
     // Guards for callbacks: while this clip lives, or while it shows the frame showing it shows now.
     CallbackScope whileAlive() const { return CallbackScope::ofClip(*this); }
@@ -179,7 +177,6 @@ private:
     struct ChildEntry {
         const PlacedControl* placement = nullptr; // null for children the logic added
         ChildLifetime lifetime = ChildLifetime::Clip;
-        std::uint64_t addedInShowing = 0;
     };
 
     std::string m_className;

@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace stage {
 
 void RowList::configure(const PlacedControl& placed) {
     ScrollView::configure(placed);
     m_rowClass = placed.property("row");
-    setRowHeight(std::atof(placed.property("row-height", "40").c_str()));
+    setRowHeight(placed.rowHeight());
 }
 
 void RowList::setRowHeight(double rowHeight) {

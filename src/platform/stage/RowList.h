@@ -68,7 +68,7 @@ private:
 
     std::string m_rowClass;
     bool m_rowClassMissing = false;
-    double m_rowHeight = 40;
+    double m_rowHeight = kDefaultRowHeight;
     int m_count = 0;
     FillRow m_fill;
     std::vector<Slot> m_slots;
