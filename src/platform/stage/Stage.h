@@ -114,10 +114,16 @@ public:
     static constexpr int kEnterKey = 13;
     static constexpr int kEscapeKey = 27;
     static constexpr int kSpaceKey = 32;
+    // Codes of keys that type no character, which the platform gives as they are.
+    static constexpr int kBackspaceKey = 8;
+    static constexpr int kDeleteKey = 127;
 
     // The topmost shown object under the point that takes pointer events, or nullptr. While a modal layer is
     // open only its owner's objects are found.
     DisplayObject* hitTest(Point point) const;
+    // Whether a tap at the object's centre would reach it (or something inside it): it is shown, and nothing
+    // drawn over it, nor an open modal layer it lies outside, takes the tap first.
+    bool reachable(const DisplayObject* object) const;
     // The stage areas where something shown is drawn over the object (later in drawing order), each cut to
     // the masks that clip it. A platform that lays native widgets over the stage hides and shields them
     // there, so that a drawer opened over a form covers its fields as it covers its texts.
@@ -184,7 +190,6 @@ private:
     void collectKeyHandlers(DisplayObject* object, std::vector<std::shared_ptr<DisplayObject>>& out) const;
     void collectFocusable(DisplayObject* object, std::vector<DisplayObject*>& out) const;
     DisplayObject* findBackControl(DisplayObject* object) const;
-    bool reachable(const DisplayObject* object) const;
     bool dismissModal();
 
     struct ModalLayer {
