@@ -142,13 +142,13 @@ bool audioDeviceExpected() {
            std::filesystem::exists(std::string(server).substr(prefix.size()));
 }
 
-TEST_F(SoundEngineTest, PlaysOnTheDeviceWhenThereIsOneAndAgainstTheClockOtherwise) {
+TEST_F(SoundEngineTest, playsOnTheDeviceWhenThereIsOneAndAgainstTheClockOtherwise) {
     auto& sound = makeSound();
     playUntilHeard(sound, "/tone.mp3");
     EXPECT_EQ(sound.playsOnDevice(), audioDeviceExpected());
 }
 
-TEST_F(SoundEngineTest, StartsASlowDownloadOnceTheStartBufferHasArrivedAndBeforeTheWholeFile) {
+TEST_F(SoundEngineTest, startsASlowDownloadOnceTheStartBufferHasArrivedAndBeforeTheWholeFile) {
     auto& sound = makeSound();
     sound.load(server.url("/slow.mp3"), kStartBufferMs);
     sound.play(0);
@@ -178,7 +178,7 @@ TEST_F(SoundEngineTest, StartsASlowDownloadOnceTheStartBufferHasArrivedAndBefore
     EXPECT_LE(sound.positionMs(), sound.loadedMs());
 }
 
-TEST_F(SoundEngineTest, PositionFollowsTheClockAndStopThenPlayResumesAtTheSamePlace) {
+TEST_F(SoundEngineTest, positionFollowsTheClockAndStopThenPlayResumesAtTheSamePlace) {
     auto& sound = makeSound();
     playUntilHeard(sound, "/tone.mp3");
     EXPECT_EQ(sound.loadedMs(), 10000);
@@ -210,7 +210,7 @@ TEST_F(SoundEngineTest, PositionFollowsTheClockAndStopThenPlayResumesAtTheSamePl
     EXPECT_EQ(sound.phase(), PlaybackPhase::Playing);
 }
 
-TEST_F(SoundEngineTest, VolumeAndPanShapeThePeaksOfWhatIsHeard) {
+TEST_F(SoundEngineTest, volumeAndPanShapeThePeaksOfWhatIsHeard) {
     auto& sound = makeSound();
     playUntilHeard(sound, "/tone.mp3");
     ASSERT_TRUE(qttest::waitUntil([&] { return sound.peakLeft() > 0.05 && sound.peakRight() > 0.05; }));
@@ -236,7 +236,7 @@ TEST_F(SoundEngineTest, VolumeAndPanShapeThePeaksOfWhatIsHeard) {
     EXPECT_EQ(sound.volume(), 0);
 }
 
-TEST_F(SoundEngineTest, ReportsTheEndOnceAndPlaysAgainFromTheStart) {
+TEST_F(SoundEngineTest, reportsTheEndOnceAndPlaysAgainFromTheStart) {
     auto& sound = makeSound();
     sound.load(server.url("/short.mp3"), kStartBufferMs);
     sound.play(0);
@@ -256,7 +256,7 @@ TEST_F(SoundEngineTest, ReportsTheEndOnceAndPlaysAgainFromTheStart) {
     EXPECT_EQ(reportsOf(0).ends, 2);
 }
 
-TEST_F(SoundEngineTest, ReadsId3v2AndId3v1Tags) {
+TEST_F(SoundEngineTest, readsId3v2AndId3v1Tags) {
     struct Case {
         const char* path;
         platform::SoundTags tags;
@@ -278,7 +278,7 @@ TEST_F(SoundEngineTest, ReadsId3v2AndId3v1Tags) {
     }
 }
 
-TEST_F(SoundEngineTest, SourcesThatGoWrongFailOrEndEarlyWithoutHanging) {
+TEST_F(SoundEngineTest, sourcesThatGoWrongFailOrEndEarlyWithoutHanging) {
     struct Case {
         std::string url;
         PlaybackPhase outcome;
@@ -318,7 +318,7 @@ TEST_F(SoundEngineTest, SourcesThatGoWrongFailOrEndEarlyWithoutHanging) {
     }
 }
 
-TEST_F(SoundEngineTest, StopAllSoundStopsEverySoundPlayingOrWaiting) {
+TEST_F(SoundEngineTest, stopAllSoundStopsEverySoundPlayingOrWaiting) {
     auto& first = makeSound();
     auto& second = makeSound();
     auto& waiting = makeSound();
@@ -353,7 +353,7 @@ TEST_F(SoundEngineTest, StopAllSoundStopsEverySoundPlayingOrWaiting) {
     EXPECT_EQ(first.phase(), PlaybackPhase::Playing);
 }
 
-TEST_F(SoundEngineTest, CloseCancelsTheDownloadAndReportsNothingMore) {
+TEST_F(SoundEngineTest, closeCancelsTheDownloadAndReportsNothingMore) {
     auto& sound = makeSound();
     sound.load(server.url("/slow.mp3"), kStartBufferMs);
     sound.play(0);
