@@ -156,6 +156,7 @@ protected:
     virtual void configure(const PlacedControl&) {}
 
 private:
+    friend class FrameClock;
     friend class Stage;
 
     void bindLayout(const std::string& className, const ClipLayout* layout);
