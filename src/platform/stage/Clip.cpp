@@ -271,9 +271,8 @@ void Clip::syncChildrenWithLayout() {
         m_children.insert(position, object);
         object->attach(this, stage());
         created.emplace_back(&placed, object);
-        if (object->kind() == ControlKind::Video && layouts().find(VideoSurface::kControlBarClass)) {
-            static_cast<VideoSurface*>(object.get())
-                ->attachControlBar(stage()->createClip(VideoSurface::kControlBarClass, m_body));
+        if (auto* clip = dynamic_cast<Clip*>(object.get())) {
+            clip->placedOnStage(*this);
         }
     }
     // Masks and scroll-bar targets name siblings, which now all exist.

@@ -154,6 +154,9 @@ protected:
     virtual void leftStage() {}
     // A clip placed by a layout reads what else its line says (toolkit clips: a scroll view's content).
     virtual void configure(const PlacedControl&) {}
+    // Runs once the owner's layout has placed this clip on the owner's frame and it is on the stage, before
+    // the frame's set-up (a video lays its control bar over itself here).
+    virtual void placedOnStage(Clip& /*owner*/) {}
 
 private:
     friend class FrameClock;
