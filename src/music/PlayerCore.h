@@ -72,7 +72,6 @@ public:
 
     const std::string& trackToPlay() const { return m_trackToPlay; }
     void setTrackToPlay(std::string title) { m_trackToPlay = std::move(title); }
-    const std::string& songAddress() const { return m_songAddress; }
     void setSongAddress(std::string address) { m_songAddress = std::move(address); }
     std::int32_t pausePositionMs() const { return m_pausePositionMs; }
     void setPausePositionMs(std::int32_t ms) { m_pausePositionMs = ms; }

@@ -41,7 +41,6 @@ public:
     void close();
 
     bool isOpen() const { return m_connection != nullptr; }
-    bool hasSurface() const { return m_surface != nullptr; }
 
 private:
     void onConnectionStatus(const std::string& code, std::uint64_t generation);

@@ -37,9 +37,8 @@ public:
     double maxScrollOffset() const override;
     double viewExtent() const override { return height(); }
     void scrollTo(double offset) override;
-    // The height of the laid-out text, from the platform that draws it (0 until it has).
-    double contentHeight() const { return m_contentHeight; }
-    // Called by the platform as it draws: the layout is a cache of the drawing, not a change of the text.
+    // The height of the laid-out text, from the platform that draws it (0 until it has). Called as it draws:
+    // the layout is a cache of the drawing, not a change of the text.
     void reportContentHeight(double height) const;
 
 protected:

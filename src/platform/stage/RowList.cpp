@@ -107,7 +107,6 @@ void RowList::fill(Slot& slot, int index) {
     slot.index = index;
     slot.clip->setPosition(0, index * m_rowHeight);
     slot.clip->setVisible(true);
-    ++m_fills;
     if (m_fill) {
         m_fill(*slot.clip, index);
     }
