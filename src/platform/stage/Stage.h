@@ -167,10 +167,11 @@ private:
     StageOptions m_options;
     // Kept for the stage's whole life: the code of their clips may live in a module.
     std::vector<std::shared_ptr<const AppBody>> m_bodies;
+    // Goes after what may hold its ticks (the root, provided services) and before the bodies whose code the
+    // ticks may run.
+    FrameClock m_frames;
     std::shared_ptr<Clip> m_root;
     std::map<std::type_index, std::shared_ptr<void>> m_provided;
-
-    FrameClock m_frames;
 
     struct Gesture {
         Point pressedAt;
