@@ -2,11 +2,35 @@
 
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QRandomGenerator>
 #include <QTcpSocket>
 
-namespace qtplatform {
+#include <sodium.h>
 
-AutomationServer::AutomationServer(AutomationDriver& driver) : m_driver(driver) {
+#include <array>
+
+namespace qtplatform {
+namespace {
+
+QByteArray randomSecret() {
+    std::array<quint32, AutomationServer::kSecretBytes / sizeof(quint32)> words{};
+    QRandomGenerator::system()->fillRange(words.data(), static_cast<qsizetype>(words.size()));
+    return QByteArray(reinterpret_cast<const char*>(words.data()), AutomationServer::kSecretBytes).toHex();
+}
+
+// Takes as long for a near miss as for a wild guess, so the answer's timing tells nothing of the secret.
+bool sameSecret(const QByteArray& given, const QByteArray& secret) {
+    return given.size() == secret.size() &&
+           sodium_memcmp(given.constData(), secret.constData(), static_cast<size_t>(secret.size())) == 0;
+}
+
+const QString kHelloWanted =
+    QStringLiteral("the first line must be {\"cmd\":\"hello\",\"secret\":...} with this run's secret");
+
+} // namespace
+
+AutomationServer::AutomationServer(AutomationDriver& driver, platform::DebugLog& log)
+    : m_driver(driver), m_log(log), m_secret(randomSecret()) {
     QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { accept(); });
 }
 
@@ -62,7 +86,14 @@ void AutomationServer::readFrom(QTcpSocket* socket) {
         return;
     }
     Connection& connection = it->second;
+    if (connection.refused) {
+        socket->readAll();
+        return;
+    }
     connection.buffer += socket->readAll();
+    if (!connection.greeted && !greet(socket, connection)) {
+        return;
+    }
     qsizetype end;
     while ((end = connection.buffer.indexOf('\n')) >= 0) {
         // Every line is answered, an empty one too (with an error), so a client never waits for nothing.
@@ -75,6 +106,46 @@ void AutomationServer::readFrom(QTcpSocket* socket) {
         return;
     }
     runNext(socket);
+}
+
+bool AutomationServer::greet(QTcpSocket* socket, Connection& connection) {
+    // A JSON object is all a hello can start with: "POST / HTTP/1.1" is refused at its first byte.
+    const QByteArray start = connection.buffer.trimmed();
+    if (!start.isEmpty() && !start.startsWith('{')) {
+        refuse(socket, connection, kHelloWanted);
+        return false;
+    }
+    const qsizetype end = connection.buffer.indexOf('\n');
+    if (end < 0) {
+        if (connection.buffer.size() > kMaxHelloBytes) {
+            refuse(socket, connection, kHelloWanted);
+        }
+        return false;
+    }
+    const QByteArray line = connection.buffer.left(end).trimmed();
+    connection.buffer.remove(0, end + 1);
+    if (!isHello(line)) {
+        refuse(socket, connection, kHelloWanted);
+        return false;
+    }
+    connection.greeted = true;
+    reply(socket, QJsonObject{{"ok", true}});
+    return true;
+}
+
+bool AutomationServer::isHello(const QByteArray& line) const {
+    const QJsonObject hello = QJsonDocument::fromJson(line).object();
+    return hello.value("cmd").toString() == QStringLiteral("hello") &&
+           sameSecret(hello.value("secret").toString().toLatin1(), m_secret);
+}
+
+void AutomationServer::refuse(QTcpSocket* socket, Connection& connection, const QString& why) {
+    m_log.write("automation", "a connection was closed: " + why.toStdString());
+    connection.refused = true;
+    connection.buffer.clear();
+    connection.queue.clear();
+    reply(socket, AutomationDriver::failure(why));
+    socket->disconnectFromHost();
 }
 
 void AutomationServer::runNext(QTcpSocket* socket) {
@@ -94,6 +165,16 @@ void AutomationServer::runNext(QTcpSocket* socket) {
     const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
         reply(socket, AutomationDriver::failure("not a JSON object"));
+        runNext(socket);
+        return;
+    }
+    // A hello again later is checked as the first was: a wrong secret ends the connection.
+    if (document.object().value("cmd").toString() == QStringLiteral("hello")) {
+        if (!isHello(line)) {
+            refuse(socket, connection, "a hello with a wrong secret");
+            return;
+        }
+        reply(socket, QJsonObject{{"ok", true}});
         runNext(socket);
         return;
     }

@@ -1,10 +1,8 @@
 #include "qt/QtModuleLoader.h"
 
 #include "qt/AppModule.h"
+#include "qt/PluginFileCheck.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QJsonObject>
 #include <QPluginLoader>
 
 namespace qtplatform {
@@ -14,10 +12,6 @@ QtModuleLoader::QtModuleLoader(platform::DebugLog& log, QString moduleFolder)
 
 // The loaders go, their libraries stay loaded: a QPluginLoader unloads nothing when it is destroyed.
 QtModuleLoader::~QtModuleLoader() = default;
-
-QString QtModuleLoader::fileOf(const std::string& address) const {
-    return QDir(m_folder).filePath(QString::fromStdString(address) + ".so");
-}
 
 std::shared_ptr<const stage::AppBody> QtModuleLoader::load(const std::string& address) {
     if (auto it = m_loaded.find(address); it != m_loaded.end()) {
@@ -35,27 +29,14 @@ std::shared_ptr<const stage::AppBody> QtModuleLoader::loadFrom(const std::string
         refuse(address, "the address does not name an installed module");
         return nullptr;
     }
-    const QFileInfo file(fileOf(address));
-    if (!file.exists()) {
-        refuse(address, "it is not installed in " + m_folder.toStdString());
+    const PluginFileCheck rules(m_folder, QStringLiteral(ARTIST_APP_MODULE_IID), "an app module",
+                                "the module folder");
+    PluginFileCheck::Result checked = rules.check(QString::fromStdString(address) + ".so");
+    if (!checked.loader) {
+        refuse(address, checked.refusal);
         return nullptr;
     }
-    // A link that leads out of the module folder names a library that was not installed with the app.
-    if (QFileInfo(file.canonicalPath()).canonicalFilePath() != QFileInfo(m_folder).canonicalFilePath()) {
-        refuse(address, "its library lies outside the module folder");
-        return nullptr;
-    }
-    auto library = std::make_unique<QPluginLoader>(file.canonicalFilePath());
-    const QString iid = library->metaData().value("IID").toString();
-    if (iid.isEmpty()) {
-        const QString error = library->errorString();
-        refuse(address, "it is not an app module (" + error.toStdString() + ")");
-        return nullptr;
-    }
-    if (iid != QStringLiteral(ARTIST_APP_MODULE_IID)) {
-        refuse(address, "it is not an app module (its plugin is a " + iid.toStdString() + ")");
-        return nullptr;
-    }
+    std::unique_ptr<QPluginLoader> library = std::move(checked.loader);
     QObject* root = library->instance();
     auto* module = qobject_cast<AppModule*>(root);
     if (!module) {

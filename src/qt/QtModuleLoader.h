@@ -29,8 +29,6 @@ public:
     std::shared_ptr<const stage::AppBody> load(const std::string& address) override;
 
     const QString& moduleFolder() const { return m_folder; }
-    // The file an address names in the module folder.
-    QString fileOf(const std::string& address) const;
 
 private:
     std::shared_ptr<const stage::AppBody> loadFrom(const std::string& address);

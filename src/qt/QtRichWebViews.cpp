@@ -1,7 +1,10 @@
 #include "qt/QtRichWebViews.h"
 
+#include "qt/PluginFileCheck.h"
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPluginLoader>
 #include <QScreen>
@@ -47,9 +50,8 @@ private:
 } // namespace
 
 QtRichWebViews::QtRichWebViews(platform::DebugLog& log, platform::SystemBrowser& browser,
-                               std::string storageDir, std::string moduleFile)
-    : m_log(log), m_fallback(browser), m_storageDir(std::move(storageDir)),
-      m_moduleFile(std::move(moduleFile)) {}
+                               std::string moduleFile)
+    : m_log(log), m_fallback(browser), m_moduleFile(std::move(moduleFile)) {}
 
 QtRichWebViews::~QtRichWebViews() {
     // The session's profile goes before the module; the module itself stays loaded until the process ends,
@@ -66,7 +68,17 @@ bool QtRichWebViews::loadEngine() {
     if (QDir::isRelativePath(file)) {
         file = QCoreApplication::applicationDirPath() + "/" + file;
     }
-    m_loader = std::make_unique<QPluginLoader>(file);
+    // The same rules as for the app modules: the engine module is as much the app's code.
+    const QFileInfo module(file);
+    const PluginFileCheck rules(module.absolutePath(), QStringLiteral(ARTIST_RICH_WEB_ENGINE_IID),
+                                "a web engine module", "the app's folder");
+    PluginFileCheck::Result checked = rules.check(module.fileName());
+    if (!checked.loader) {
+        m_log.write("web", "web engine module " + file.toStdString() + " not loaded (" + checked.refusal +
+                               "); pages open in the system browser");
+        return false;
+    }
+    m_loader = std::move(checked.loader);
     QObject* root = m_loader->instance();
     m_engine = qobject_cast<RichWebEngine*>(root);
     if (!m_engine) {
@@ -84,7 +96,7 @@ RichWebSession* QtRichWebViews::session() {
         return nullptr;
     }
     if (!m_session) {
-        m_session = m_engine->createSession(*m_window, QString::fromStdString(m_storageDir));
+        m_session = m_engine->createSession(*m_window);
     }
     return m_session.get();
 }

@@ -17,15 +17,15 @@ class QPluginLoader;
 namespace qtplatform {
 
 // The full-screen rich web view over the app window, from the web engine module beside the executable. The
-// module is loaded when the first view is made, so a launch that never shows a page never loads the engine.
+// module is loaded when the first view is made, so a launch that never shows a page never loads the engine,
+// and under the app modules' rules (PluginFileCheck): a link out of its folder, or a plugin of another
+// interface, is refused before any of its code runs.
 // Without the module (not installed, or its libraries missing) or before the window is known, views fall back
 // to the system browser (ExternalRichWebViews), and the reason is logged once.
 class QtRichWebViews : public platform::RichWebViews {
 public:
-    // The engine's files live under `storageDir`; `moduleFile` is a path, or a file name in the executable's
-    // folder.
-    QtRichWebViews(platform::DebugLog& log, platform::SystemBrowser& browser, std::string storageDir,
-                   std::string moduleFile);
+    // `moduleFile` is a path, or a file name in the executable's folder.
+    QtRichWebViews(platform::DebugLog& log, platform::SystemBrowser& browser, std::string moduleFile);
     ~QtRichWebViews() override;
     QtRichWebViews(const QtRichWebViews&) = delete;
     QtRichWebViews& operator=(const QtRichWebViews&) = delete;
@@ -52,7 +52,6 @@ private:
 
     platform::DebugLog& m_log;
     ExternalRichWebViews m_fallback;
-    std::string m_storageDir;
     std::string m_moduleFile;
     QPointer<QWidget> m_window;
     std::unique_ptr<QPluginLoader> m_loader;

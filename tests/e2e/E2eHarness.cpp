@@ -21,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <stdexcept>
 
 extern char** environ;
@@ -307,8 +308,16 @@ AppRun::AppRun(const DemoHosts& hosts, const std::filesystem::path& dataDir,
     if (!m_process->waitForOutput(marker, 30s)) {
         throw std::runtime_error("artist-app did not open automation:\n" + m_process->output());
     }
+    // "automation listening on 127.0.0.1:PORT secret HEX", printed in one write.
     const std::string output = m_process->output();
-    m_port = std::atoi(output.c_str() + output.find(marker) + marker.size());
+    const std::size_t start = output.find(marker) + marker.size();
+    std::istringstream line(output.substr(start, output.find('\n', start) - start));
+    std::string word;
+    line >> m_port.number >> word >> m_port.secret;
+    if (m_port.number <= 0 || word != "secret" || m_port.secret.empty()) {
+        throw std::runtime_error("artist-app's automation line has no port and secret:\n" +
+                                 m_process->output());
+    }
 }
 
 AppRun::~AppRun() {
@@ -318,14 +327,21 @@ AppRun::~AppRun() {
     }
 }
 
-AutomationClient::AutomationClient(int port, Duration answerTimeout) : m_answerTimeout(answerTimeout) {
+AutomationClient::AutomationClient(const AutomationPort& port, Duration answerTimeout)
+    : m_answerTimeout(answerTimeout) {
     m_socket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_port = htons(static_cast<uint16_t>(port.number));
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (m_socket < 0 || ::connect(m_socket, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-        throw std::runtime_error("cannot connect to automation on port " + std::to_string(port));
+        throw std::runtime_error("cannot connect to automation on port " + std::to_string(port.number));
+    }
+    try {
+        must({{"cmd", "hello"}, {"secret", QString::fromStdString(port.secret)}});
+    } catch (...) {
+        ::close(m_socket);
+        throw;
     }
 }
 

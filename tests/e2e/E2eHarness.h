@@ -94,6 +94,12 @@ private:
     int m_basePort = 0;
 };
 
+// Where a run's automation listens, and the secret a connection must say hello with.
+struct AutomationPort {
+    int number = 0;
+    std::string secret;
+};
+
 // One run of artist-app against the demo hosts, offscreen, with a private home, runtime and cache folder and
 // no session bus (so no desktop keychain of the machine is touched), driven over automation.
 class AppRun {
@@ -103,17 +109,17 @@ public:
            const std::map<std::string, std::optional<std::string>>& environmentChanges = {});
     ~AppRun();
     ChildProcess& process() { return *m_process; }
-    int automationPort() const { return m_port; }
+    const AutomationPort& automationPort() const { return m_port; }
 
 private:
     std::unique_ptr<ChildProcess> m_process;
-    int m_port = 0;
+    AutomationPort m_port;
 };
 
-// The automation protocol: one JSON object per line each way.
+// The automation protocol: one JSON object per line each way, opened by a hello with the port's secret.
 class AutomationClient {
 public:
-    explicit AutomationClient(int port, Duration answerTimeout = 15s);
+    explicit AutomationClient(const AutomationPort& port, Duration answerTimeout = 15s);
     ~AutomationClient();
     AutomationClient(const AutomationClient&) = delete;
     AutomationClient& operator=(const AutomationClient&) = delete;

@@ -1,9 +1,14 @@
 // The rich web view on the real web engine module, over a window of its own, against pages served on
 // loopback by the test.
 
+#include "platform/stage/Stage.h"
+#include "qt/AutomationDriver.h"
+#include "qt/AutomationServer.h"
 #include "qt/QtDebugLog.h"
+#include "qt/QtPlatform.h"
 #include "qt/QtRichWebViews.h"
 #include "qt/QtSystemBrowser.h"
+#include "qt/StageWidget.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -17,6 +22,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <thread>
@@ -24,11 +30,10 @@
 
 namespace {
 
-// The process's scratch folder, removed only after the application: the engine still writes its cache
-// index on its own threads after a view and its profile are gone.
+// The process's scratch folder, removed only after the application.
 QString g_scratch;
 
-// A fresh storage folder for one test inside the scratch folder, left for the scratch folder to remove.
+// A fresh folder for one test inside the scratch folder, left for the scratch folder to remove.
 QString newStorageFolder() {
     QTemporaryDir storage(QDir(g_scratch).filePath("storage-XXXXXX"));
     storage.setAutoRemove(false);
@@ -85,9 +90,7 @@ private:
 
 class RichWebViewTest : public ::testing::Test {
 protected:
-    RichWebViewTest()
-        : m_browser(true, m_log),
-          m_views(m_log, m_browser, (m_storage + "/web").toStdString(), ARTIST_RICH_WEB_MODULE_PATH) {
+    RichWebViewTest() : m_browser(true, m_log), m_views(m_log, m_browser, ARTIST_RICH_WEB_MODULE_PATH) {
         m_window.resize(360, 640);
         m_window.show();
         m_views.setWindow(&m_window);
@@ -110,7 +113,6 @@ protected:
         return input;
     }
 
-    QString m_storage = newStorageFolder();
     qtplatform::QtDebugLog m_log{false};
     qtplatform::QtSystemBrowser m_browser;
     QWidget m_window;
@@ -246,6 +248,120 @@ TEST_F(RichWebViewTest, zoomByControlWheelLeavesThePageAtItsSize) {
     }
     spinUntil([] { return false; }, 300ms);
     EXPECT_DOUBLE_EQ(engineView()->property("zoomFactor").toDouble(), 1.0);
+}
+
+// One page, served on 127.0.0.1 until the server goes.
+class OnePageServer {
+public:
+    explicit OnePageServer(std::string html) {
+        m_server.Get("/page", [html = std::move(html)](const httplib::Request&, httplib::Response& res) {
+            res.set_content(html, "text/html");
+        });
+        m_port = m_server.bind_to_any_port("127.0.0.1");
+        m_thread = std::thread([this] { m_server.listen_after_bind(); });
+    }
+    ~OnePageServer() {
+        m_server.stop();
+        m_thread.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(m_port) + "/page"; }
+
+private:
+    httplib::Server m_server;
+    int m_port = 0;
+    std::thread m_thread;
+};
+
+// A page that tries to drive the automation port as any site could: a no-cors fetch POST whose body holds
+// command lines, and a text/plain form posted into a frame, whose one field makes a command line.
+std::string hostilePage(int automationPort, const std::string& fetchShot, const std::string& formShot) {
+    const std::string target = "http://127.0.0.1:" + std::to_string(automationPort) + "/";
+    return "<html><body><iframe name='sink'></iframe>"
+           "<form id='form' method='post' enctype='text/plain' target='sink' action='" +
+           target + "'><input type='hidden' name='{\"cmd\":\"screenshot\",\"file\":\"" + formShot +
+           "\",\"pad\":\"' value='\"}'></form><script>"
+           "fetch('" +
+           target +
+           "', {method: 'POST', mode: 'no-cors', body: '\\n{\"cmd\":\"press\",\"path\":\"Screen/go\"}\\n"
+           "{\"cmd\":\"screenshot\",\"file\":\"" +
+           fetchShot +
+           "\"}\\n'})"
+           ".then(() => console.log('fetch answered'), () => console.log('fetch failed'));"
+           "document.getElementById('form').submit();"
+           "console.log('form sent');"
+           "</script></body></html>";
+}
+
+class HostilePageTest : public RichWebViewTest {
+protected:
+    HostilePageTest() : m_platform(platformOptions()) {
+        m_layouts.add("clip Screen frames=1\n"
+                      "rect - at=0,0 size=480,800 fill=#203050\n"
+                      "button go at=20,100 size=200,60 fill=#d04a2a text=\"Go\"\n",
+                      "screen.layout");
+        m_stage = std::make_unique<stage::Stage>(m_platform.platform(), m_layouts, m_registry);
+        m_root = m_stage->setRoot("Screen");
+        m_stageWidget = std::make_unique<qtplatform::StageWidget>(*m_stage);
+        m_stageWidget->show();
+        m_driver = std::make_unique<qtplatform::AutomationDriver>(*m_stageWidget, m_platform);
+        m_server = std::make_unique<qtplatform::AutomationServer>(*m_driver, m_platform.log);
+        QString error;
+        m_listening = m_server->listen(0, error);
+    }
+
+    qtplatform::QtPlatformOptions platformOptions() {
+        qtplatform::QtPlatformOptions options;
+        options.dataDir = newStorageFolder().toStdString();
+        options.positionMode = qtplatform::QtPositionSource::Mode::None;
+        options.recordBrowser = true;
+        options.useKeychain = false;
+        return options;
+    }
+
+    qtplatform::QtPlatform m_platform;
+    stage::LayoutLibrary m_layouts;
+    stage::ClipRegistry m_registry;
+    std::unique_ptr<stage::Stage> m_stage;
+    stage::Clip* m_root = nullptr;
+    std::unique_ptr<qtplatform::StageWidget> m_stageWidget;
+    std::unique_ptr<qtplatform::AutomationDriver> m_driver;
+    std::unique_ptr<qtplatform::AutomationServer> m_server;
+    bool m_listening = false;
+};
+
+TEST_F(HostilePageTest, aFetchAndAFormPostFromAPageRunNoAutomationCommand) {
+    ASSERT_TRUE(m_listening);
+    ASSERT_TRUE(m_root);
+    int presses = 0;
+    m_root->onClick("go", [&] { ++presses; });
+    const QString folder = newStorageFolder();
+    const std::string fetchShot = (folder + "/fetch.png").toStdString();
+    const std::string formShot = (folder + "/form.png").toStdString();
+    OnePageServer page(hostilePage(m_server->port(), fetchShot, formShot));
+
+    std::unique_ptr<platform::RichWebView> view = m_views.create();
+    ASSERT_TRUE(m_views.current()) << "the web engine module did not load";
+    std::vector<std::string> messages;
+    platform::RichWebEvents handlers;
+    handlers.messageReceived = [&](const std::string& message) { messages.push_back(message); };
+    view->setEvents(std::move(handlers));
+    view->open(page.url(), 0, 0, m_views.screenWidthPx(), m_views.screenHeightPx());
+    auto said = [&](const std::string& message) {
+        return std::find(messages.begin(), messages.end(), message) != messages.end();
+    };
+    auto refusals = [&] {
+        const auto lines = m_platform.log.lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("automation: a connection was closed") != std::string::npos;
+        });
+    };
+    // Both reached the port and were turned away; a moment more for anything queued behind them.
+    ASSERT_TRUE(spinUntil([&] { return said("form sent") && refusals() >= 2; }, 30s)) << refusals();
+    ASSERT_TRUE(spinUntil([&] { return said("fetch answered") || said("fetch failed"); }, 15s));
+    spinUntil([] { return false; }, 1s);
+    EXPECT_FALSE(std::filesystem::exists(fetchShot)) << "the fetch took a screenshot";
+    EXPECT_FALSE(std::filesystem::exists(formShot)) << "the form took a screenshot";
+    EXPECT_EQ(presses, 0) << "the fetch pressed a button";
 }
 
 } // namespace

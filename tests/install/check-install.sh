@@ -1,7 +1,7 @@
 #!/bin/sh
 # Installs the build into a temporary prefix and checks that the app, its shared core and the album module
-# lie side by side and find each other there, not in the build tree: check-install.sh BUILD_DIR INSTALL_SUBDIR
-# MODULE_FILE
+# lie side by side and find each other there, not in the build tree, through run paths with no empty entry:
+# check-install.sh BUILD_DIR INSTALL_SUBDIR MODULE_FILE
 set -eu
 build=$1
 subdir=$2
@@ -20,6 +20,7 @@ for file in artist-app "$module"; do
     *) echo "$file does not find the installed core: $core"; exit 1 ;;
     esac
 done
+sh "$(dirname "$0")/check-run-paths.sh" "$prefix"
 # The installed app starts (and ends at once, with its help text).
 QT_QPA_PLATFORM=offscreen "$dir/artist-app" --help >/dev/null
 echo "installation in $subdir is complete"

@@ -16,10 +16,12 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <filesystem>
 #include <fstream>
 #include <future>
 #include <iterator>
 #include <netinet/in.h>
+#include <optional>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -40,6 +42,31 @@ public:
     }
     ~LineClient() { ::close(m_fd); }
     bool connected() const { return m_connected; }
+
+    bool send(const std::string& bytes) {
+        return ::send(m_fd, bytes.data(), bytes.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(bytes.size());
+    }
+    // Every line that comes until the server closes the connection; nullopt when it is still open after
+    // timeoutMs.
+    std::optional<std::vector<std::string>> linesUntilClosed(int timeoutMs) {
+        std::vector<std::string> lines;
+        for (;;) {
+            pollfd ready{m_fd, POLLIN, 0};
+            if (::poll(&ready, 1, timeoutMs) != 1) {
+                return std::nullopt;
+            }
+            char chunk[65536];
+            const ssize_t n = ::recv(m_fd, chunk, sizeof chunk, 0);
+            if (n <= 0) {
+                break;
+            }
+            m_buffer.append(chunk, static_cast<size_t>(n));
+        }
+        for (std::size_t end; (end = m_buffer.find('\n')) != std::string::npos; m_buffer.erase(0, end + 1)) {
+            lines.push_back(m_buffer.substr(0, end));
+        }
+        return lines;
+    }
 
     // Sends one line and reads one line back; empty when nothing came within timeoutMs.
     std::string exchange(const std::string& line, int timeoutMs = 10000) {
@@ -95,6 +122,21 @@ QJsonObject ask(LineClient& client, const QJsonObject& command) {
     return askLine(client, QJsonDocument(command).toJson(QJsonDocument::Compact).toStdString());
 }
 
+// Reads from a worker thread while this thread runs the event loop; nullopt when the server keeps the
+// connection open.
+std::optional<std::vector<std::string>> linesUntilClosed(LineClient& client) {
+    auto closed = std::async(std::launch::async, [&client] { return client.linesUntilClosed(10000); });
+    EXPECT_TRUE(qttest::waitUntil(
+        [&] { return closed.wait_for(std::chrono::milliseconds(0)) == std::future_status::ready; }, 15000));
+    return closed.get();
+}
+
+std::string helloLine(const QByteArray& secret) {
+    return QJsonDocument(QJsonObject{{"cmd", "hello"}, {"secret", QString::fromLatin1(secret)}})
+        .toJson(QJsonDocument::Compact)
+        .toStdString();
+}
+
 const char* kScreen = R"(
 style label size=20 colour=#ffffff
 clip Screen frames=2
@@ -127,11 +169,12 @@ protected:
         widget->resize(240, 400); // half the design size: every tap goes through the scaling
         widget->show();
         driver = std::make_unique<qtplatform::AutomationDriver>(*widget, platform);
-        server = std::make_unique<qtplatform::AutomationServer>(*driver);
+        server = std::make_unique<qtplatform::AutomationServer>(*driver, platform.log);
         QString error;
         ASSERT_TRUE(server->listen(0, error)) << error.toStdString();
         client = std::make_unique<LineClient>(server->port());
         ASSERT_TRUE(client->connected());
+        ASSERT_EQ(askLine(*client, helloLine(server->secret()))["ok"], true);
     }
 
     stage::Clip* root = nullptr;
@@ -284,6 +327,61 @@ TEST_F(AutomationTest, everyLineIsAnsweredAndBadArgumentsAreRefused) {
         << "the connection still works";
 }
 
+// A connection that does not open with this run's secret is answered once and closed, and nothing it sent
+// runs: not the command of an HTTP request's body, not a command after a wrong hello.
+TEST_F(AutomationTest, aConnectionWithoutTheSecretIsClosedBeforeAnyCommandRuns) {
+    int presses = 0;
+    root->onClick("go", [&] { ++presses; });
+    const std::string shot = dataDir.file("refused.png");
+    const std::string commands = R"({"cmd":"press","path":"Screen/go"})"
+                                 "\n"
+                                 R"({"cmd":"screenshot","file":")" +
+                                 shot + "\"}\n";
+    std::string nearMiss = server->secret().toStdString();
+    nearMiss.back() = nearMiss.back() == '0' ? '1' : '0';
+    struct Case {
+        const char* what;
+        std::string sent;
+    };
+    const std::vector<Case> cases = {
+        {"an HTTP request",
+         "POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: text/plain\r\n\r\n" + commands},
+        {"an HTTP request line not yet ended", "POST / HTTP/1.1"},
+        {"commands without a hello", commands},
+        {"a hello without a secret", "{\"cmd\":\"hello\"}\n" + commands},
+        {"a hello with a wrong secret", helloLine("0123456789abcdef") + "\n" + commands},
+        {"a hello one character off", helloLine(QByteArray::fromStdString(nearMiss)) + "\n" + commands},
+        {"an empty first line", "\n" + helloLine(server->secret()) + "\n" + commands},
+        {"a first line longer than any hello", std::string(8192, '{')},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        LineClient stranger(server->port());
+        ASSERT_TRUE(stranger.connected());
+        ASSERT_TRUE(stranger.send(c.sent));
+        const auto lines = linesUntilClosed(stranger);
+        ASSERT_TRUE(lines) << "the connection was left open";
+        ASSERT_EQ(lines->size(), 1u) << "one answer, then the end";
+        EXPECT_EQ(parse(lines->front())["ok"], false);
+        EXPECT_TRUE(parse(lines->front())["error"].toString().contains("hello")) << lines->front();
+    }
+    // The refused connections' commands would have run by now, before the answer on this open one.
+    EXPECT_EQ(ask(*client, {{"cmd", "get"}, {"path", "Screen/msg"}})["ok"], true);
+    EXPECT_EQ(presses, 0);
+    EXPECT_FALSE(std::filesystem::exists(shot));
+
+    // A second hello on an open connection is checked too: the wrong one ends it.
+    EXPECT_EQ(askLine(*client, helloLine(server->secret()))["ok"], true);
+    EXPECT_EQ(askLine(*client, helloLine("wrong"))["ok"], false);
+    EXPECT_TRUE(linesUntilClosed(*client)) << "still open";
+}
+
+TEST_F(AutomationTest, eachRunHasItsOwnSecret) {
+    EXPECT_EQ(server->secret().size(), 2 * qtplatform::AutomationServer::kSecretBytes);
+    qtplatform::AutomationServer other(*driver, platform.log);
+    EXPECT_NE(other.secret(), server->secret());
+}
+
 TEST_F(AutomationTest, dragMovesThePointerOverTime) {
     auto* knob = dynamic_cast<stage::Clip*>(root->child("panel"))->find<stage::Button>("knob");
     ASSERT_TRUE(knob);
@@ -412,11 +510,15 @@ TEST(ArtistAppProcessTest, servesAutomationAndQuitsWithStatusZero) {
         20000));
     const QString line = QString::fromUtf8(out.left(out.indexOf('\n')));
     ASSERT_TRUE(line.startsWith("automation listening on 127.0.0.1:")) << line.toStdString();
-    const int port = line.section(':', -1).toInt();
+    // "automation listening on 127.0.0.1:PORT secret HEX"
+    const int port = line.section(':', -1).section(' ', 0, 0).toInt();
     ASSERT_GT(port, 0);
+    ASSERT_EQ(line.section(' ', -2, -2), "secret") << line.toStdString();
+    const QByteArray secret = line.section(' ', -1).toLatin1();
 
     LineClient client(port);
     ASSERT_TRUE(client.connected());
+    EXPECT_EQ(parse(client.exchange(helloLine(secret)))["ok"], true);
     auto tree = parse(client.exchange(R"({"cmd":"tree"})"));
     ASSERT_TRUE(tree.contains("ok"));
     if (tree["ok"].toBool()) {

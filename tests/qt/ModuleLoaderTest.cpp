@@ -3,12 +3,15 @@
 
 #include "identity/SharedValues.h"
 #include "qt/QtModuleLoader.h"
+#include "qt/QtRichWebViews.h"
 #include "qt/StageRenderer.h"
 
 #include <QFile>
+#include <QWidget>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <link.h>
 
 namespace {
@@ -118,6 +121,53 @@ TEST_F(ModuleLoaderTest, aDamagedLibraryOrALinkOutOfTheFolderIsRefused) {
     EXPECT_TRUE(logged("module damaged not loaded (it is not an app module"));
     EXPECT_EQ(loader.load("linked"), nullptr);
     EXPECT_TRUE(logged("module linked not loaded (its library lies outside the module folder)"));
+}
+
+// The web engine module passes the same checks before any of its code runs; a refused one leaves pages to
+// the system browser. The foreign plugin aborts the process if its root object is ever made.
+TEST_F(ModuleLoaderTest, theWebEngineModuleIsRefusedUnlessItIsOneInItsOwnFolder) {
+    const std::string modules = ARTIST_TEST_MODULE_DIR;
+    struct Case {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> place;
+        std::string logLine;
+    };
+    const std::vector<Case> cases = {
+        {"missing", [](const std::filesystem::path&) {}, "not loaded (it is not installed in"},
+        {"a link out of the folder",
+         [&](const std::filesystem::path& file) {
+             std::filesystem::create_symlink(modules + "/other-plugin.so", file);
+         },
+         "not loaded (its library lies outside the app's folder)"},
+        {"a plugin of another kind",
+         [&](const std::filesystem::path& file) {
+             std::filesystem::copy_file(modules + "/other-plugin.so", file);
+         },
+         "not loaded (it is not a web engine module (its plugin is a app.artist.SomethingElse/1))"},
+        {"no plugin at all",
+         [&](const std::filesystem::path& file) {
+             std::filesystem::copy_file(modules + "/not-a-module.so", file);
+         },
+         "not loaded (it is not a web engine module ("},
+        {"an app module",
+         [&](const std::filesystem::path& file) {
+             std::filesystem::copy_file(modules + "/test-module.so", file);
+         },
+         "not loaded (it is not a web engine module (its plugin is a app.artist.AppModule"},
+    };
+    QWidget window;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qttest::TempDir folder;
+        const std::filesystem::path file = folder.file("artist-richweb.so");
+        c.place(file);
+        qtplatform::QtRichWebViews views(platform.log, platform.browser, file.string());
+        views.setWindow(&window);
+        EXPECT_TRUE(views.create()) << "a view of the system browser";
+        EXPECT_EQ(views.current(), nullptr);
+        EXPECT_TRUE(logged("web engine module " + file.string() + " " + c.logLine)) << c.logLine;
+        EXPECT_TRUE(logged("pages open in the system browser"));
+    }
 }
 
 TEST_F(ModuleLoaderTest, theAlbumModuleIsInstalledBesideTheApp) {

@@ -4,6 +4,7 @@ Shared by the monkey and the soak. Standard library only. Every wait is bounded;
 is stopped (SIGTERM, then SIGKILL) when the run ends.
 """
 
+import collections
 import json
 import os
 import random
@@ -14,6 +15,8 @@ import subprocess
 import tempfile
 import threading
 import time
+
+import sanitizer
 
 
 class Stopped(Exception):
@@ -118,8 +121,9 @@ def app_environment(home):
         "XDG_CACHE_HOME": os.path.join(home, "cache"),
         "XDG_CONFIG_HOME": os.path.join(home, "config"),
         "XDG_DATA_HOME": os.path.join(home, "data"),
-        # Sanitizer reports go to the output, and the first one ends the process.
-        "ASAN_OPTIONS": env.get("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0:halt_on_error=1"),
+        # Sanitizer reports go to the output. Errors of instrumented code end the process; one found in the
+        # allocator lets it run on, for the web engine's known report (sanitizer.py), and fails the run.
+        "ASAN_OPTIONS": env.get("ASAN_OPTIONS", sanitizer.ASAN_OPTIONS),
         "UBSAN_OPTIONS": env.get("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1"),
     })
     for name in ("DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"):
@@ -131,8 +135,12 @@ def app_environment(home):
     return env
 
 
+# Where a run's automation listens, and the secret a connection must say hello with.
+AutomationPort = collections.namedtuple("AutomationPort", "number secret")
+
+
 def start_app(binary, base_port, data_dir, home, extra=()):
-    """artist-app against hosts at base_port, with automation on a free port; returns (child, port)."""
+    """artist-app against hosts at base_port, with automation on a free port; returns (child, AutomationPort)."""
     args = [binary, "--automation", "127.0.0.1:0", "--data-dir", data_dir, "--no-position", "--debug-log",
             "--hosts-base-port", str(base_port)] + list(extra)
     child = Child(args, env=app_environment(home))
@@ -140,17 +148,28 @@ def start_app(binary, base_port, data_dir, home, extra=()):
     if not child.wait_for_output(marker, 60):
         child.stop()
         raise RuntimeError("artist-app did not open automation:\n" + child.output()[-4000:])
-    port = int(re.search(re.escape(marker) + r"(\d+)", child.output()).group(1))
-    return child, port
+    # "automation listening on 127.0.0.1:PORT secret HEX", printed in one write.
+    found = re.search(re.escape(marker) + r"(\d+) secret ([0-9a-f]+)\n", child.output())
+    if not found:
+        child.stop()
+        raise RuntimeError("artist-app's automation line has no port and secret:\n" + child.output()[-4000:])
+    return child, AutomationPort(int(found.group(1)), found.group(2))
 
 
 class Automation:
-    """One JSON object per line each way. Every call is bounded and timed."""
+    """One JSON object per line each way, opened by a hello with the port's secret. Every call is bounded and
+    timed."""
 
     def __init__(self, port, timeout=15):
-        self.sock = socket.create_connection(("127.0.0.1", port), timeout=timeout)
+        self.sock = socket.create_connection(("127.0.0.1", port.number), timeout=timeout)
         self.sock.settimeout(timeout)
         self.buffer = b""
+        self.slowest = 0.0
+        hello = self.call({"cmd": "hello", "secret": port.secret})
+        if not hello.get("ok"):
+            self.close()
+            raise ConnectionError("automation refused the hello: %s" % hello.get("error"))
+        # The hello is no command of the run: only what comes after it is timed.
         self.slowest = 0.0
         self.slowest_command = None
 

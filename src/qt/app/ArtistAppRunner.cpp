@@ -203,13 +203,15 @@ int runArtistApp(int argc, char** argv) {
     AutomationDriver driver(window, platform);
     std::unique_ptr<AutomationServer> server;
     if (automationPort) {
-        server = std::make_unique<AutomationServer>(driver);
+        server = std::make_unique<AutomationServer>(driver, platform.log);
         QString error;
         if (!server->listen(*automationPort, error)) {
             std::fprintf(stderr, "artist-app: automation cannot listen: %s\n", qPrintable(error));
             return 2;
         }
-        std::printf("automation listening on 127.0.0.1:%u\n", static_cast<unsigned>(server->port()));
+        // Only the one who started the app reads its output, so the secret goes there and nowhere else.
+        std::printf("automation listening on 127.0.0.1:%u secret %s\n", static_cast<unsigned>(server->port()),
+                    server->secret().constData());
         std::fflush(stdout);
     }
     std::unique_ptr<Tour> walk;

@@ -9,7 +9,8 @@ namespace qtplatform {
 //   --position-nmea FILE        the device position replays an NMEA log
 //   --no-position               the device offers no position
 //   --debug-log                 print the debug log (always on in debug builds)
-//   --automation 127.0.0.1:PORT drive the app over a local socket (port 0 picks one)
+//   --automation 127.0.0.1:PORT drive the app over a local socket (port 0 picks one; prints the port and the
+//                               secret a connection opens with)
 //   --tour DIR                  walk the typical road, saving one PNG per screen, then quit
 //   --report-first-paint        print "first paint" once the window has been painted
 //   --hosts-base-port N         test hook: the five hosts (and the push provider and analytics collector on
