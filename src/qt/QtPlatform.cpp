@@ -30,6 +30,7 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
       browser(m_options.recordBrowser, log), analytics(http, m_options.analyticsCollector, m_options.dataDir),
       position(m_options.positionMode, m_options.nmeaPath, log),
       push(http.manager(), m_options.pushProvider, log),
+      liveStreams(sound, log, m_options.liveModule.empty() ? ARTIST_LIVE_MODULE : m_options.liveModule),
       richWebViews(log, browser, m_options.dataDir + "/web", ARTIST_RICH_WEB_MODULE),
       modules(log, m_options.moduleDir.empty() ? QCoreApplication::applicationDirPath()
                                                : QString::fromStdString(m_options.moduleDir)) {
