@@ -1,5 +1,7 @@
 #include "qt/PcmPlayback.h"
 
+#include "qt/MediaFrameworkFilter.h"
+
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -130,6 +132,7 @@ void PcmPlayback::halt() {
 }
 
 bool PcmPlayback::openDevice() {
+    MediaFrameworkFilter::apply();
     if (QMediaDevices::audioOutputs().isEmpty()) {
         return false;
     }

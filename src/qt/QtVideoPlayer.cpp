@@ -1,5 +1,6 @@
 #include "qt/QtVideoPlayer.h"
 
+#include "qt/MediaFrameworkFilter.h"
 #include "qt/QtPicture.h"
 
 #include <QAudioDevice>
@@ -99,6 +100,7 @@ bool QtVideoPlayer::isAudioOutputMuted() const {
 }
 
 void QtVideoPlayer::buildPipeline() {
+    MediaFrameworkFilter::apply();
     m_mailbox = std::make_shared<FrameMailbox>();
     m_sink = std::make_unique<QVideoSink>();
     m_media = std::make_unique<QMediaPlayer>();
