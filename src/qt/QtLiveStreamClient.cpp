@@ -1,5 +1,6 @@
 #include "qt/QtLiveStreamClient.h"
 
+#include "qt/HeapTrim.h"
 #include "qt/LiveMediaEngine.h"
 #include "qt/PluginFileCheck.h"
 #include "qt/QtPicture.h"
@@ -181,6 +182,8 @@ public:
             std::lock_guard lock(m_orders->mutex);
             m_orders->stop = true;
         }
+        // The worker frees its decoders once it sees the order, within a poll interval.
+        HeapTrim::soon();
     }
 
     const std::string& address() const override { return m_core->address; }
