@@ -14,7 +14,8 @@ namespace identity {
 // The value lives in the protected (encrypted) storage. A value found only in the plain store, left by an
 // earlier installation, is read all the same and moved: written to the protected storage, then removed from
 // the plain one, so that a crash between the two leaves it readable in both and the next read finishes the
-// move. Nothing is ever written to the plain store: the credential holds the password.
+// move. A plain copy found beside a protected value is removed on reading. Nothing is ever written to the
+// plain store: the credential holds the password.
 class LocalStore {
 public:
     static constexpr const char* kName = "test";
@@ -29,6 +30,8 @@ public:
     bool storeCredential(const std::string& value);
 
 private:
+    void dropPlainCopy();
+
     platform::KeyValueStore& m_protected;
     platform::KeyValueStore& m_plain;
     platform::DebugLog& m_log;

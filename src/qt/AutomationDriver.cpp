@@ -230,17 +230,12 @@ QJsonObject AutomationDriver::describe(const stage::DisplayObject& object, bool 
     for (const auto& [key, value] : stage::describeControl(object)) {
         node[QString::fromStdString(key)] = toJson(value);
     }
-    // A video holds its control bar as a clip holds its children.
-    if (withChildren &&
-        (object.kind() == stage::ControlKind::Clip || object.kind() == stage::ControlKind::Video)) {
+    if (withChildren) {
         QJsonArray children;
-        for (const auto& child : static_cast<const stage::Clip&>(object).children()) {
+        for (const auto& child : stage::childrenOf(object)) {
             children.append(describe(*child, true));
         }
         node["children"] = children;
-    }
-    if (withChildren && !node.contains("children")) {
-        node["children"] = QJsonArray{};
     }
     return node;
 }

@@ -1,5 +1,7 @@
 #include "qt/QtHttpClient.h"
 
+#include "qt/ReplyReadBuffer.h"
+
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QTimer>
@@ -86,6 +88,7 @@ void QtHttpClient::send(const platform::HttpRequest& request,
     } else {
         reply = m_manager.get(networkRequest);
     }
+    reply->setReadBufferSize(kReplyReadBufferBytes);
 
     auto transfer = std::make_shared<Transfer>();
     transfer->url = request.url;
@@ -133,8 +136,8 @@ void QtHttpClient::send(const platform::HttpRequest& request,
         // Room at once for the declared body, so that it is never copied as it grows.
         transfer->body.reserve(static_cast<std::size_t>(length.toULongLong()));
     });
-    // The body is taken as it arrives, so that neither the access manager's buffer nor one final read grows
-    // past the limit.
+    // The body is taken as it arrives and checked as it is taken: the access manager reads no further than
+    // its read buffer ahead of this, so neither its buffer nor one final read grows past the limit.
     auto take = [reply, transfer, fail, overLimit] {
         if (!transfer->failure.empty()) {
             return;

@@ -19,6 +19,30 @@ QtPlatformOptions withDataDir(QtPlatformOptions options) {
     return options;
 }
 
+// Earlier versions kept the web engine's profile on disk in the data folder, and with it the member pages'
+// addresses, password and all, as cache keys and history. The profile now lives in memory; what it left goes,
+// and only the folders the engine was given, in case the data folder is one the user named.
+void removeEarlierWebProfile(const QString& dataDir, platform::DebugLog& log) {
+    const QDir web(dataDir + "/web");
+    bool removed = false;
+    for (const char* part : {"cache", "storage"}) {
+        QDir folder(web.filePath(QString::fromLatin1(part)));
+        if (!folder.exists()) {
+            continue;
+        }
+        if (!folder.removeRecursively()) {
+            log.write("web",
+                      "could not remove the web engine's earlier profile in " + web.path().toStdString());
+            return;
+        }
+        removed = true;
+    }
+    if (removed) {
+        QDir().rmdir(web.path());
+        log.write("web", "removed the web engine's earlier profile from the data folder");
+    }
+}
+
 } // namespace
 
 std::string QtPlatform::defaultDataDir() {
@@ -31,7 +55,7 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
       position(m_options.positionMode, m_options.nmeaPath, log),
       push(http.manager(), m_options.pushProvider, log),
       liveStreams(sound, log, m_options.liveModule.empty() ? ARTIST_LIVE_MODULE : m_options.liveModule),
-      richWebViews(log, browser, m_options.dataDir + "/web", ARTIST_RICH_WEB_MODULE),
+      richWebViews(log, browser, ARTIST_RICH_WEB_MODULE),
       modules(log, m_options.moduleDir.empty() ? QCoreApplication::applicationDirPath()
                                                : QString::fromStdString(m_options.moduleDir)) {
     const QString folder = QString::fromStdString(m_options.dataDir);
@@ -45,6 +69,7 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
     StoreKey key = StoreKeyProvider::obtain({m_options.dataDir, m_options.useKeychain}, log);
     protectedStore = std::make_unique<ProtectedStore>(m_options.dataDir + "/protected.store", key, log);
     plainStore = std::make_unique<PlainStore>(m_options.dataDir + "/test.ini");
+    removeEarlierWebProfile(folder, log);
     m_platform = std::make_unique<platform::Platform>(platform::Platform{
         clock, http, pictures, *protectedStore, *plainStore, position, browser, analytics, log, lifecycle,
         push, richWebViews, video, sound, sounds, modules, liveStreams, embeddedWebViews});

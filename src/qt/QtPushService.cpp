@@ -1,5 +1,7 @@
 #include "qt/QtPushService.h"
 
+#include "qt/ReplyReadBuffer.h"
+
 #include <QNetworkRequest>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -54,6 +56,7 @@ void QtPushService::start(const std::string& senderId, bool /*receiveTokenInApp*
     request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
     const QByteArray body = "sender=" + QUrl::toPercentEncoding(QString::fromStdString(senderId));
     QNetworkReply* reply = m_manager.post(request, body);
+    reply->setReadBufferSize(kReplyReadBufferBytes);
     QObject::connect(reply, &QNetworkReply::readyRead, &m_context, [this, reply] {
         if (reply->bytesAvailable() > kMaxRegistrationBytes) {
             m_log.write("push", "the registration reply passed " + std::to_string(kMaxRegistrationBytes) +
@@ -99,6 +102,7 @@ void QtPushService::listen() {
     request.setRawHeader("Accept", "text/event-stream");
     m_buffer.clear();
     m_stream = m_manager.get(request);
+    m_stream->setReadBufferSize(kReplyReadBufferBytes);
     QObject::connect(m_stream, &QNetworkReply::readyRead, &m_context, [this] { onStreamData(); });
     QObject::connect(m_stream, &QNetworkReply::finished, &m_context, [this] { onStreamEnded(); });
     m_silence.start(m_silenceTimeoutMs);

@@ -52,9 +52,8 @@ private:
 } // namespace
 
 QtRichWebViews::QtRichWebViews(platform::DebugLog& log, platform::SystemBrowser& browser,
-                               std::string storageDir, std::string moduleFile)
-    : m_log(log), m_fallback(browser), m_storageDir(std::move(storageDir)),
-      m_moduleFile(std::move(moduleFile)) {}
+                               std::string moduleFile)
+    : m_log(log), m_fallback(browser), m_moduleFile(std::move(moduleFile)) {}
 
 QtRichWebViews::~QtRichWebViews() {
     // The session's profile goes before the module; the module itself stays loaded until the process ends,
@@ -99,7 +98,7 @@ RichWebSession* QtRichWebViews::session() {
         return nullptr;
     }
     if (!m_session) {
-        m_session = m_engine->createSession(*m_window, QString::fromStdString(m_storageDir));
+        m_session = m_engine->createSession(*m_window);
     }
     return m_session.get();
 }

@@ -24,10 +24,8 @@ namespace qtplatform {
 // to the system browser (ExternalRichWebViews), and the reason is logged once.
 class QtRichWebViews : public platform::RichWebViews {
 public:
-    // The engine's files live under `storageDir`; `moduleFile` is a path, or a file name in the executable's
-    // folder.
-    QtRichWebViews(platform::DebugLog& log, platform::SystemBrowser& browser, std::string storageDir,
-                   std::string moduleFile);
+    // `moduleFile` is a path, or a file name in the executable's folder.
+    QtRichWebViews(platform::DebugLog& log, platform::SystemBrowser& browser, std::string moduleFile);
     ~QtRichWebViews() override;
     QtRichWebViews(const QtRichWebViews&) = delete;
     QtRichWebViews& operator=(const QtRichWebViews&) = delete;
@@ -54,7 +52,6 @@ private:
 
     platform::DebugLog& m_log;
     ExternalRichWebViews m_fallback;
-    std::string m_storageDir;
     std::string m_moduleFile;
     QPointer<QWidget> m_window;
     std::unique_ptr<QPluginLoader> m_loader;

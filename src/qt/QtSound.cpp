@@ -1,5 +1,7 @@
 #include "qt/QtSound.h"
 
+#include "qt/ReplyReadBuffer.h"
+
 #include <QElapsedTimer>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -133,6 +135,8 @@ void QtSound::close() {
     m_decodeTimer->stop();
     m_playback.halt();
     m_pending.clear();
+    m_pendingBytes = 0;
+    m_replyFinished = false;
     m_decoder.reset();
     m_pcm.clear();
     m_url.clear();
@@ -180,8 +184,9 @@ void QtSound::startDownload() {
     QNetworkRequest request(QUrl(QString::fromStdString(m_url)));
     m_reply.reset(m_network.get(request));
     QNetworkReply* reply = m_reply.get();
+    reply->setReadBufferSize(kReplyReadBufferBytes);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, m_context.get(), [this] { onHeaders(); });
-    QObject::connect(reply, &QNetworkReply::readyRead, m_context.get(), [this] { onBytes(); });
+    QObject::connect(reply, &QNetworkReply::readyRead, m_context.get(), [this] { takeDownloadedBytes(); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, m_context.get(), [this](qint64, qint64 total) {
         if (total > 0) {
             m_bytesTotal = total;
@@ -198,17 +203,24 @@ void QtSound::onHeaders() {
     }
 }
 
-void QtSound::onBytes() {
+// What is left in the reply stays there while the decoder is behind; the decoder comes back for it.
+void QtSound::takeDownloadedBytes() {
     if (!m_reply || httpStatus(*m_reply) >= 400) {
         return;
     }
-    QByteArray bytes = m_reply->readAll();
-    if (bytes.isEmpty()) {
-        return;
+    while (m_pendingBytes < kMaxUndecodedBytes && m_reply->bytesAvailable() > 0) {
+        QByteArray bytes = m_reply->read(kMaxUndecodedBytes - m_pendingBytes);
+        if (bytes.isEmpty()) {
+            break;
+        }
+        m_bytesLoaded += bytes.size();
+        m_pendingBytes += bytes.size();
+        m_pending.push_back(std::move(bytes));
     }
-    m_bytesLoaded += bytes.size();
-    m_pending.push_back(std::move(bytes));
-    scheduleDecode();
+    if (!m_pending.empty()) {
+        scheduleDecode();
+    }
+    completeDownloadOnceTaken();
 }
 
 void QtSound::onDownloadFinished() {
@@ -219,7 +231,14 @@ void QtSound::onDownloadFinished() {
         fail("HTTP " + std::to_string(status) + " for " + m_url);
         return;
     }
-    onBytes();
+    m_replyFinished = true;
+    takeDownloadedBytes();
+}
+
+void QtSound::completeDownloadOnceTaken() {
+    if (!m_reply || !m_replyFinished || m_reply->bytesAvailable() > 0) {
+        return;
+    }
     const bool cut = m_reply->error() != QNetworkReply::NoError;
     if (cut && m_bytesLoaded == 0) {
         fail(m_reply->errorString().toStdString());
@@ -273,6 +292,7 @@ void QtSound::decodeSlice() {
                 // Long enough: the rest is left unfetched and the sound ends here.
                 cancelDownload();
                 m_pending.clear();
+                m_pendingBytes = 0;
                 m_downloadDone = true;
                 m_bytesTotal = m_bytesLoaded;
                 finishDecoding();
@@ -287,15 +307,23 @@ void QtSound::decodeSlice() {
             // Damage after some audio: what came before it plays, as from a truncated file.
             cancelDownload();
             m_pending.clear();
+            m_pendingBytes = 0;
             m_downloadDone = true;
             m_bytesTotal = m_bytesLoaded;
             finishDecoding();
             waiting = true;
             break;
         case Mp3FeedDecoder::Result::NeedMore:
+            if (m_pending.empty()) {
+                takeDownloadedBytes();
+                if (generation != m_events.generation() || m_state.phase() == PlaybackPhase::Failed) {
+                    return;
+                }
+            }
             if (!m_pending.empty()) {
                 const QByteArray bytes = std::move(m_pending.front());
                 m_pending.pop_front();
+                m_pendingBytes -= bytes.size();
                 m_bytesDecoded += bytes.size();
                 m_decoder->feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
                 if (m_pcm.frames() == 0 && m_bytesDecoded > kMaxBytesBeforeAudio) {
@@ -433,6 +461,7 @@ void QtSound::fail(const std::string& error) {
     cancelDownload();
     m_decodeTimer->stop();
     m_pending.clear();
+    m_pendingBytes = 0;
     m_playback.halt();
     m_playRequested = false;
     if (m_state.phase() == PlaybackPhase::Idle) {

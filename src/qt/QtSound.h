@@ -37,6 +37,9 @@ public:
     // A body that yields no audio in this many bytes is not MP3 (a large cover picture in the ID3v2 tag
     // comes before the first frame, so the margin is wide).
     static constexpr std::int64_t kMaxBytesBeforeAudio = 4 * 1024 * 1024;
+    // The most bytes taken from the download and not yet decoded: the download goes only as fast as the
+    // decoder, so a source far longer than kMaxLengthMs is fetched no further than that.
+    static constexpr std::int64_t kMaxUndecodedBytes = 512 * 1024;
 
     // The sounds of one factory that are alive, in the order they were made.
     using LiveSounds = std::vector<const QtSound*>;
@@ -79,8 +82,9 @@ private:
 
     void startDownload();
     void onHeaders();
-    void onBytes();
+    void takeDownloadedBytes();
     void onDownloadFinished();
+    void completeDownloadOnceTaken();
     void cancelDownload();
     void scheduleDecode();
     void decodeSlice();
@@ -111,6 +115,8 @@ private:
 
     std::unique_ptr<QNetworkReply, ReplyDeleter> m_reply;
     std::deque<QByteArray> m_pending;
+    std::int64_t m_pendingBytes = 0;
+    bool m_replyFinished = false;
     std::int64_t m_bytesLoaded = 0;
     std::int64_t m_bytesTotal = 0;
     std::int64_t m_bytesDecoded = 0;

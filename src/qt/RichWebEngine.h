@@ -41,8 +41,8 @@ public:
 // Where a viewport in design units lies in the window now, in the window's own (device-independent) pixels.
 using ViewportMapper = std::function<QRect(const platform::DesignRect&)>;
 
-// The views of one run, over one window. Owns the browsing profile (cookies, storage), so it must outlive
-// every view it made and go before the QApplication does.
+// The views of one run, over one window. Owns the browsing profile (cookies, storage, all in memory for the
+// run), so it must outlive every view it made and go before the QApplication does.
 class RichWebSession {
 public:
     virtual ~RichWebSession() = default;
@@ -60,11 +60,11 @@ public:
     virtual ~RichWebEngine() = default;
     // The engine's version, e.g. "6.4.2 (Chromium 102.0.5005.177)".
     virtual QString version() const = 0;
-    // Views over `window`, which must outlive the session; the profile keeps its files under `storageDir`.
-    virtual std::unique_ptr<RichWebSession> createSession(QWidget& window, const QString& storageDir) = 0;
+    // Views over `window`, which must outlive the session.
+    virtual std::unique_ptr<RichWebSession> createSession(QWidget& window) = 0;
 };
 
 } // namespace qtplatform
 
-#define ARTIST_RICH_WEB_ENGINE_IID "app.artist.RichWebEngine/2"
+#define ARTIST_RICH_WEB_ENGINE_IID "app.artist.RichWebEngine/3"
 Q_DECLARE_INTERFACE(qtplatform::RichWebEngine, ARTIST_RICH_WEB_ENGINE_IID)

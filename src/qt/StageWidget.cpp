@@ -232,10 +232,9 @@ void StageWidget::collectInputs(const stage::DisplayObject& object,
     }
     if (object.kind() == stage::ControlKind::Input) {
         out.push_back(static_cast<const stage::InputField*>(&object));
-    } else if (object.kind() == stage::ControlKind::Clip) {
-        for (const auto& child : static_cast<const stage::Clip&>(object).children()) {
-            collectInputs(*child, out);
-        }
+    }
+    for (const auto& child : stage::childrenOf(object)) {
+        collectInputs(*child, out);
     }
 }
 

@@ -1,6 +1,7 @@
 #include "video/LiveStreamSession.h"
 
 #include "platform/stage/Clip.h"
+#include "platform/stage/VideoSurface.h"
 
 namespace video {
 

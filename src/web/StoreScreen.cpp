@@ -45,6 +45,7 @@ void StoreScreen::frameOpening() {
 
 void StoreScreen::frameList() {
     stop();
+    m_shown.reset();
     onClick("bbkk2", [this] { backToMenu(); });
 }
 
@@ -57,6 +58,12 @@ void StoreScreen::frameDetail() {
         setText("app_id", shared->get(identity::keys::GlobalAPPername2));
     }
     m_store = provided<identity::LocalStore>();
+    // Back from the purchase page the product is known already: it stays shown, and "Get it" works, while the
+    // host is asked again; otherwise a tap before the fresh reply would be lost.
+    if (m_shown && m_shown->appId == textOf("app_id")) {
+        const Product known = *m_shown;
+        showProduct(known.name, known.price, known.type);
+    }
     auto* client = provided<net::ServiceClient>();
     if (!client) {
         return;
@@ -66,7 +73,9 @@ void StoreScreen::frameDetail() {
                      .field("appid", textOf("app_id")),
                  whileShowing(), [this](const net::ReplyVariables& reply) {
                      if (reply.is("app_info", "ready")) {
-                         showProduct(reply.get("apna"), reply.get("price"), reply.get("thetype"));
+                         m_shown = Product{textOf("app_id"), reply.get("apna"), reply.get("price"),
+                                           reply.get("thetype")};
+                         showProduct(m_shown->name, m_shown->price, m_shown->type);
                      }
                  });
 }

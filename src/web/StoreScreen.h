@@ -4,6 +4,7 @@
 #include "platform/stage/ClipRegistry.h"
 #include "web/PageViewer.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,14 @@ public:
     static std::vector<stage::ControlRequirement> requiredControls();
 
 private:
+    // What the last ready reply of this visit to the detail said.
+    struct Product {
+        std::string appId;
+        std::string name;
+        std::string price;
+        std::string type;
+    };
+
     void frameOpening();
     void frameList();
     void frameDetail();
@@ -34,6 +43,7 @@ private:
 
     PageViewer m_viewer;
     identity::LocalStore* m_store = nullptr;
+    std::optional<Product> m_shown;
 };
 
 } // namespace web

@@ -1,6 +1,7 @@
 #include "AdsFixture.h"
 
 #include "ads/VideoAdvert.h"
+#include "platform/stage/VideoSurface.h"
 
 #include <string>
 #include <vector>

@@ -30,11 +30,10 @@
 
 namespace {
 
-// The process's scratch folder, removed only after the application: the engine still writes its cache
-// index on its own threads after a view and its profile are gone.
+// The process's scratch folder, removed only after the application.
 QString g_scratch;
 
-// A fresh storage folder for one test inside the scratch folder, left for the scratch folder to remove.
+// A fresh folder for one test inside the scratch folder, left for the scratch folder to remove.
 QString newStorageFolder() {
     QTemporaryDir storage(QDir(g_scratch).filePath("storage-XXXXXX"));
     storage.setAutoRemove(false);
@@ -91,9 +90,7 @@ private:
 
 class RichWebViewTest : public ::testing::Test {
 protected:
-    RichWebViewTest()
-        : m_browser(true, m_log),
-          m_views(m_log, m_browser, (m_storage + "/web").toStdString(), ARTIST_RICH_WEB_MODULE_PATH) {
+    RichWebViewTest() : m_browser(true, m_log), m_views(m_log, m_browser, ARTIST_RICH_WEB_MODULE_PATH) {
         m_window.resize(360, 640);
         m_window.show();
         m_views.setWindow(&m_window);
@@ -116,7 +113,6 @@ protected:
         return input;
     }
 
-    QString m_storage = newStorageFolder();
     qtplatform::QtDebugLog m_log{false};
     qtplatform::QtSystemBrowser m_browser;
     QWidget m_window;

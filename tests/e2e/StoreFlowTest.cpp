@@ -11,7 +11,11 @@
 #include <QJsonArray>
 #include <QJsonObject>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <vector>
 
 namespace e2e {
 namespace {
@@ -39,6 +43,26 @@ QJsonObject waitForPage(AutomationClient& app, const std::string& part) {
     EXPECT_TRUE(loaded) << "no loaded page with " << part
                         << "; last: " << page.value("url").toString().toStdString();
     return page;
+}
+
+// Every regular file under `roots` whose bytes hold `secret`.
+std::vector<std::string> filesHolding(const std::vector<std::filesystem::path>& roots,
+                                      const std::string& secret) {
+    std::vector<std::string> found;
+    for (const auto& root : roots) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(
+                 root, std::filesystem::directory_options::skip_permission_denied)) {
+            if (!entry.is_regular_file() || entry.is_symlink()) {
+                continue;
+            }
+            std::ifstream file(entry.path(), std::ios::binary);
+            const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+            if (bytes.find(secret) != std::string::npos) {
+                found.push_back(entry.path().string());
+            }
+        }
+    }
+    return found;
 }
 
 TEST(StoreFlowTest, aMixOpensItsPurchasePageInThePageViewerAndCloseReturnsToTheDetail) {
@@ -116,6 +140,48 @@ TEST(StoreFlowTest, aMixOpensItsPurchasePageInThePageViewerAndCloseReturnsToTheD
     waitForPage(app, "*program");
     app.press(kHub + "/ProgramPage/bbc");
     app.waitForFrame(kHub, 1);
+}
+
+// The member pages carry the credential, password and all, in their address; the engine must keep none of
+// them on disk (cache keys, history, session state), during the run or after it.
+TEST(StoreFlowTest, thePasswordInTheMemberPagesAddressesReachesNoFile) {
+    TempDir scratch;
+    DemoHosts hosts(scratch.path() / "hosts");
+    const std::filesystem::path dataDir = scratch.path() / "app";
+    const std::filesystem::path homeDirs = scratch.path() / "env";
+    AppRun run(hosts, dataDir, homeDirs);
+    AutomationClient app(run.automationPort());
+    logInAsDemoFan(app);
+
+    openFromListDrawer(app, "art_list", "music");
+    app.waitFor(
+        kRows + "/product_0", [](const QJsonObject& o) { return o.value("shown").toBool(); },
+        "to list the mix");
+    app.press(kRows + "/product_0");
+    app.waitFor(
+        kStore + "/typp", [](const QJsonObject& o) { return o.value("text").toString() == "Mix"; },
+        "to show the product's type");
+    app.press(kStore + "/dload");
+    waitForPage(app, "/out_login.php");
+    app.press(kStore + "/bbc");
+    app.waitForLabel(kStore, "detail");
+    app.press(kStore + "/bbkk2");
+    app.waitForFrame(kHub, 1);
+    app.press(kHub + "/order");
+    waitForPage(app, "*merch");
+    app.press(kHub + "/MerchPage/bbc");
+    app.waitForFrame(kHub, 1);
+    app.press(kHub + "/chang/chag_btn");
+    app.waitForLabel(kHub + "/chang", "open");
+    app.press(kHub + "/chang/closs");
+    waitForPage(app, "*program");
+    app.press(kHub + "/ProgramPage/bbc");
+    app.waitForFrame(kHub, 1);
+
+    EXPECT_EQ(filesHolding({dataDir, homeDirs}, "demo-pass"), std::vector<std::string>{}) << "while running";
+    app.call({{"cmd", "quit"}});
+    ASSERT_EQ(run.process().waitExit(30s), 0) << run.process().output();
+    EXPECT_EQ(filesHolding({dataDir, homeDirs}, "demo-pass"), std::vector<std::string>{}) << "after the run";
 }
 
 TEST(StoreFlowTest, aSocialLinkOpensInTheBrowserAndTheGalleryStripMovesWhenDragged) {

@@ -46,6 +46,25 @@ TEST_F(IdentityTest, credentialOnlyInThePlainStoreIsReadAndMovedIntoTheProtected
     EXPECT_EQ(store.credential().text(), "old@example.com*pw*demo01");
 }
 
+// A move cut short between its write and its remove, or an earlier installation run again, leaves the plain
+// copy beside the protected value; the protected one is read and the clear-text copy goes.
+TEST_F(IdentityTest, aPlainCopyBesideTheProtectedCredentialIsRemovedOnReading) {
+    struct Case {
+        const char* plain;
+        const char* protectedValue;
+    };
+    for (const Case& c : {Case{"fan@example.com*pw*demo01", "fan@example.com*pw*demo01"},
+                          Case{"old@example.com*old-pw*demo01", "fan@example.com*pw*demo01"},
+                          Case{"old@example.com*old-pw*demo01", "0"}}) {
+        SCOPED_TRACE(c.protectedValue);
+        plainStore.write("googleID", c.plain);
+        protectedStore.write("googleID", c.protectedValue);
+        EXPECT_EQ(store.credential().text(), c.protectedValue);
+        EXPECT_FALSE(plainStore.read("googleID"));
+        EXPECT_EQ(protectedStore.read("googleID"), c.protectedValue);
+    }
+}
+
 TEST_F(IdentityTest, credentialStaysInThePlainStoreWhenTheProtectedOneCannotTakeIt) {
     plainStore.write("googleID", "old@example.com*pw*demo01");
     protectedStore.failWrites(true);

@@ -121,6 +121,22 @@ TEST_F(VideoSurfaceTest, controlBarPausesSeeksAndMutes) {
     EXPECT_FALSE(player->isMuted());
 }
 
+TEST_F(VideoSurfaceTest, theKeyboardWalksTheBarsShownButtonsAndPressesThem) {
+    surface->setSource("http://ads.test/v.mp4");
+    player->finishLoading(10000);
+    auto tab = [this] {
+        theStage().keyDown(stage::Stage::kTabKey);
+        return theStage().focused();
+    };
+    EXPECT_EQ(tab(), &part("pause_btn"));
+    EXPECT_EQ(tab(), &part("mute_btn"));
+    EXPECT_EQ(tab(), &part("pause_btn")) << "round again";
+
+    theStage().keyDown(stage::Stage::kEnterKey);
+    EXPECT_EQ(player->state(), VideoState::Paused);
+    EXPECT_EQ(tab(), &part("play_btn")) << "the button shown in place of the pressed one";
+}
+
 TEST_F(VideoSurfaceTest, whatTheLogicDoesThroughTheSurfaceShowsOnTheBarAtOnce) {
     surface->setSource("http://ads.test/v.mp4");
     player->finishLoading(10000);

@@ -1,9 +1,13 @@
 #include "qt/QtHttpClient.h"
 
+#include "FastSender.h"
 #include "QtTestSupport.h"
+#include "ResidentPeak.h"
 #include "net/ServiceClient.h"
 #include "platform/fake/Recorders.h"
+#include "qt/QtPictureLoader.h"
 
+#include <QNetworkReply>
 #include <QTcpServer>
 #include <QTimer>
 
@@ -58,6 +62,21 @@ private:
     long long m_lastQueuedNs = 0;
     qint64 m_longestGapMs = 0;
 };
+
+// Holds the event thread for a while once each reply under way has delivered its first bytes, as a long
+// paint or layout does in the app: meanwhile only the reply's read buffer stands between a fast host and
+// memory.
+void holdOnFirstBytes(QNetworkAccessManager& manager, int holdMs) {
+    for (QNetworkReply* reply : manager.findChildren<QNetworkReply*>()) {
+        auto held = std::make_shared<bool>(false);
+        QObject::connect(reply, &QNetworkReply::readyRead, reply, [held, holdMs] {
+            if (!*held) {
+                *held = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(holdMs));
+            }
+        });
+    }
+}
 
 struct Seen {
     std::mutex mutex;
@@ -219,6 +238,66 @@ TEST_F(HttpClientTest, anEndlessReplyFailsWithoutTakingMemoryOrTheEventThread) {
     EXPECT_TRUE(log.contains(server.url("/endless") + " sent a reply over its limit")) << log.all();
     EXPECT_LT(residentBytes(), before + (32u << 20)) << "memory grew with the endless reply";
     EXPECT_LT(watch.longestGapMs(), 250) << "the event thread stalled";
+}
+
+// A host in another process sends endless bodies as fast as loopback takes them: every reply stops at its
+// kind's limit, and memory stays near the limits of the replies under way however fast the host is. Several
+// replies at once stand for a whole host that answers everything endlessly; pictures are below.
+TEST_F(HttpClientTest, repliesFromAHostAsFastAsLoopbackStopAtTheirLimit) {
+    using Kind = platform::HttpRequest::Kind;
+    // 256 MiB a reply at most, so that a client without the limits cannot take the machine's memory.
+    qttest::FastSender sender({"--budget", "268435456"});
+    ASSERT_TRUE(sender.listening());
+    struct Case {
+        const char* what;
+        Kind kind;
+        int requests;
+    };
+    const Case cases[] = {
+        {"a form reply", Kind::Form, 1},
+        {"the radio feed", Kind::Feed, 1},
+        {"a media reply", Kind::Media, 1},
+        {"every reply of a host", Kind::Form, 8},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t limit = platform::replyLimitOf(c.kind);
+        const qttest::ResidentPeak peak;
+        std::vector<std::string> errors;
+        for (int i = 0; i < c.requests; ++i) {
+            client.send(get(sender.url("/endless/" + std::to_string(i)), c.kind),
+                        [&](const platform::HttpResult& r) { errors.push_back(r.ok ? "ok" : r.error); });
+        }
+        holdOnFirstBytes(client.manager(), 400);
+        ASSERT_TRUE(qttest::waitUntil([&] { return errors.size() == std::size_t(c.requests); }, 30000));
+        for (const std::string& error : errors) {
+            EXPECT_NE(error.find("over its limit of " + std::to_string(limit) + " bytes"), std::string::npos)
+                << error;
+        }
+        // A body as it grows up to its limit is at most twice that, while its string is copied to a larger
+        // one.
+        EXPECT_LT(peak.riseBytes(), 2 * limit * std::size_t(c.requests) + (64u << 20))
+            << "memory ran ahead of the limit";
+    }
+}
+
+// The picture loader gives up on an endless picture at the picture limit, with nothing to decode.
+TEST_F(HttpClientTest, anEndlessPictureFromAFastHostLoadsNothing) {
+    qttest::FastSender sender({"--budget", "268435456"});
+    ASSERT_TRUE(sender.listening());
+    qtplatform::QtPictureLoader loader(client, log);
+    const qttest::ResidentPeak peak;
+    std::optional<bool> loaded;
+    loader.load(sender.url("/cover.jpg"),
+                [&](std::shared_ptr<const platform::Picture> picture) { loaded = picture != nullptr; });
+    holdOnFirstBytes(client.manager(), 400);
+    ASSERT_TRUE(qttest::waitUntil([&] { return loaded.has_value(); }, 30000));
+    EXPECT_FALSE(*loaded);
+    EXPECT_TRUE(log.contains(sender.url("/cover.jpg") + " sent a reply over its limit of " +
+                             std::to_string(platform::replyLimitOf(platform::HttpRequest::Kind::Picture))))
+        << log.all();
+    EXPECT_LT(peak.riseBytes(),
+              2 * platform::replyLimitOf(platform::HttpRequest::Kind::Picture) + (64u << 20));
 }
 
 // Each kind has its own limit; a reply within it arrives whole, a larger one fails. The large media reply is

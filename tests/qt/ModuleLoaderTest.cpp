@@ -161,7 +161,7 @@ TEST_F(ModuleLoaderTest, theWebEngineModuleIsRefusedUnlessItIsOneInItsOwnFolder)
         qttest::TempDir folder;
         const std::filesystem::path file = folder.file("artist-richweb.so");
         c.place(file);
-        qtplatform::QtRichWebViews views(platform.log, platform.browser, folder.file("web"), file.string());
+        qtplatform::QtRichWebViews views(platform.log, platform.browser, file.string());
         views.setWindow(&window);
         EXPECT_TRUE(views.create()) << "a view of the system browser";
         EXPECT_EQ(views.current(), nullptr);

@@ -131,6 +131,26 @@ TEST(QtDebugLogTest, linesAreKeptWithTheirSubsystem) {
               (std::vector<std::string>{"net: POST http://127.0.0.1/x failed", "stage: no clip class"}));
 }
 
+TEST(QtPlatformTest, theWebEnginesEarlierProfileOnDiskIsRemovedAndNothingElse) {
+    qttest::TempDir data;
+    const std::filesystem::path root(data.path());
+    const auto place = [&](const std::filesystem::path& file) {
+        std::filesystem::create_directories((root / file).parent_path());
+        std::ofstream(root / file) << "http://127.0.0.1/out_login.php?mem=fan%40example.com*demo-pass*demo01";
+    };
+    place("web/cache/Cache/Cache_Data/bd72c942ee8e796f_0");
+    place("web/storage/Visited Links");
+    place("web/notes.txt");
+    qtplatform::QtPlatformOptions options;
+    options.dataDir = data.path();
+    options.positionMode = qtplatform::QtPositionSource::Mode::None;
+    options.useKeychain = false;
+    qtplatform::QtPlatform platform(options);
+    EXPECT_FALSE(std::filesystem::exists(root / "web/cache"));
+    EXPECT_FALSE(std::filesystem::exists(root / "web/storage"));
+    EXPECT_TRUE(std::filesystem::exists(root / "web/notes.txt")) << "only the engine's own folders go";
+}
+
 TEST(QtPlatformTest, everyFileGoesUnderTheDataFolder) {
     qttest::TempDir parent;
     const std::string data = parent.file("nested/app");

@@ -181,4 +181,23 @@ TEST_F(ProtectedStoreTest, aCredentialLeftInThePlainStoreMovesIntoTheProtectedOn
     EXPECT_EQ(text.find("demo-pass"), std::string::npos) << "the password stayed in the plain file";
 }
 
+TEST_F(ProtectedStoreTest, aPlainCopyBesideTheProtectedCredentialLeavesTheIniFile) {
+    const std::string plainFile = dir.file("test.ini");
+    {
+        ProtectedStore protectedStore(storeFile(), key(), log);
+        ASSERT_TRUE(protectedStore.write("googleID", "fan@example.com*demo-pass*demo01"));
+        qtplatform::PlainStore plain(plainFile);
+        ASSERT_TRUE(plain.write("googleID", "fan@example.com*demo-pass*demo01"));
+    }
+    {
+        ProtectedStore protectedStore(storeFile(), key(), log);
+        qtplatform::PlainStore plain(plainFile);
+        identity::LocalStore local(protectedStore, plain, log);
+        EXPECT_EQ(local.credential().text(), "fan@example.com*demo-pass*demo01");
+    }
+    std::ifstream ini(plainFile);
+    const std::string text((std::istreambuf_iterator<char>(ini)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(text.find("demo-pass"), std::string::npos) << "the password stayed in the plain file: " << text;
+}
+
 } // namespace

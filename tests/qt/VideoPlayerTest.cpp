@@ -1,6 +1,7 @@
 #include "qt/QtVideoPlayer.h"
 
 #include "StageFixtureQt.h"
+#include "platform/stage/VideoSurface.h"
 #include "qt/MediaFrameworkFilter.h"
 #include "qt/QtPicture.h"
 #include "qt/QtSoundControl.h"

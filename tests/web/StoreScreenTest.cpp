@@ -110,6 +110,36 @@ TEST_F(StoreScreenTest, closingThePageReturnsToTheDetailWhichAsksAgain) {
     EXPECT_EQ(fake.embeddedWebViews.created(), 2) << "a second visit opens a new view";
 }
 
+// The detail asks for the product again on the way back, and the host's answer takes its time: a tap on "Get
+// it" meanwhile opens the page again, and the detail shows what it showed before.
+TEST_F(StoreScreenTest, getItRightAfterClosingThePageOpensItAgainBeforeTheFreshReply) {
+    openProduct("Mix");
+    tap(kStore + "/dload");
+    settle();
+    tap(kStore + "/bbc");
+    ASSERT_EQ(store().currentFrame(), 4);
+    EXPECT_EQ(textAt(kStore + "/theprice"), "9.99");
+    fake.clock.advance(100);
+    tap(kStore + "/dload");
+    EXPECT_EQ(store().currentFrame(), 5);
+    ASSERT_EQ(fake.embeddedWebViews.created(), 2);
+    EXPECT_EQ(view()->url(), purchaseLink("fan%40example.com%2Apw%2Ademo01", "Mix"));
+    answerProduct("Mix");
+    EXPECT_EQ(store().currentFrame(), 5) << "the late reply of the left detail changes nothing";
+}
+
+TEST_F(StoreScreenTest, aProductKnownFromAnEarlierVisitWaitsForItsReplyWhenChosenAgain) {
+    openProduct("Mix");
+    store().gotoAndStop(3);
+    store().gotoAndStop(4);
+    tap(kStore + "/dload");
+    EXPECT_EQ(store().currentFrame(), 4) << "chosen from the list, the product is asked for before it counts";
+    EXPECT_EQ(textAt(kStore + "/theprice"), "");
+    answerProduct("Mix");
+    tap(kStore + "/dload");
+    EXPECT_EQ(store().currentFrame(), 5);
+}
+
 TEST_F(StoreScreenTest, aLoggedOutMemberStillGetsThePageWithZero) {
     openProduct("Mix", "0");
     tap(kStore + "/dload");

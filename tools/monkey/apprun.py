@@ -16,6 +16,8 @@ import tempfile
 import threading
 import time
 
+import sanitizer
+
 
 class Stopped(Exception):
     """SIGTERM or SIGINT arrived: the run ends, and the processes it started are stopped on the way out."""
@@ -119,8 +121,9 @@ def app_environment(home):
         "XDG_CACHE_HOME": os.path.join(home, "cache"),
         "XDG_CONFIG_HOME": os.path.join(home, "config"),
         "XDG_DATA_HOME": os.path.join(home, "data"),
-        # Sanitizer reports go to the output, and the first one ends the process.
-        "ASAN_OPTIONS": env.get("ASAN_OPTIONS", "detect_leaks=0:abort_on_error=0:halt_on_error=1"),
+        # Sanitizer reports go to the output. Errors of instrumented code end the process; one found in the
+        # allocator lets it run on, for the web engine's known report (sanitizer.py), and fails the run.
+        "ASAN_OPTIONS": env.get("ASAN_OPTIONS", sanitizer.ASAN_OPTIONS),
         "UBSAN_OPTIONS": env.get("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1"),
     })
     for name in ("DBUS_SESSION_BUS_ADDRESS", "DISPLAY", "WAYLAND_DISPLAY"):

@@ -4,7 +4,7 @@
 Runs the demo hosts and the app (ideally a sanitizer build) on free loopback ports, once per fault mode, and
 sends random events to the controls the stage tree shows. Fails on:
   - a crash (the app ends other than through its own Exit),
-  - a sanitizer report in the app's output,
+  - a sanitizer report in the app's output (but the web engine's own, see sanitizer.py),
   - an automation answer that kept the event thread busy for more than --slow-ms (its CPU time, so that a
     shared machine's queue for a core does not count), or was later than --blocked-ms other than by the
     thread's wait for a core (the scheduler's own figures), a drag's own duration aside,
@@ -25,6 +25,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import apprun  # noqa: E402
+import sanitizer  # noqa: E402
 
 FAULT_MODES = {
     "none": [],
@@ -35,9 +36,6 @@ FAULT_MODES = {
     "http500": ["http500"],
     "mixed": ["app:delay=300", "network:malformed", "ads:drop", "radio:http500", "company:no-status"],
 }
-
-SANITIZER_MARKS = ("ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:",
-                   "ThreadSanitizer", "SUMMARY: UndefinedBehaviorSanitizer")
 
 TEXTS = ["fan@example.com", "demo-pass", "", " ", "a" * 300, "é" * 50, "🎵 night drive", "x' OR 1=1 --",
          "<b>bold</b>&amp;", "%00%ff", "line\nbreak", "\t", "1234567890" * 10, "Nova Lark", "*", "+&=?"]
@@ -100,11 +98,9 @@ class Run:
         self.launched_at = time.monotonic()
 
     def check_output(self):
-        output = self.app.output()
-        for mark in SANITIZER_MARKS:
-            if mark in output:
-                start = output.find(mark)
-                raise Failure("sanitizer report:\n" + output[max(0, start - 200):start + 6000])
+        report = sanitizer.first_unexpected(self.app.output(), finished=not self.app.running())
+        if report:
+            raise Failure("sanitizer report:\n" + report[:6000])
 
     def call(self, command, allowance=0.0):
         try:

@@ -198,6 +198,3 @@ private:
 };
 
 } // namespace stage
-
-// Clips look videos up by name (video()): whoever holds a clip may use what it finds.
-#include "platform/stage/VideoSurface.h"

@@ -159,92 +159,166 @@ std::shared_ptr<DisplayObject> createValue(const PlacedControl& placed, Clip&) {
     return value;
 }
 
-using Rows = std::array<ControlKindRow, kControlKindCount>;
-
-LayoutWord word(std::string_view text) {
+constexpr LayoutWord word(std::string_view text) {
     return {text, {}, Art::Shape::Rect, {}, {}};
 }
-LayoutWord implying(std::string_view text, std::string_view flag) {
+constexpr LayoutWord implying(std::string_view text, std::string_view flag) {
     return {text, flag, Art::Shape::Rect, {}, {}};
 }
-LayoutWord needing(std::string_view text, std::string_view key, std::string_view value) {
+constexpr LayoutWord needing(std::string_view text, std::string_view key, std::string_view value) {
     return {text, {}, Art::Shape::Rect, key, value};
 }
-LayoutWord drawing(std::string_view text, Art::Shape shape) {
+constexpr LayoutWord drawing(std::string_view text, Art::Shape shape) {
     return {text, {}, shape, {}, {}};
 }
 
-Rows makeRows() {
-    Rows rows{{
-        {ControlKind::Text,
-         "text",
-         {word("text"), implying("html", "html")},
-         true,
-         {"text"},
-         {"multiline", "html"},
-         createText,
-         describeText},
-        {ControlKind::Input,
-         "input",
-         {word("input")},
-         true,
-         {"text", "maxlength"},
-         {"password"},
-         createInput,
-         describeInput},
-        {ControlKind::Button, "button", {word("button")}, true, {"text"}, {}, createButton, describeButton},
-        // An advert slot is a picture holder that an advert placement of the clip binds to by name.
-        {ControlKind::Picture,
-         "picture",
-         {word("picture"), word("advert")},
-         true,
-         {},
-         {"fit"},
-         createPicture,
-         describePicture},
-        // A scroll view's clip line may name its content class and give it elastic edges.
-        {ControlKind::Clip,
-         "clip",
-         {needing("clip", "class", "ClassName")},
-         true,
-         {"class", "content"},
-         {"elastic"},
-         createClip,
-         describeClip},
-        {ControlKind::Shape,
-         "shape",
-         {word("rect"), needing("image", "image", "PATH"), drawing("ellipse", Art::Shape::Ellipse)},
-         true,
-         {"closed"}, // where a drawer's panel starts (PanelMotion)
-         {},
-         createShape,
-         noFields},
-        {ControlKind::List,
-         "list",
-         {word("list")},
-         true,
-         {"row-height", "row"},
-         {"elastic"},
-         createList,
-         describeList},
-        {ControlKind::ScrollBar,
-         "scrollbar",
-         {word("scrollbar")},
-         true,
-         {"target"},
-         {},
-         createScrollBar,
-         noFields},
-        {ControlKind::Video, "video", {word("video")}, true, {}, {}, createVideo, describeVideo},
-        {ControlKind::Value, "value", {word("value")}, false, {"text"}, {}, createValue, describeValue},
-    }};
-    return rows;
+template <class T> HeldObjects childrenOfA(const DisplayObject& object) {
+    return as<T>(object).children();
 }
 
-const Rows& rows() {
-    static const Rows table = makeRows();
-    return table;
+bool always(const DisplayObject&) {
+    return true;
 }
+
+bool enabledButton(const DisplayObject& object) {
+    return as<Button>(object).enabled();
+}
+
+// A picture that answers a tap (a flyer, an advert, a card that turns) is pressed as a button is.
+bool tappablePicture(const DisplayObject& object) {
+    return object.hasClickHandler();
+}
+
+bool textNotEmpty(const DisplayObject& object) {
+    return !as<TextField>(object).text().empty();
+}
+
+bool labelNotEmpty(const DisplayObject& object) {
+    return !as<Button>(object).label().empty();
+}
+
+bool pictureLoaded(const DisplayObject& object) {
+    return as<PictureHolder>(object).isLoaded();
+}
+
+constexpr LayoutWord kTextWords[] = {word("text"), implying("html", "html")};
+constexpr std::string_view kTextKeys[] = {"text"};
+constexpr std::string_view kTextFlags[] = {"multiline", "html"};
+constexpr LayoutWord kInputWords[] = {word("input")};
+constexpr std::string_view kInputKeys[] = {"text", "maxlength"};
+constexpr std::string_view kInputFlags[] = {"password"};
+constexpr LayoutWord kButtonWords[] = {word("button")};
+constexpr std::string_view kButtonKeys[] = {"text"};
+// An advert slot is a picture holder that an advert placement of the clip binds to by name.
+constexpr LayoutWord kPictureWords[] = {word("picture"), word("advert")};
+constexpr std::string_view kPictureFlags[] = {"fit"};
+constexpr LayoutWord kClipWords[] = {needing("clip", "class", "ClassName")};
+// A scroll view's clip line may name its content class and give it elastic edges.
+constexpr std::string_view kClipKeys[] = {"class", "content"};
+constexpr std::string_view kClipFlags[] = {"elastic"};
+constexpr LayoutWord kShapeWords[] = {word("rect"), needing("image", "image", "PATH"),
+                                      drawing("ellipse", Art::Shape::Ellipse)};
+constexpr std::string_view kShapeKeys[] = {"closed"}; // where a drawer's panel starts (PanelMotion)
+constexpr LayoutWord kListWords[] = {word("list")};
+constexpr std::string_view kListKeys[] = {"row-height", "row"};
+constexpr std::string_view kListFlags[] = {"elastic"};
+constexpr LayoutWord kScrollBarWords[] = {word("scrollbar")};
+constexpr std::string_view kScrollBarKeys[] = {"target"};
+constexpr LayoutWord kVideoWords[] = {word("video")};
+constexpr LayoutWord kValueWords[] = {word("value")};
+constexpr std::string_view kValueKeys[] = {"text"};
+
+constexpr std::array<ControlKindRow, kControlKindCount> kRows{{
+    {.kind = ControlKind::Text,
+     .name = "text",
+     .words = kTextWords,
+     .keys = kTextKeys,
+     .flags = kTextFlags,
+     .create = createText,
+     .describe = describeText,
+     .showsContent = textNotEmpty},
+    {.kind = ControlKind::Input,
+     .name = "input",
+     .words = kInputWords,
+     .keys = kInputKeys,
+     .flags = kInputFlags,
+     .create = createInput,
+     .describe = describeInput,
+     .takesFocus = always,
+     .showsContent = always},
+    {.kind = ControlKind::Button,
+     .name = "button",
+     .words = kButtonWords,
+     .keys = kButtonKeys,
+     .create = createButton,
+     .describe = describeButton,
+     .takesFocus = enabledButton,
+     .showsContent = labelNotEmpty},
+    {.kind = ControlKind::Picture,
+     .name = "picture",
+     .words = kPictureWords,
+     .flags = kPictureFlags,
+     .create = createPicture,
+     .describe = describePicture,
+     .takesFocus = tappablePicture,
+     .showsContent = pictureLoaded},
+    {.kind = ControlKind::Clip,
+     .name = "clip",
+     .words = kClipWords,
+     .keys = kClipKeys,
+     .flags = kClipFlags,
+     .create = createClip,
+     .describe = describeClip,
+     .children = childrenOfA<Clip>,
+     .tappedOnItsArea = false},
+    {.kind = ControlKind::Shape,
+     .name = "shape",
+     .words = kShapeWords,
+     .keys = kShapeKeys,
+     .create = createShape,
+     .describe = noFields},
+    {.kind = ControlKind::List,
+     .name = "list",
+     .words = kListWords,
+     .keys = kListKeys,
+     .flags = kListFlags,
+     .create = createList,
+     .describe = describeList,
+     .showsContent = always},
+    {.kind = ControlKind::ScrollBar,
+     .name = "scrollbar",
+     .words = kScrollBarWords,
+     .keys = kScrollBarKeys,
+     .create = createScrollBar,
+     .describe = noFields,
+     .showsContent = always},
+    // A video holds its control bar, and takes the taps on its picture.
+    {.kind = ControlKind::Video,
+     .name = "video",
+     .words = kVideoWords,
+     .create = createVideo,
+     .describe = describeVideo,
+     .children = childrenOfA<VideoSurface>,
+     .showsContent = always},
+    {.kind = ControlKind::Value,
+     .name = "value",
+     .words = kValueWords,
+     .drawn = false,
+     .keys = kValueKeys,
+     .create = createValue,
+     .describe = describeValue},
+}};
+
+static_assert(
+    [] {
+        for (std::size_t i = 0; i < kRows.size(); ++i) {
+            if (static_cast<std::size_t>(kRows[i].kind) != i || !kRows[i].create || !kRows[i].describe) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "one row a kind, in the order of ControlKind, each with a factory and a description");
 
 template <class List> bool listed(const List& list, std::string_view word) {
     return std::find(std::begin(list), std::end(list), word) != std::end(list);
@@ -253,15 +327,11 @@ template <class List> bool listed(const List& list, std::string_view word) {
 } // namespace
 
 const ControlKindRow& kindRow(ControlKind kind) {
-    const ControlKindRow& row = rows()[static_cast<std::size_t>(kind)];
-    if (row.kind != kind) {
-        std::abort(); // the table is out of the enum's order: a programming error
-    }
-    return row;
+    return kRows[static_cast<std::size_t>(kind)];
 }
 
 const ControlKindRow* kindOfWord(std::string_view word, const LayoutWord** matched) {
-    for (const auto& row : rows()) {
+    for (const auto& row : kRows) {
         for (const auto& candidate : row.words) {
             if (candidate.word == word) {
                 if (matched) {
@@ -324,6 +394,34 @@ AutomationFields describeControl(const DisplayObject& object) {
     AutomationFields fields;
     kindRow(object.kind()).describe(object, fields);
     return fields;
+}
+
+HeldObjects childrenOf(const DisplayObject& object) {
+    const ControlKindRow& row = kindRow(object.kind());
+    return row.children ? row.children(object) : HeldObjects{};
+}
+
+bool holdsChildren(const DisplayObject& object) {
+    return kindRow(object.kind()).children != nullptr;
+}
+
+bool tappedOnItsArea(const DisplayObject& object) {
+    return kindRow(object.kind()).tappedOnItsArea;
+}
+
+bool takesFocus(const DisplayObject& object) {
+    const ControlKindRow& row = kindRow(object.kind());
+    return row.takesFocus && row.takesFocus(object);
+}
+
+bool drawsSomething(const DisplayObject& object) {
+    const ControlKindRow& row = kindRow(object.kind());
+    const Art& art = object.art();
+    if (!row.drawn || art.opacity <= 0) {
+        return false;
+    }
+    const bool hasArt = art.fill != 0 || art.stroke != 0 || !art.image.empty();
+    return hasArt || (row.showsContent && row.showsContent(object));
 }
 
 } // namespace stage

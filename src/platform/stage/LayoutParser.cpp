@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <span>
 #include <sstream>
 
 namespace stage {
@@ -263,7 +264,7 @@ TextStyle parseStyle(const std::vector<Token>& tokens, LineReader& reader) {
     return style;
 }
 
-bool allows(const std::vector<std::string_view>& list, const std::string& word) {
+bool allows(std::span<const std::string_view> list, const std::string& word) {
     return std::find(list.begin(), list.end(), word) != list.end();
 }
 

@@ -1,5 +1,6 @@
 #include "platform/stage/Stage.h"
 
+#include "platform/stage/ControlKinds.h"
 #include "platform/stage/LayoutCheck.h"
 #include "platform/stage/ScrollView.h"
 
@@ -128,30 +129,24 @@ DisplayObject* Stage::hitTestIn(DisplayObject* object, Point point) const {
     if (auto mask = object->mask(); mask && !mask->globalBounds().contains(point)) {
         return nullptr;
     }
-    // A video holds its control bar as a clip holds its children, and takes the taps on its picture.
-    const bool video = object->kind() == ControlKind::Video;
-    if (object->kind() == ControlKind::Clip || video) {
-        auto* clip = static_cast<Clip*>(object);
-        const auto& children = clip->children();
-        for (auto it = children.rbegin(); it != children.rend(); ++it) {
-            DisplayObject* child = it->get();
-            if (child->kind() == ControlKind::Clip || child->kind() == ControlKind::Video) {
-                if (DisplayObject* hit = hitTestIn(child, point)) {
-                    return hit;
-                }
-                continue;
+    const HeldObjects children = childrenOf(*object);
+    for (auto it = children.rbegin(); it != children.rend(); ++it) {
+        DisplayObject* child = it->get();
+        if (holdsChildren(*child)) {
+            if (DisplayObject* hit = hitTestIn(child, point)) {
+                return hit;
             }
-            if (!child->visible() || child->isMask() || !child->globalBounds().contains(point)) {
-                continue;
-            }
-            if (auto mask = child->mask(); mask && !mask->globalBounds().contains(point)) {
-                continue;
-            }
-            return child->isPointerTarget() ? child : clip;
+            continue;
         }
-        return video && object->globalBounds().contains(point) ? object : nullptr;
+        if (!child->visible() || child->isMask() || !child->globalBounds().contains(point)) {
+            continue;
+        }
+        if (auto mask = child->mask(); mask && !mask->globalBounds().contains(point)) {
+            continue;
+        }
+        return child->isPointerTarget() ? child : object;
     }
-    return object->globalBounds().contains(point) ? object : nullptr;
+    return tappedOnItsArea(*object) && object->globalBounds().contains(point) ? object : nullptr;
 }
 
 DisplayObject* Stage::hitTest(Point point) const {
@@ -232,28 +227,11 @@ void Stage::collectFocusable(DisplayObject* object, std::vector<DisplayObject*>&
     if (!object->visible()) {
         return;
     }
-    if (object->kind() == ControlKind::Clip) {
-        for (const auto& child : static_cast<Clip*>(object)->children()) {
-            collectFocusable(child.get(), out);
-        }
-        return;
-    }
     if (takesFocus(*object) && reachable(object)) {
         out.push_back(object);
     }
-}
-
-bool Stage::takesFocus(const DisplayObject& object) {
-    switch (object.kind()) {
-    case ControlKind::Input:
-        return true;
-    case ControlKind::Button:
-        return static_cast<const Button&>(object).enabled();
-    case ControlKind::Picture:
-        // A picture that answers a tap (a flyer, an advert, a card that turns) is pressed as a button is.
-        return object.hasClickHandler();
-    default:
-        return false;
+    for (const auto& child : childrenOf(*object)) {
+        collectFocusable(child.get(), out);
     }
 }
 
@@ -296,19 +274,19 @@ void Stage::moveFocus(bool forward) {
 }
 
 DisplayObject* Stage::findBackControl(DisplayObject* object) const {
-    if (!object->visible() || object->kind() != ControlKind::Clip) {
+    if (!object->visible()) {
         return nullptr;
     }
-    auto* clip = static_cast<Clip*>(object);
     // Children are drawn over their clip, and later children over earlier ones: the last screen found is the
     // one on top.
-    const auto& children = clip->children();
+    const HeldObjects children = childrenOf(*object);
     for (auto it = children.rbegin(); it != children.rend(); ++it) {
         if (DisplayObject* found = findBackControl(it->get())) {
             return found;
         }
     }
-    if (!clip->layout()) {
+    const auto* clip = dynamic_cast<const Clip*>(object);
+    if (!clip || !clip->layout()) {
         return nullptr;
     }
     for (const std::string& name : clip->layout()->backControls) {
@@ -503,33 +481,6 @@ bool Stage::wheel(Point point, double delta) {
 
 namespace {
 
-bool drawsSomething(const DisplayObject& object) {
-    const Art& art = object.art();
-    if (art.opacity <= 0) {
-        return false;
-    }
-    const bool hasArt = art.fill != 0 || art.stroke != 0 || !art.image.empty();
-    switch (object.kind()) {
-    case ControlKind::Shape:
-    case ControlKind::Clip:
-        return hasArt;
-    case ControlKind::Text:
-        return hasArt || !static_cast<const TextField&>(object).text().empty();
-    case ControlKind::Button:
-        return hasArt || !static_cast<const Button&>(object).label().empty();
-    case ControlKind::Picture:
-        return hasArt || static_cast<const PictureHolder&>(object).isLoaded();
-    case ControlKind::Input:
-    case ControlKind::List:
-    case ControlKind::ScrollBar:
-    case ControlKind::Video:
-        return true;
-    case ControlKind::Value:
-        return false; // a value is never drawn
-    }
-    return true;
-}
-
 Rect intersection(const Rect& a, const Rect& b) {
     const double left = std::max(a.x, b.x);
     const double top = std::max(a.y, b.y);
@@ -556,7 +507,8 @@ void Stage::collectAreasDrawn(const DisplayObject& object, const DisplayObject& 
         return;
     }
     if (passed && drawsSomething(object)) {
-        const Rect area = intersection(clip, object.kind() == ControlKind::Clip
+        // What holds children draws its own art over its own area; its children count for themselves.
+        const Rect area = intersection(clip, holdsChildren(object)
                                                  ? Rect{object.globalPosition().x, object.globalPosition().y,
                                                         object.width(), object.height()}
                                                  : object.globalBounds());
@@ -564,10 +516,8 @@ void Stage::collectAreasDrawn(const DisplayObject& object, const DisplayObject& 
             out.push_back(area);
         }
     }
-    if (object.kind() == ControlKind::Clip) {
-        for (const auto& child : static_cast<const Clip&>(object).children()) {
-            collectAreasDrawn(*child, below, clip, passed, out);
-        }
+    for (const auto& child : childrenOf(object)) {
+        collectAreasDrawn(*child, below, clip, passed, out);
     }
 }
 
@@ -589,10 +539,8 @@ void Stage::collectKeyHandlers(DisplayObject* object,
     if (object->m_onKey) {
         out.push_back(object->shared_from_this());
     }
-    if (object->kind() == ControlKind::Clip) {
-        for (const auto& child : static_cast<Clip*>(object)->children()) {
-            collectKeyHandlers(child.get(), out);
-        }
+    for (const auto& child : childrenOf(*object)) {
+        collectKeyHandlers(child.get(), out);
     }
 }
 

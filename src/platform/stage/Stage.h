@@ -131,8 +131,9 @@ public:
     // The owner of the layer on top, or nullptr.
     DisplayObject* modalOwner() const;
 
-    // Keyboard focus, over the buttons, input fields and tappable pictures of the screen on top (the modal
-    // layer's owner, or the whole stage), in drawing order; only those a tap at their centre would reach take
+    // Keyboard focus, over the objects whose kind takes it (inputs, enabled buttons, tappable pictures) on
+    // the screen on top (the modal layer's owner, or the whole stage), in drawing order, inside everything
+    // that holds children as hit-testing looks inside it; only those a tap at their centre would reach take
     // it.
     DisplayObject* focused() const;
     void setFocus(DisplayObject* object);
@@ -182,8 +183,6 @@ private:
                            std::vector<Rect>& out) const;
     void collectKeyHandlers(DisplayObject* object, std::vector<std::shared_ptr<DisplayObject>>& out) const;
     void collectFocusable(DisplayObject* object, std::vector<DisplayObject*>& out) const;
-    // Inputs, enabled buttons, and pictures that answer a tap.
-    static bool takesFocus(const DisplayObject& object);
     DisplayObject* findBackControl(DisplayObject* object) const;
     bool reachable(const DisplayObject* object) const;
     bool dismissModal();

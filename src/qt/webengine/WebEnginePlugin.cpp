@@ -11,8 +11,8 @@ QString WebEnginePlugin::version() const {
            QString::fromLatin1(qWebEngineChromiumVersion()) + ")";
 }
 
-std::unique_ptr<RichWebSession> WebEnginePlugin::createSession(QWidget& window, const QString& storageDir) {
-    return std::make_unique<WebEngineSession>(window, storageDir, version().toStdString());
+std::unique_ptr<RichWebSession> WebEnginePlugin::createSession(QWidget& window) {
+    return std::make_unique<WebEngineSession>(window, version().toStdString());
 }
 
 } // namespace qtplatform

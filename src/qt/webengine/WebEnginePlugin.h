@@ -14,7 +14,7 @@ class WebEnginePlugin : public QObject, public RichWebEngine {
 
 public:
     QString version() const override;
-    std::unique_ptr<RichWebSession> createSession(QWidget& window, const QString& storageDir) override;
+    std::unique_ptr<RichWebSession> createSession(QWidget& window) override;
 };
 
 } // namespace qtplatform

@@ -4,18 +4,15 @@
 #include "qt/webengine/WebEngineView.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QWebEngineCookieStore>
 #include <QWebEngineSettings>
 
 namespace qtplatform {
 
-WebEngineSession::WebEngineSession(QWidget& window, const QString& storageDir, std::string version)
+WebEngineSession::WebEngineSession(QWidget& window, std::string version)
     : m_window(&window), m_version(std::move(version)) {
-    QDir().mkpath(storageDir);
-    m_profile = std::make_unique<QWebEngineProfile>(QStringLiteral("rich-web"));
-    m_profile->setPersistentStoragePath(storageDir + "/storage");
-    m_profile->setCachePath(storageDir + "/cache");
+    // A profile without a storage name is off the record.
+    m_profile = std::make_unique<QWebEngineProfile>();
     apply(m_settings);
 }
 
@@ -41,8 +38,6 @@ std::unique_ptr<EngineEmbeddedView> WebEngineSession::createEmbeddedView(const p
 
 void WebEngineSession::apply(const platform::RichWebSettings& settings) {
     m_settings = settings;
-    m_profile->setPersistentCookiesPolicy(settings.cookies ? QWebEngineProfile::ForcePersistentCookies
-                                                           : QWebEngineProfile::NoPersistentCookies);
     // Runs on the engine's network thread: it may only use the copied flags.
     m_profile->cookieStore()->setCookieFilter(
         [cookies = settings.cookies,

@@ -10,14 +10,16 @@
 
 namespace qtplatform {
 
-// One browsing profile for every web view of a run (the rich ones and the embedded ones), stored under the
-// app's data folder, so cookies (cross-site ones included) outlive the view that received them and the run
-// itself.
+// One browsing profile for every web view of a run (the rich ones and the embedded ones), so cookies
+// (cross-site ones included) outlive the view that received them.
+//
+// The profile is off the record: its cache, cookies, history and page storage live in memory and go with the
+// run. Member pages carry the fan's credential, password and all, in their address (the network host's
+// contract), and a profile on disk would keep those addresses as cache keys and in its history.
 //
 // How the view's settings map onto the engine:
-// - cookies, cross-site cookies: the profile keeps every cookie on disk (session cookies too); a cookie
-// filter
-//   refuses all cookies, or only third-party ones, when the settings turn them off.
+// - cookies, cross-site cookies: the profile keeps every cookie for the run; a cookie filter refuses all
+//   cookies, or only third-party ones, when the settings turn them off.
 // - location access: the page's geolocation permission request is granted (or denied when off); every other
 //   permission a page asks for is denied.
 // - zoom off: the zoom factor stays 1; ctrl+wheel, zoom gestures, multi-touch pinches and the ctrl +/-/0 keys
@@ -29,7 +31,7 @@ namespace qtplatform {
 //   platform's web component) and scroll bounce (a desktop engine has no elastic overscroll).
 class WebEngineSession : public RichWebSession {
 public:
-    WebEngineSession(QWidget& window, const QString& storageDir, std::string version);
+    WebEngineSession(QWidget& window, std::string version);
     ~WebEngineSession() override;
     WebEngineSession(const WebEngineSession&) = delete;
     WebEngineSession& operator=(const WebEngineSession&) = delete;

@@ -2,7 +2,9 @@
 // volume and pan, the end notice, tags, sources that go wrong and the app-wide sound switch. The same tests
 // run with no audio device and against a PulseAudio null sink (see tests/qt/CMakeLists.txt).
 
+#include "FastSender.h"
 #include "QtTestSupport.h"
+#include "ResidentPeak.h"
 #include "qt/QtSound.h"
 #include "qt/QtSoundControl.h"
 #include "qt/QtSoundFactory.h"
@@ -366,6 +368,30 @@ TEST_F(SoundEngineTest, CloseCancelsTheDownloadAndReportsNothingMore) {
     EXPECT_EQ(sound.bytesLoaded(), 0);
     EXPECT_EQ(reportsOf(0).phases.size() + reportsOf(0).tags.size(), reportsBefore);
     EXPECT_TRUE(factory.liveSounds().size() == 1 && factory.liveSounds()[0] == &sound);
+}
+
+// A host that declares a 1 GiB MP3 and sends it as fast as loopback takes it: the download goes no further
+// than the decoder, so the sound ends at its 15 minutes having fetched little more than those 15 minutes,
+// and memory holds no more than their PCM.
+TEST_F(SoundEngineTest, AHugeMp3FromAFastHostIsFetchedOnlyUpToItsLongestLength) {
+    const std::string frames = std::string(ARTIST_TEST_SOUNDS_DIR) + "/tone-bare-8k.mp3";
+    qttest::FastSender sender({"--repeat", QString::fromStdString(frames), "--declare", "1073741824"});
+    ASSERT_TRUE(sender.listening());
+    // 8 kbit/s: 15 minutes are 900 kB of MP3, and 8000 stereo 16-bit frames a second of PCM.
+    constexpr std::int64_t kBytesOf15Minutes = 900'000;
+    constexpr std::size_t kPcmBytesOf15Minutes = std::size_t{15} * 60 * 8000 * 4;
+    const qttest::ResidentPeak peak;
+    auto& sound = makeSound();
+    sound.load(sender.url("/huge.mp3"), kStartBufferMs);
+    ASSERT_TRUE(
+        qttest::waitUntil([&] { return sound.loadedMs() >= qtplatform::QtSound::kMaxLengthMs; }, 60000))
+        << sound.loadedMs() << " ms decoded";
+    qttest::spin(300);
+    EXPECT_TRUE(reportsOf(0).errors.empty()) << reportsOf(0).errors.front();
+    EXPECT_LT(sound.loadedMs(), qtplatform::QtSound::kMaxLengthMs + 1000);
+    EXPECT_EQ(sound.bytesTotal(), sound.bytesLoaded()) << "the sound does not end at its longest length";
+    EXPECT_LT(sound.bytesLoaded(), kBytesOf15Minutes + (4 << 20)) << "the download ran ahead of the decoder";
+    EXPECT_LT(peak.riseBytes(), kPcmBytesOf15Minutes + (64u << 20)) << "memory ran ahead of the decoder";
 }
 
 } // namespace

@@ -2,13 +2,25 @@
 // fixed time, then the throughput, the latency percentiles, the failures and (given the process id) the
 // hosts' peak resident memory.
 //
-//   demo-hosts-load --base-port 47801 [--clients 50] [--seconds 10] [--pid PID] SCENARIO...
+//   demo-hosts-load --base-port 47801 [--clients 50] [--seconds 10] [--pid PID] [--idle N] [--slowloris N]
+//                   SCENARIO...
 //   SCENARIO = form-keepalive | form-close | feed | media | login
+//
+// --idle N keeps N more connections open to the scenario's host that never send a byte, --slowloris N keeps
+// N that send a request's head one line a second and never finish it; both are opened again whenever the
+// host closes them, for as long as the scenario runs.
 //
 // Loopback only: the host is always 127.0.0.1. Clients write without delay (TCP_NODELAY), as the app's
 // HTTP stack does, so a pause on a kept-alive connection is the server's.
 
 #include <httplib.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -90,6 +102,77 @@ Outcome runClient(const Scenario& s, int port, Clock::time_point end) {
     return out;
 }
 
+int openConnection(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (fd >= 0 && ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Holds `idle` silent and `slow` slowloris connections to the port until `stop`, reopening what the host
+// closes. Returns how many times the host closed one.
+long holdConnections(int port, int idle, int slow, const std::atomic<bool>& stop) {
+    struct Held {
+        int fd;
+        bool slow;
+    };
+    std::vector<Held> held;
+    for (int i = 0; i < idle + slow; ++i)
+        held.push_back({openConnection(port), i >= idle});
+    const std::string head = "POST /login_artist_app.php HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+    for (Held& h : held)
+        if (h.slow && h.fd >= 0)
+            ::send(h.fd, head.data(), head.size(), MSG_NOSIGNAL);
+    long closedByHost = 0;
+    auto lastTrickle = Clock::now();
+    while (!stop) {
+        std::vector<pollfd> polled;
+        for (const Held& h : held)
+            polled.push_back({h.fd, POLLIN, 0});
+        ::poll(polled.data(), polled.size(), 100);
+        const bool trickle = Clock::now() - lastTrickle >= std::chrono::seconds(1);
+        if (trickle)
+            lastTrickle = Clock::now();
+        for (std::size_t i = 0; i < held.size(); ++i) {
+            Held& h = held[i];
+            bool reopen = h.fd < 0;
+            if (!reopen && (polled[i].revents & (POLLIN | POLLHUP | POLLERR))) {
+                char buffer[4096];
+                reopen = ::recv(h.fd, buffer, sizeof buffer, MSG_DONTWAIT) <= 0;
+            }
+            if (!reopen && h.slow && trickle)
+                reopen = ::send(h.fd, "X-Wait: 1\r\n", 11, MSG_NOSIGNAL) != 11;
+            if (reopen) {
+                closedByHost += h.fd >= 0 ? 1 : 0;
+                if (h.fd >= 0)
+                    ::close(h.fd);
+                h.fd = openConnection(port);
+                if (h.slow && h.fd >= 0)
+                    ::send(h.fd, head.data(), head.size(), MSG_NOSIGNAL);
+            }
+        }
+    }
+    for (const Held& h : held)
+        if (h.fd >= 0)
+            ::close(h.fd);
+    return closedByHost;
+}
+
+// Room for every held connection and the clients: a thousand connections pass the usual soft limit.
+void raiseDescriptorLimit() {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+        limit.rlim_cur = limit.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &limit);
+    }
+}
+
 double percentile(std::vector<double>& sorted, double p) {
     if (sorted.empty())
         return 0;
@@ -104,6 +187,8 @@ int main(int argc, char** argv) {
     int clients = 50;
     double seconds = 10;
     long pid = 0;
+    int idle = 0;
+    int slowloris = 0;
     std::vector<std::string> wanted;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
@@ -122,14 +207,19 @@ int main(int argc, char** argv) {
             seconds = std::max(0.1, std::atof(value().c_str()));
         else if (arg == "--pid")
             pid = std::atol(value().c_str());
+        else if (arg == "--idle")
+            idle = std::max(0, std::atoi(value().c_str()));
+        else if (arg == "--slowloris")
+            slowloris = std::max(0, std::atoi(value().c_str()));
         else
             wanted.push_back(arg);
     }
     if (wanted.empty()) {
         std::fprintf(stderr, "usage: demo-hosts-load --base-port N [--clients N] [--seconds S] [--pid PID] "
-                             "form-keepalive|form-close|feed|media|login...\n");
+                             "[--idle N] [--slowloris N] form-keepalive|form-close|feed|media|login...\n");
         return 2;
     }
+    raiseDescriptorLimit();
     std::printf("%-15s %7s %9s %9s %9s %9s %8s %10s\n", "scenario", "clients", "req/s", "p50 ms", "p99 ms",
                 "max ms", "failed", "peak KiB");
     int status = 0;
@@ -140,6 +230,16 @@ int main(int argc, char** argv) {
         if (found == all.end()) {
             std::fprintf(stderr, "unknown scenario %s\n", name.c_str());
             return 2;
+        }
+        std::atomic<bool> stopHolding{false};
+        long closedByHost = 0;
+        std::thread holder;
+        if (idle + slowloris > 0) {
+            holder = std::thread([&] {
+                closedByHost = holdConnections(basePort + found->hostOffset, idle, slowloris, stopHolding);
+            });
+            // The held connections are all open and waiting before the first request goes out.
+            std::this_thread::sleep_for(std::chrono::seconds(1));
         }
         const Clock::time_point end = Clock::now() + std::chrono::duration_cast<Clock::duration>(
                                                          std::chrono::duration<double>(seconds));
@@ -152,6 +252,12 @@ int main(int argc, char** argv) {
             });
         for (auto& t : threads)
             t.join();
+        stopHolding = true;
+        if (holder.joinable()) {
+            holder.join();
+            std::printf("held %d idle and %d slowloris connections; the host closed %ld of them\n", idle,
+                        slowloris, closedByHost);
+        }
         const double took = std::chrono::duration<double>(Clock::now() - started).count();
         std::vector<double> all_ms;
         long failures = 0;

@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -286,6 +287,49 @@ TEST(LoadLimitsTest, anEventStreamOutlivesTheDeadline) {
         "ok");
     const std::string later = early + stream.receive(3000);
     EXPECT_NE(later.find("alert=late"), std::string::npos) << later;
+}
+
+// Descriptors for `connections` held open here and accepted by the hosts in this same process, beside the
+// test's own; false when the hard limit leaves no room for them.
+bool roomForConnections(int connections) {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0)
+        return false;
+    const rlim_t needed = static_cast<rlim_t>(2 * connections + 128);
+    if (limit.rlim_cur >= needed)
+        return true;
+    if (limit.rlim_max < needed)
+        return false;
+    limit.rlim_cur = needed;
+    return ::setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+// Far more connections than workers wait for their requests, silent or with half a request head sent:
+// none of them holds a worker, so a request on a new connection is answered at once.
+TEST(LoadLimitsTest, hundredsOfWaitingConnectionsDoNotDelayARequest) {
+    constexpr int kSilent = 200;
+    constexpr int kHalfSent = 200;
+    if (!roomForConnections(kSilent + kHalfSent))
+        GTEST_SKIP() << "the descriptor limit leaves no room for " << kSilent + kHalfSent << " connections";
+    TestService service;
+    const std::string head = "POST /get_bio_parse.php HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: ";
+    std::vector<std::unique_ptr<RawConnection>> waiting;
+    for (int i = 0; i < kSilent + kHalfSent; ++i) {
+        waiting.push_back(std::make_unique<RawConnection>(service.port(H::AppServices)));
+        ASSERT_TRUE(waiting.back()->connected()) << i;
+        if (i >= kSilent) {
+            ASSERT_TRUE(waiting.back()->send(head));
+        }
+    }
+    // Every connection has been accepted and is waiting by now.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const auto start = Clock::now();
+        EXPECT_EQ(service.post(H::AppServices, "/get_bio_parse.php", bioFields())["app_info"], "ready");
+        // Generous for a loaded machine; a request queued behind the waiting ones waits seconds.
+        EXPECT_LT(msSince(start), 1500) << "the request waited for a worker";
+    }
 }
 
 TEST(LoadLimitsTest, stoppingWaitsNeitherForIdleConnectionsNorHalfSentRequests) {

@@ -32,13 +32,12 @@ namespace {
 
 // Request bodies are small forms; anything larger is refused with 413 before a handler runs.
 constexpr std::size_t kPayloadMaxBytes = 64 * 1024;
-// Each connection holds a worker while it is open: event streams (at most PushHub::kStreamsInAll) and
-// idle or slow connections until their time-outs below or the request deadline of the config; the
-// rest is room for requests.
+// A worker is held by a request being read, handled or answered, and by each event stream (at most
+// PushHub::kStreamsInAll); connections waiting for a request wait without one (RequestDeadlineServer).
 constexpr std::size_t kWorkersPerHost = 96;
 // The library listens with a backlog of 5; a burst of clients connecting at once needs more.
 constexpr int kListenBacklog = 512;
-// Seconds an idle kept-alive connection, a silent read or a stuck write may hold a worker; a request
+// Seconds an idle connection stays open, and a silent read or a stuck write may hold a worker; a request
 // trickled in slowly is bounded as a whole by ServiceConfig::requestReadLimitMs.
 constexpr int kKeepAliveSeconds = 3;
 constexpr int kReadTimeoutSeconds = 5;
@@ -119,10 +118,8 @@ void DemoHosts::prepare() {
 
 void DemoHosts::buildServers() {
     for (HostKind host : kAllHosts) {
-        auto server =
-            std::make_unique<RequestDeadlineServer>(std::chrono::milliseconds(m_config.requestReadLimitMs));
-        // The library owns and deletes the queue it is handed.
-        server->new_task_queue = [] { return new httplib::ThreadPool(kWorkersPerHost); };
+        auto server = std::make_unique<RequestDeadlineServer>(
+            std::chrono::milliseconds(m_config.requestReadLimitMs), kWorkersPerHost);
         server->set_payload_max_length(kPayloadMaxBytes);
         // Address reuse only: the library's default also sets SO_REUSEPORT, which would let a second
         // instance bind the same ports and share the traffic instead of failing.

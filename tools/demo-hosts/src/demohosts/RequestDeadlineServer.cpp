@@ -1,5 +1,7 @@
 #include "demohosts/RequestDeadlineServer.h"
 
+#include "demohosts/ConnectionPark.h"
+
 #include <netdb.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -11,6 +13,9 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <string_view>
+#include <vector>
 
 namespace demohosts {
 
@@ -24,6 +29,8 @@ constexpr milliseconds kStopCheck{100};
 // As the library's own socket stream: small reads (the request line and headers, a byte at a time)
 // are served from one receive.
 constexpr std::size_t kReadBufferBytes = 4096;
+// A request head longer than this goes to a worker unfinished, for the library to refuse.
+constexpr std::size_t kMaxParkedHeadBytes = 64 * 1024;
 
 milliseconds fromSecondsAndMicros(time_t seconds, time_t micros) {
     return milliseconds(seconds * 1000 + micros / 1000);
@@ -58,9 +65,26 @@ public:
     void closeAfterReply() { m_closeAfterReply = true; }
     bool closingAfterReply() const { return m_closeAfterReply; }
 
-    // Whether the first byte of a request arrives by `until` (it may be buffered already).
-    bool waitForRequest(Clock::time_point until) const {
-        return m_offset < m_size || pollUntil(POLLIN, std::min(until, m_deadline)) > 0;
+    bool hasBuffered() const { return m_offset < m_buffer.size(); }
+
+    // Takes what has arrived without waiting: 0 when the client closed its end, < 0 when nothing was there.
+    ssize_t receiveAvailable() {
+        compact();
+        const std::size_t had = m_buffer.size();
+        m_buffer.resize(had + kReadBufferBytes);
+        ssize_t got = -1;
+        do {
+            got = ::recv(m_sock, m_buffer.data() + had, kReadBufferBytes, MSG_DONTWAIT);
+        } while (got < 0 && errno == EINTR);
+        m_buffer.resize(had + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+        return got;
+    }
+
+    // Whether the bytes taken so far hold a request's whole head (or as much of one as may wait).
+    bool headBuffered() const {
+        const std::string_view pending(m_buffer.data() + m_offset, m_buffer.size() - m_offset);
+        return pending.find("\r\n\r\n") != std::string_view::npos ||
+               pending.find("\n\n") != std::string_view::npos || pending.size() >= kMaxParkedHeadBytes;
     }
 
     bool is_readable() const override {
@@ -83,17 +107,18 @@ public:
     }
 
     ssize_t read(char* ptr, size_t size) override {
-        if (m_offset < m_size)
+        if (hasBuffered())
             return takeBuffered(ptr, size);
         if (!is_readable())
             return -1;
-        if (size >= m_buffer.size())
+        if (size >= kReadBufferBytes)
             return receive(ptr, size);
+        m_buffer.resize(kReadBufferBytes);
         const ssize_t got = receive(m_buffer.data(), m_buffer.size());
+        m_offset = 0;
+        m_buffer.resize(static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
         if (got <= 0)
             return got;
-        m_offset = 0;
-        m_size = static_cast<std::size_t>(got);
         return takeBuffered(ptr, size);
     }
 
@@ -163,10 +188,15 @@ private:
     }
 
     ssize_t takeBuffered(char* ptr, std::size_t size) {
-        const std::size_t n = std::min(size, m_size - m_offset);
+        const std::size_t n = std::min(size, m_buffer.size() - m_offset);
         std::memcpy(ptr, m_buffer.data() + m_offset, n);
         m_offset += n;
         return static_cast<ssize_t>(n);
+    }
+
+    void compact() {
+        m_buffer.erase(m_buffer.begin(), m_buffer.begin() + static_cast<std::ptrdiff_t>(m_offset));
+        m_offset = 0;
     }
 
     socket_t m_sock;
@@ -177,9 +207,66 @@ private:
     // Set from is_readable(), which the library's interface makes const.
     mutable bool m_expired = false;
     bool m_closeAfterReply = false;
-    std::array<char, kReadBufferBytes> m_buffer{};
+    // Bytes received and not yet read: a request head taken while parked, or a pipelined next request.
+    std::vector<char> m_buffer;
     std::size_t m_offset = 0;
-    std::size_t m_size = 0;
+};
+
+// A connection between requests, as the park keeps it: the stream with what it has buffered, the requests
+// it may still make, and since when it waits for the next.
+class ServedConnection final : public ConnectionPark::Waiting {
+public:
+    ServedConnection(socket_t sock, const std::atomic<socket_t>& listening, milliseconds readTimeout,
+                     milliseconds writeTimeout, std::size_t requestsLeft)
+        : m_stream(sock, listening, readTimeout, writeTimeout), m_requestsLeft(requestsLeft) {}
+    ~ServedConnection() override {
+        ::shutdown(m_stream.socket(), SHUT_RDWR);
+        ::close(m_stream.socket());
+    }
+    ServedConnection(const ServedConnection&) = delete;
+    ServedConnection& operator=(const ServedConnection&) = delete;
+
+    ConnectionStream& stream() { return m_stream; }
+    std::size_t requestsLeft() const { return m_requestsLeft; }
+    void countRequest() { --m_requestsLeft; }
+
+    // The next request may take until `requestDeadline` as a whole; its first byte must come by
+    // `idleDeadline`.
+    void startWaiting(Clock::time_point idleDeadline, Clock::time_point requestDeadline) {
+        m_idleDeadline = idleDeadline;
+        m_requestDeadline = requestDeadline;
+        m_stream.startRequest(requestDeadline);
+    }
+
+    int fd() const override { return m_stream.socket(); }
+    Head receiveAvailable() override {
+        const ssize_t got = m_stream.receiveAvailable();
+        if (got == 0 || (got < 0 && errno != EAGAIN && errno != EWOULDBLOCK))
+            return Head::Closed;
+        return m_stream.headBuffered() ? Head::Whole : Head::Partial;
+    }
+    bool headBuffered() const override { return m_stream.headBuffered(); }
+    Clock::time_point giveUpAt() const override {
+        return m_stream.hasBuffered() ? m_requestDeadline : std::min(m_idleDeadline, m_requestDeadline);
+    }
+
+private:
+    ConnectionStream m_stream;
+    std::size_t m_requestsLeft;
+    Clock::time_point m_idleDeadline = Clock::time_point::max();
+    Clock::time_point m_requestDeadline = Clock::time_point::max();
+};
+
+// Runs what the listening loop hands it at once, on the loop's thread: all it hands over is a connection
+// just accepted, which only goes to the park. Its shutdown is the end of serving.
+class ParkingTaskQueue final : public httplib::TaskQueue {
+public:
+    explicit ParkingTaskQueue(std::function<void()> onShutdown) : m_onShutdown(std::move(onShutdown)) {}
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override { m_onShutdown(); }
+
+private:
+    std::function<void()> m_onShutdown;
 };
 
 // The connection the calling worker thread serves: the library runs a request's handlers on the thread
@@ -201,24 +288,66 @@ void RequestDeadlineServer::closeAfterReply() {
         t_connection->closeAfterReply();
 }
 
+RequestDeadlineServer::RequestDeadlineServer(std::chrono::milliseconds requestReadLimit, std::size_t workers)
+    : m_requestReadLimit(requestReadLimit), m_workerCount(workers) {
+    new_task_queue = [this] {
+        m_workers = std::make_unique<httplib::ThreadPool>(m_workerCount);
+        m_park = std::make_unique<ConnectionPark>(
+            [this](std::unique_ptr<ConnectionPark::Waiting> ready) { handToWorker(std::move(ready)); });
+        return new ParkingTaskQueue([this] { stopServing(); });
+    };
+}
+
+RequestDeadlineServer::~RequestDeadlineServer() {
+    stopServing();
+}
+
+void RequestDeadlineServer::stopServing() {
+    // The park first: workers that finish a request then drop their connection instead of parking it.
+    if (m_park)
+        m_park->stop();
+    if (m_workers)
+        m_workers->shutdown();
+    m_workers.reset();
+    m_park.reset();
+}
+
 bool RequestDeadlineServer::process_and_close_socket(socket_t sock) {
-    ConnectionStream stream(sock, svr_sock_, fromSecondsAndMicros(read_timeout_sec_, read_timeout_usec_),
-                            fromSecondsAndMicros(write_timeout_sec_, write_timeout_usec_));
-    const CurrentConnection current(stream);
-    bool served = false;
-    for (std::size_t left = keep_alive_max_count_; left > 0 && svr_sock_ != INVALID_SOCKET; --left) {
-        const Clock::time_point waitingSince = Clock::now();
-        stream.startRequest(waitingSince + m_requestReadLimit);
-        if (!stream.waitForRequest(waitingSince + std::chrono::seconds(keep_alive_timeout_sec_)))
-            break;
-        bool clientClosing = false;
-        served = process_request(stream, left == 1, clientClosing, nullptr);
-        if (!served || clientClosing || stream.expired() || stream.closingAfterReply())
-            break;
+    auto connection = std::make_unique<ServedConnection>(
+        sock, svr_sock_, fromSecondsAndMicros(read_timeout_sec_, read_timeout_usec_),
+        fromSecondsAndMicros(write_timeout_sec_, write_timeout_usec_), keep_alive_max_count_);
+    park(std::move(connection));
+    return true;
+}
+
+void RequestDeadlineServer::park(std::unique_ptr<ConnectionPark::Waiting> connection) {
+    auto& served = static_cast<ServedConnection&>(*connection);
+    const Clock::time_point now = Clock::now();
+    served.startWaiting(now + std::chrono::seconds(keep_alive_timeout_sec_), now + m_requestReadLimit);
+    m_park->admit(std::move(connection));
+}
+
+void RequestDeadlineServer::handToWorker(std::unique_ptr<ConnectionPark::Waiting> connection) {
+    // The pool's jobs are copyable functions; the connection rides in a shared pointer until a worker
+    // takes it.
+    auto shared = std::make_shared<std::unique_ptr<ConnectionPark::Waiting>>(std::move(connection));
+    m_workers->enqueue([this, shared] { serveOneRequest(std::move(*shared)); });
+}
+
+void RequestDeadlineServer::serveOneRequest(std::unique_ptr<ConnectionPark::Waiting> connection) {
+    auto& served = static_cast<ServedConnection&>(*connection);
+    ConnectionStream& stream = served.stream();
+    bool clientClosing = false;
+    bool answered = false;
+    {
+        const CurrentConnection current(stream);
+        answered = process_request(stream, served.requestsLeft() == 1, clientClosing, nullptr);
     }
-    ::shutdown(sock, SHUT_RDWR);
-    ::close(sock);
-    return served;
+    served.countRequest();
+    if (!answered || clientClosing || stream.expired() || stream.closingAfterReply() ||
+        served.requestsLeft() == 0 || svr_sock_ == INVALID_SOCKET)
+        return;
+    park(std::move(connection));
 }
 
 } // namespace demohosts
