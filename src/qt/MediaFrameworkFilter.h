@@ -15,7 +15,8 @@ public:
     // The providers ranked out.
     static const std::vector<std::string>& unusedProviders();
 
-    // Once per run, before the first Qt Multimedia object is made (later calls do nothing): starts GStreamer
+    // Once per run, before the first video pipeline is made (later calls do nothing; sound outputs go to the
+    // sound server directly and never start GStreamer, so they need not call it): starts GStreamer
     // (Qt's own start then finds it started) and ranks the unused providers to none in its registry, so that
     // no monitor starts them. Returns the providers it found and ranked out; none when GStreamer is missing.
     static std::vector<std::string> apply();

@@ -1,7 +1,5 @@
 #include "qt/PcmPlayback.h"
 
-#include "qt/MediaFrameworkFilter.h"
-
 #include <QAudioDevice>
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -132,7 +130,6 @@ void PcmPlayback::halt() {
 }
 
 bool PcmPlayback::openDevice() {
-    MediaFrameworkFilter::apply();
     if (QMediaDevices::audioOutputs().isEmpty()) {
         return false;
     }
