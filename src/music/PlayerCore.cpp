@@ -1,6 +1,7 @@
 #include "music/PlayerCore.h"
 
 #include "music/PlayerMath.h"
+#include "net/ServiceClient.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/PressStop.h"
 
@@ -37,6 +38,16 @@ PlayerCore::PlayerCore(stage::Clip& owner, int pauseLookFrame)
 
 PlayerCore::~PlayerCore() = default;
 
+std::vector<stage::ControlRequirement> PlayerCore::requiredControls(stage::FrameRange frames) {
+    using stage::ControlKind;
+    return {
+        {"list", ControlKind::List, frames},          {"playBtn", ControlKind::Clip, frames},
+        {"nextBtn", ControlKind::Button, frames},     {"previousBtn", ControlKind::Button, frames},
+        {"displayTime", ControlKind::Text, frames},   {"displayFullTime", ControlKind::Text, frames},
+        {"trackScrubber", ControlKind::Clip, frames},
+    };
+}
+
 std::vector<stage::ControlRequirement> PlayerCore::scrubberControls() {
     using stage::ControlKind;
     return {
@@ -49,7 +60,6 @@ std::vector<stage::ControlRequirement> PlayerCore::scrubberControls() {
 void PlayerCore::open() {
     stopSound();
     m_pausePositionMs = 0;
-    m_playing = false;
     m_dragging = false;
 }
 
@@ -114,15 +124,18 @@ void PlayerCore::startSong() {
             m_hooks.tagsRead(tags);
         }
     });
-    events.onError = m_owner.whileAlive().wrap(
-        [this](const std::string& error) { m_owner.log("player: " + m_songAddress + ": " + error); });
+    events.onError = m_owner.whileAlive().wrap([this, current](const std::string& error) {
+        m_owner.log("player: " + m_songAddress + ": " + error);
+        if (m_sound.get() == current && current->failedUnanswered()) {
+            playAgainWhenHostsBack();
+        }
+    });
     m_sound->setEvents(std::move(events));
     // The volume control applies before the first sample is heard.
     if (m_hooks.refresh) {
         m_hooks.refresh(m_sound.get());
     }
     m_sound->play(m_pausePositionMs);
-    m_playing = true;
     showPlayLook(true);
 
     if (stage::Clip* bar = scrubber()) {
@@ -138,6 +151,24 @@ void PlayerCore::startSong() {
     refresh();
 }
 
+// The song the host did not answer for plays as soon as the hosts are back, from where it stood, unless the
+// fan has moved on (another song, a pause) or the player has left the stage.
+void PlayerCore::playAgainWhenHostsBack() {
+    auto* client = m_owner.provided<net::ServiceClient>();
+    if (!client) {
+        return;
+    }
+    client->whenHostsBack(
+        m_owner.whileAlive(),
+        [this] {
+            if (m_sound && m_sound->failedUnanswered() && m_owner.isOnStage()) {
+                m_owner.log("player: the hosts are back, loading " + m_songAddress + " again");
+                startSong();
+            }
+        },
+        true);
+}
+
 void PlayerCore::listenToList() {
     if (auto* list = m_owner.find<stage::ListControl>("list")) {
         list->setOnSelect([this](int index) { chooseRow(index); });
@@ -150,7 +181,7 @@ void PlayerCore::listen() {
         button->setOnClick([this] { togglePlay(); });
         auto alive = m_owner.whileAlive();
         button->setFocusStop(std::make_unique<stage::PressStop>(
-            *button, [this, alive] { return alive.isLive() && m_playing ? "Pause" : "Play"; },
+            *button, [this, alive] { return alive.isLive() && isPlaying() ? "Pause" : "Play"; },
             stage::PressStop::Space::Anywhere));
     }
     if (stage::Clip* bar = scrubber()) {
@@ -169,7 +200,7 @@ stage::SliderStop::Model PlayerCore::seekModel() {
     model.value = [this, alive] { return alive.isLive() ? double(positionMs()) : 0.0; };
     model.setValue = [this, alive](double ms) {
         if (alive.isLive()) {
-            seekTo(static_cast<std::int32_t>(ms));
+            seekTo(static_cast<int>(ms));
         }
     };
     model.spoken = [](double ms) { return player_math::playTime(static_cast<int>(ms)); };
@@ -177,17 +208,7 @@ stage::SliderStop::Model PlayerCore::seekModel() {
 }
 
 std::int32_t PlayerCore::positionMs() const {
-    return m_playing && m_sound ? m_sound->positionMs() : m_pausePositionMs;
-}
-
-void PlayerCore::seekTo(std::int32_t ms) {
-    // As a scrub's release does: a playing song starts again from there, a paused one will.
-    m_pausePositionMs = std::max(0, ms);
-    if (m_playing) {
-        stopSound();
-        restart();
-    }
-    refresh();
+    return isPlaying() && m_sound ? m_sound->positionMs() : m_pausePositionMs;
 }
 
 void PlayerCore::listenToNextAndPrevious() {
@@ -205,19 +226,35 @@ void PlayerCore::chooseRow(int index) {
     playTakenRow();
 }
 
+bool PlayerCore::isPlaying() const {
+    if (!m_sound) {
+        return false;
+    }
+    // The core asks its sound to play as soon as it has it, so only a stop leaves it Paused (or Idle, when it
+    // had nothing to play yet). A song that ended or failed still counts: play/pause then first pauses (a
+    // failed one it asks for again), and the scrubber restarts it.
+    const platform::PlaybackPhase phase = m_sound->phase();
+    return phase != platform::PlaybackPhase::Paused && phase != platform::PlaybackPhase::Idle;
+}
+
 void PlayerCore::togglePlay() {
     if (!m_sound) {
         return;
     }
-    if (m_playing) {
+    if (m_sound->phase() == platform::PlaybackPhase::Failed) {
+        // The song did not arrive: play/pause asks for it again rather than pausing nothing.
+        startSong();
+    } else if (isPlaying()) {
         m_pausePositionMs = m_sound->positionMs();
         m_sound->stop();
         showPlayLook(false);
-        m_playing = false;
     } else {
+        // Where the core paused, the sound stands still; where the app-wide switch stopped it, this is where.
+        if (m_sound->phase() == platform::PlaybackPhase::Paused) {
+            m_pausePositionMs = m_sound->positionMs();
+        }
         m_sound->play(m_pausePositionMs);
         showPlayLook(true);
-        m_playing = true;
     }
 }
 
@@ -315,11 +352,10 @@ void PlayerCore::scrubReleased() {
     if (knob) {
         knob->stopDrag();
     }
-    if (m_playing && m_dragging && knob) {
+    if (isPlaying() && m_dragging && knob) {
         m_dragging = false;
         m_pausePositionMs = player_math::scrubStartMs(knob->x(), m_sound ? m_sound->loadedMs() : 0);
         stopSound();
-        m_playing = true;
         restart();
         return;
     }
@@ -327,6 +363,15 @@ void PlayerCore::scrubReleased() {
     if (knob) {
         knob->setVisible(false);
     }
+}
+
+void PlayerCore::seekTo(int positionMs) {
+    if (!isPlaying() || !m_sound) {
+        return;
+    }
+    m_pausePositionMs = std::clamp(positionMs, 0, std::max(0, m_sound->loadedMs()));
+    stopSound();
+    restart();
 }
 
 void PlayerCore::showPlayLook(bool pause) {

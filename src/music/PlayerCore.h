@@ -56,6 +56,9 @@ public:
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
+    // The controls above, for an owner that shows them all on the same frames and listens to Next and
+    // Previous.
+    static std::vector<stage::ControlRequirement> requiredControls(stage::FrameRange frames);
     // What the clip placed as `trackScrubber` must hold.
     static std::vector<stage::ControlRequirement> scrubberControls();
 
@@ -77,16 +80,14 @@ public:
     void setSongAddress(std::string address) { m_songAddress = std::move(address); }
     std::int32_t pausePositionMs() const { return m_pausePositionMs; }
     void setPausePositionMs(std::int32_t ms) { m_pausePositionMs = ms; }
-    bool isPlaying() const { return m_playing; }
-    // After the app-wide sound switch: the next play/pause resumes instead of pausing.
-    void clearPlaying() { m_playing = false; }
+    // The song has been started and its sound not stopped since. A sound the app-wide switch stopped is
+    // stopped, so the next play/pause resumes it.
+    bool isPlaying() const;
     bool isDragging() const { return m_dragging; }
     // How far an arrow key moves the seek bar.
     static constexpr double kSeekStepMs = 5000;
     // Where the song is: where it plays, or where it will go on from.
     std::int32_t positionMs() const;
-    // Moves the song there, as a scrub released there does.
-    void seekTo(std::int32_t ms);
     platform::Sound* sound() const { return m_sound.get(); }
 
     // Start a song: a new sound for the song address, streamed with the start buffer, played from
@@ -109,6 +110,9 @@ public:
     // its download when the file has not fully arrived. Nothing happens when there is no row.
     void goNext();
     void goPrevious();
+    // What a release of the scrubber at positionMs does: while a song plays, it plays on from there (held to
+    // the audio received so far) through the restart frame; otherwise nothing.
+    void seekTo(int positionMs);
     void stopSound();
 
 private:
@@ -116,6 +120,7 @@ private:
     bool selectPrevious();
     // The selected row has just been taken: hands it to rowTaken, then restarts.
     void playTakenRow();
+    void playAgainWhenHostsBack();
     void chooseRow(int index);
     void scrubPressed(stage::Point point);
     void scrubReleased();
@@ -132,7 +137,6 @@ private:
     std::string m_trackToPlay;
     std::string m_songAddress;
     std::int32_t m_pausePositionMs = 0;
-    bool m_playing = false;
     bool m_dragging = false;
     std::unique_ptr<platform::Sound> m_sound;
     // The sound a Next or a restart left behind, still arriving: a start of the same address takes it up

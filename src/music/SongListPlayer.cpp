@@ -133,11 +133,11 @@ void SongListPlayer::framePlaying() {
     m_player.listen();
     m_balance.setUp();
     onClick("back_btn", [this] { backToList(); });
+    m_media.attachToSession();
 }
 
 void SongListPlayer::backToList() {
     m_player.stopSound();
-    m_player.clearPlaying();
     platform().sound.stopAllSound();
     // Back on the list nothing is selected, so the song just stopped can be chosen again.
     m_player.selectRow(m_player.rowCount());

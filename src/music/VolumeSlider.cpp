@@ -4,10 +4,24 @@
 #include "platform/stage/SliderStop.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 
 namespace music {
+namespace {
+
+struct KnobRange {
+    double minX = 0;
+    double maxX = 0;
+};
+
+KnobRange rangeOf(const stage::DisplayObject& knob, const stage::DisplayObject& track) {
+    const double knobWidth = knob.localBounds().width;
+    return {track.x(), track.x() + std::max(0.0, track.width() - knobWidth)};
+}
+
+} // namespace
 
 std::vector<stage::ControlRequirement> VolumeSlider::sliderControls() {
     using stage::ControlKind;
@@ -32,39 +46,33 @@ void VolumeSlider::setUp() {
     if (!knob || !track) {
         return;
     }
+    restoreKnob();
     volume();
-    const double knobWidth = knob->localBounds().width;
-    const stage::Rect range{track->x(), 0, std::max(0.0, track->width() - knobWidth), 0};
+    const KnobRange span = rangeOf(*knob, *track);
+    const stage::Rect range{span.minX, 0, span.maxX - span.minX, 0};
     std::weak_ptr<stage::DisplayObject> weakKnob = knob->shared_from_this();
     knob->setOnPointerDown([weakKnob, range](stage::Point) {
         if (auto grabbed = weakKnob.lock()) {
             grabbed->startDrag(range);
         }
     });
-    knob->setOnPointerUp([weakKnob](stage::Point) {
+    knob->setOnPointerUp([this, weakKnob](stage::Point) {
         if (auto grabbed = weakKnob.lock()) {
             grabbed->stopDrag();
+            keepKnob();
         }
     });
-    // The keys move the knob as a drag does; the volume follows the knob as it does after a drag.
+    // The keys move the knob as a drag does, and where they leave it is kept the same way.
     stage::SliderStop::Model model;
     model.label = "Volume";
-    model.maximum = [travel = range.width] { return travel; };
+    model.minimum = span.minX;
+    model.maximum = [maxX = span.maxX] { return maxX; };
     model.step = kKeyStep;
     model.value = [weakKnob] {
         auto held = weakKnob.lock();
         return held ? held->x() : 0.0;
     };
-    std::weak_ptr<stage::DisplayObject> weakLight =
-        control->child("volumeLightBar") ? control->child("volumeLightBar")->shared_from_this() : nullptr;
-    model.setValue = [weakKnob, weakLight](double x) {
-        if (auto held = weakKnob.lock()) {
-            held->setPosition(x, held->y());
-        }
-        if (auto light = weakLight.lock()) {
-            light->setSize(x, light->height());
-        }
-    };
+    model.setValue = [this](double x) { setVolume(x / 100.0); };
     model.spoken = [](double x) { return std::to_string(static_cast<int>(std::lround(x))) + "%"; };
     control->setFocusStop(std::make_unique<stage::SliderStop>(std::move(model)));
 }
@@ -80,6 +88,44 @@ double VolumeSlider::volume() {
         light->setSize(distance, light->height());
     }
     return std::clamp(distance / 100.0, 0.0, 1.0);
+}
+
+void VolumeSlider::setVolume(double volume) {
+    stage::Clip* control = slider();
+    stage::DisplayObject* knob = control ? control->child("knob") : nullptr;
+    stage::DisplayObject* track = control ? control->child("rect") : nullptr;
+    if (!knob || !track) {
+        return;
+    }
+    const KnobRange span = rangeOf(*knob, *track);
+    knob->setPosition(std::clamp(volume * 100.0, span.minX, span.maxX), knob->y());
+    this->volume();
+    keepKnob();
+}
+
+void VolumeSlider::restoreKnob() {
+    if (m_storeKey.empty()) {
+        return;
+    }
+    const std::optional<std::string> kept = m_owner.platform().plainStore.read(m_storeKey);
+    int hundredths = 0;
+    if (!kept || std::from_chars(kept->data(), kept->data() + kept->size(), hundredths).ec != std::errc{}) {
+        return;
+    }
+    stage::Clip* control = slider();
+    stage::DisplayObject* knob = control->child("knob");
+    const KnobRange span = rangeOf(*knob, *control->child("rect"));
+    knob->setPosition(std::clamp(static_cast<double>(hundredths), span.minX, span.maxX), knob->y());
+}
+
+void VolumeSlider::keepKnob() {
+    stage::Clip* control = slider();
+    stage::DisplayObject* knob = control ? control->child("knob") : nullptr;
+    if (m_storeKey.empty() || !knob) {
+        return;
+    }
+    const auto hundredths = static_cast<int>(std::lround(std::max(0.0, knob->x())));
+    m_owner.platform().plainStore.write(m_storeKey, std::to_string(hundredths));
 }
 
 } // namespace music

@@ -169,11 +169,8 @@ QAccessible::State StageControlAccessible::state() const {
         state.editable = true;
         state.passwordEdit = static_cast<const stage::InputField&>(*object).isPassword();
     }
-    if (stage::readerRole(*object) == stage::ReaderRole::ScrolledText ||
-        (object->kind() == stage::ControlKind::Text &&
-         static_cast<const stage::TextField&>(*object).isMultiline())) {
-        state.multiLine = true;
-    }
+    // Every text wraps at its area's width.
+    state.multiLine = object->kind() == stage::ControlKind::Text;
     state.readOnly = object->kind() == stage::ControlKind::Text;
     return state;
 }

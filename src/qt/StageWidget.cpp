@@ -182,37 +182,49 @@ void StageWidget::updateHover(const stage::DisplayObject* hovered) {
     update();
 }
 
+namespace {
+
+struct NamedKey {
+    int code;
+    Qt::Key key;
+};
+
+// Keys that type no character, by the code the stage knows each by.
+constexpr NamedKey kNamedKeys[] = {
+    {stage::Stage::kEnterKey, Qt::Key_Return},
+    {stage::Stage::kEscapeKey, Qt::Key_Escape},
+    {stage::Stage::kBackspaceKey, Qt::Key_Backspace},
+    {stage::Stage::kTabKey, Qt::Key_Tab},
+    {stage::Stage::kDeleteKey, Qt::Key_Delete},
+    // Keys without a character go to the stage by its names for them.
+    {stage::Stage::kLeftKey, Qt::Key_Left},
+    {stage::Stage::kUpKey, Qt::Key_Up},
+    {stage::Stage::kRightKey, Qt::Key_Right},
+    {stage::Stage::kDownKey, Qt::Key_Down},
+    {stage::Stage::kPageUpKey, Qt::Key_PageUp},
+    {stage::Stage::kPageDownKey, Qt::Key_PageDown},
+    {stage::Stage::kHomeKey, Qt::Key_Home},
+    {stage::Stage::kEndKey, Qt::Key_End},
+};
+
+} // namespace
+
+int StageWidget::qtKeyOf(int characterCode) {
+    for (const NamedKey& named : kNamedKeys) {
+        if (named.code == characterCode) {
+            return named.key;
+        }
+    }
+    return 0;
+}
+
 int StageWidget::characterCodeOf(const QKeyEvent& event) {
-    switch (event.key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-        return 9;
-    case Qt::Key_Delete:
-        return 127;
-    case Qt::Key_Left:
-        return stage::Stage::kLeftKey;
-    case Qt::Key_Up:
-        return stage::Stage::kUpKey;
-    case Qt::Key_Right:
-        return stage::Stage::kRightKey;
-    case Qt::Key_Down:
-        return stage::Stage::kDownKey;
-    case Qt::Key_PageUp:
-        return stage::Stage::kPageUpKey;
-    case Qt::Key_PageDown:
-        return stage::Stage::kPageDownKey;
-    case Qt::Key_Home:
-        return stage::Stage::kHomeKey;
-    case Qt::Key_End:
-        return stage::Stage::kEndKey;
-    default:
-        break;
+    // The keypad's Enter is Return to the stage.
+    const int key = event.key() == Qt::Key_Enter ? Qt::Key_Return : event.key();
+    for (const NamedKey& named : kNamedKeys) {
+        if (named.key == key) {
+            return named.code;
+        }
     }
     const QString text = event.text();
     if (text.isEmpty() || !text.at(0).isPrint()) {

@@ -66,7 +66,6 @@ public:
     // Runs when a press on this object is called off: it became a drag, so no click follows.
     void setOnCancel(std::function<void()> handler) { m_onCancel = std::move(handler); }
     bool hasClickHandler() const { return static_cast<bool>(m_onClick); }
-    bool hasKeyHandler() const { return static_cast<bool>(m_onKey); }
 
     // How the keyboard and readers reach the object beyond what its kind says (see FocusStop); set by the
     // kind itself or by the component that drives the object. Null for none.

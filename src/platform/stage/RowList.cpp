@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace stage {
 
@@ -52,7 +51,7 @@ std::optional<Rect> RowList::rowArea(int row) const {
 void RowList::configure(const PlacedControl& placed) {
     ScrollView::configure(placed);
     m_rowClass = placed.property("row");
-    setRowHeight(std::atof(placed.property("row-height", "40").c_str()));
+    setRowHeight(placed.rowHeight());
 }
 
 void RowList::setRowHeight(double rowHeight) {
@@ -149,7 +148,6 @@ void RowList::fill(Slot& slot, int index) {
     slot.index = index;
     slot.clip->setPosition(0, index * m_rowHeight);
     slot.clip->setVisible(true);
-    ++m_fills;
     if (m_fill) {
         m_fill(*slot.clip, index);
     }
