@@ -261,8 +261,8 @@ TEST_F(ScreenReaderTest, aReaderFindsReadsAndPressesTheControlsFromTheWelcomeScr
 }
 
 // Orca itself, on the same private desktop, following the keyboard through login, the hub, the radio and
-// the store; what it said goes to its debug log, printed at the end. Run by hand (it needs orca installed and
-// reports rather than checks): --gtest_also_run_disabled_tests --gtest_filter=*Orca*
+// the store: what it presented is printed, and the lines a fan needs are checked. Run by hand, with orca
+// installed (it is not among the CI packages): --gtest_also_run_disabled_tests --gtest_filter=*Orca*
 TEST_F(ScreenReaderTest, DISABLED_OrcaFollowsTheKeyboardThroughLoginHubRadioAndStore) {
     const char* const orca = "/usr/bin/orca";
     if (::access(orca, X_OK) != 0) {
@@ -311,11 +311,10 @@ TEST_F(ScreenReaderTest, DISABLED_OrcaFollowsTheKeyboardThroughLoginHubRadioAndS
     openFromListDrawer(*app, "art_list", "music");
     app->waitForLabel(kHub + "/StoreScreen", "list", 30s);
     std::this_thread::sleep_for(2s);
-    key(9, 3);
-    key(0x110004, 2); // Down, in the product list when it has the focus
-    key(13);
+    key(9);
+    key(0x110004, 2); // Down: the product list has the focus
     std::this_thread::sleep_for(2s);
-    key(9, 4);
+    key(9, 3);
     std::this_thread::sleep_for(2s);
     reader.signal(SIGTERM);
     reader.waitExit(10s);
@@ -327,7 +326,12 @@ TEST_F(ScreenReaderTest, DISABLED_OrcaFollowsTheKeyboardThroughLoginHubRadioAndS
             speech += line + "\n";
         }
     }
-    std::cout << "orca said:\n" << speech << "\norca's own output:\n" << reader.output() << std::endl;
+    std::cout << "orca presented:\n" << speech << std::endl;
+    for (const char* heard :
+         {"Log in push button", "E-mail fan@example.com", "Biography push button", "Previous push button",
+          "Pause push button", "Volume 80 slider", "Paper Moons (Album) list item"}) {
+        EXPECT_NE(speech.find(heard), std::string::npos) << heard;
+    }
 }
 
 } // namespace
