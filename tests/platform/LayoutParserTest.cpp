@@ -133,6 +133,27 @@ TEST(LayoutCheckTest, clipAskingForControlsItsLayoutLacksIsReported) {
     EXPECT_EQ(problems.size(), 6u) << "the label it has is no problem";
 }
 
+TEST(LayoutCheckTest, requirementsByLabelFollowTheLayoutsNumbering) {
+    stage::LayoutLibrary layouts;
+    // The open state moved from frame 3 to frame 5: a class that names its frames by label is unaffected.
+    layouts.add("clip Drawer frames=6\nlabel 1 closed\nlabel 2 opening\nlabel 5 open\n"
+                "rect panel frames=2-5 at=0,0 size=1,1\nbutton ext frames=5 at=0,0 size=1,1\n"
+                "button lone frames=5 at=0,0 size=1,1\n",
+                "Drawer.layout");
+    stage::ClipRegistry registry;
+    registry.add("Drawer", nullptr,
+                 {{"panel", stage::ControlKind::Shape, {"opening", "open"}},
+                  {"ext", stage::ControlKind::Button, {"open"}},
+                  {"lone", stage::ControlKind::Button, {"open", 6}},
+                  {"gone", stage::ControlKind::Button, {"closing"}}});
+    const auto problems = stage::checkLayouts(layouts, registry);
+    EXPECT_TRUE(anyContains(problems, "clip Drawer frame 6: layout lacks the control 'lone'"));
+    EXPECT_TRUE(anyContains(problems,
+                            "Drawer.layout line 1: clip Drawer lacks the label 'closing' on which its code "
+                            "needs 'gone'"));
+    EXPECT_EQ(problems.size(), 2u) << "spans given by label resolve to the frames the layout gives them";
+}
+
 } // namespace
 
 namespace {

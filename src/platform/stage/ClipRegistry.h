@@ -12,11 +12,32 @@ namespace stage {
 
 class Clip;
 
+// One end of the frames a requirement holds on: a frame number, or a label its layout gives a frame.
+struct FrameMark {
+    FrameMark(int number) : frame(number) {}
+    FrameMark(const char* name) : label(name) {}
+    FrameMark(std::string name) : label(std::move(name)) {}
+
+    int frame = 0; // used when label is empty
+    std::string label;
+};
+
+// first..last inclusive, each end by number or label; one mark alone is that one frame. Code that moves by
+// label names its frames the same way, so renumbering a layout leaves the class as it is.
+struct FrameSpan {
+    FrameSpan(FrameMark only) : first(only), last(std::move(only)) {}
+    FrameSpan(FrameMark from, FrameMark to) : first(std::move(from)), last(std::move(to)) {}
+    FrameSpan(FrameRange range) : first(range.first), last(range.last) {}
+
+    FrameMark first;
+    FrameMark last;
+};
+
 // A control a clip class looks up by name: its layout must place one of that kind on each of those frames.
 struct ControlRequirement {
     std::string name;
     ControlKind kind;
-    FrameRange frames; // the frames on which the clip asks for it
+    FrameSpan frames; // the frames on which the clip asks for it
 };
 
 // Which class runs a clip placed in a layout. Classes register here explicitly (no static initialisers), so
