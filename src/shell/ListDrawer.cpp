@@ -28,10 +28,8 @@ std::vector<std::string> ListDrawer::requiredLabels() {
 std::vector<stage::ControlRequirement> ListDrawer::requiredControls() {
     using stage::ControlKind;
     return {
-        {"chag_btn", ControlKind::Button, {"closed"}},
-        {"panel", ControlKind::Shape, {"opening", "open"}},
-        {"my_list", ControlKind::Button, {"open"}},
-        {"art_list", ControlKind::Button, {"open"}},
+        {"chag_btn", ControlKind::Button, {"closed"}}, {"panel", ControlKind::Shape, {"opening", "open"}},
+        {"my_list", ControlKind::Button, {"open"}},    {"art_list", ControlKind::Button, {"open"}},
         {"closs", ControlKind::Button, {"open"}},
     };
 }

@@ -154,9 +154,7 @@ void StreamInfoScreen::frameOffer() {
     stop();
     m_previousLabel = kOffer;
     setText("substream", kOfferText);
-    onClick("sbut", [this] {
-        gotoAndStop(kView);
-    });
+    onClick("sbut", [this] { gotoAndStop(kView); });
     onClick("bbc", [this] { parentGotoAndStop("menu"); });
 }
 
