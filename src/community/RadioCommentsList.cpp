@@ -28,7 +28,7 @@ void RadioCommentsList::frameOpen() {
 
 void RadioCommentsList::frameCollapsed() {
     stop();
-    onClick("theopen", [this] { gotoAndStop(1); });
+    onClick("theopen", [this] { gotoAndStop("open"); });
 }
 
 } // namespace community

@@ -31,7 +31,7 @@ void StreamCommentsList::frameOpen() {
 
 void StreamCommentsList::frameCollapsed() {
     stop();
-    onClick("theopen", [this] { gotoAndStop(1); });
+    onClick("theopen", [this] { gotoAndStop("open"); });
 }
 
 } // namespace community

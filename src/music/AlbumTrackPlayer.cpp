@@ -14,7 +14,7 @@ constexpr const char* kPlaying = "playing";
 
 } // namespace
 
-AlbumTrackPlayer::AlbumTrackPlayer() : m_player(*this, kPauseLookFrame), m_volume(*this) {
+AlbumTrackPlayer::AlbumTrackPlayer() : m_player(*this, "pause"), m_volume(*this) {
     onFrame(1, [this] { frameOpen(); });
     onFrame(PlayerCore::kRestartLabel, [this] { frameRestart(); });
     onFrame(kPlaying, [this] { framePlaying(); });

@@ -15,6 +15,8 @@ namespace music {
 // the store to its product detail. Without a "ready" profile the list stays on frame 1, empty.
 class MusicCatalogueList : public stage::Clip {
 public:
+    static constexpr bool kReturnsToParent = true;
+
     static constexpr const char* kRowClass = "MusicCatalogueRow";
     static stage::KineticGeometry geometry();
 

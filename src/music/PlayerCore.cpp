@@ -31,8 +31,8 @@ void setWidth(stage::DisplayObject* object, double width) {
 
 } // namespace
 
-PlayerCore::PlayerCore(stage::Clip& owner, int pauseLookFrame)
-    : m_owner(owner), m_pauseLookFrame(pauseLookFrame) {}
+PlayerCore::PlayerCore(stage::Clip& owner, std::string pauseLook)
+    : m_owner(owner), m_pauseLook(std::move(pauseLook)) {}
 
 PlayerCore::~PlayerCore() = default;
 
@@ -295,7 +295,7 @@ void PlayerCore::scrubReleased() {
 
 void PlayerCore::showPlayLook(bool pause) {
     if (stage::Clip* button = m_owner.clip("playBtn")) {
-        button->gotoAndStop(pause ? m_pauseLookFrame : 1);
+        button->gotoAndStop(pause ? m_pauseLook : std::string("play"));
     }
 }
 

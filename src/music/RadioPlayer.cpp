@@ -15,7 +15,7 @@ constexpr const char* kPlaying = "playing";
 
 } // namespace
 
-RadioPlayer::RadioPlayer() : m_player(*this, 2), m_volume(*this) {
+RadioPlayer::RadioPlayer() : m_player(*this, "pause"), m_volume(*this) {
     onFrame(1, [this] { frameOpen(); });
     onFrame(PlayerCore::kRestartLabel, [this] { frameRestart(); });
     onFrame(kPlaying, [this] { framePlaying(); });

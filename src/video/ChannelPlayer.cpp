@@ -51,7 +51,7 @@ void ChannelPlayer::frameHandBack() {
     stop();
     m_breakCheck.stop();
     m_session.close();
-    parentGotoAndStop(4);
+    returnToParent();
 }
 
 void ChannelPlayer::leave() {

@@ -19,6 +19,8 @@ namespace video {
 // Leaving by any way stops the checks.
 class ChannelPlayer : public stage::Clip {
 public:
+    static constexpr bool kReturnsToParent = true;
+
     ChannelPlayer();
     static std::vector<stage::ControlRequirement> requiredControls();
 

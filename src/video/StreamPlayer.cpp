@@ -42,7 +42,7 @@ void StreamPlayer::frameConnect() {
 void StreamPlayer::frameHandBack() {
     stop();
     m_session.close();
-    parentGotoAndStop(4);
+    returnToParent();
 }
 
 void StreamPlayer::leave() {

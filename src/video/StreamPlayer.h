@@ -18,6 +18,8 @@ namespace video {
 // does not answer.
 class StreamPlayer : public stage::Clip {
 public:
+    static constexpr bool kReturnsToParent = true;
+
     StreamPlayer();
     static std::vector<stage::ControlRequirement> requiredControls();
 

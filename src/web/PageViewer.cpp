@@ -16,7 +16,7 @@ platform::DesignRect PageViewer::viewport(double displayWidth, double displayHei
     return platform::DesignRect{0, kHeaderHeight, displayWidth, height > 0 ? height : 0};
 }
 
-std::vector<stage::ControlRequirement> PageViewer::requiredControls(stage::FrameRange frames) {
+std::vector<stage::ControlRequirement> PageViewer::requiredControls(stage::FrameSpan frames) {
     using stage::ControlKind;
     return {{"mainPanel", ControlKind::Clip, frames},
             {"webBtnsPanel", ControlKind::Clip, frames},

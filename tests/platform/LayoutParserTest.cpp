@@ -154,6 +154,24 @@ TEST(LayoutCheckTest, requirementsByLabelFollowTheLayoutsNumbering) {
     EXPECT_EQ(problems.size(), 2u) << "spans given by label resolve to the frames the layout gives them";
 }
 
+TEST(LayoutCheckTest, aClipThatReturnsToItsParentIsToldALabelTheParentHas) {
+    stage::LayoutLibrary layouts;
+    layouts.add("clip Host frames=2\nlabel 2 menu\n"
+                "clip good frames=1 at=0,0 class=Player return-to=menu\n"
+                "clip untold frames=1 at=0,0 class=Player\n"
+                "clip astray frames=1 at=0,0 class=Player return-to=nowhere\n",
+                "Host.layout");
+    layouts.add("clip Player frames=1\n", "Player.layout");
+    stage::ClipRegistry registry;
+    registry.add("Player", nullptr, {}, {}, true);
+    const auto problems = stage::checkLayouts(layouts, registry);
+    EXPECT_TRUE(
+        anyContains(problems, "clip Host frame 1: gives no return-to to the Player placed as 'untold'"));
+    EXPECT_TRUE(
+        anyContains(problems, "clip Host frame 1: lacks the label nowhere to return to from 'astray'"));
+    EXPECT_EQ(problems.size(), 2u);
+}
+
 } // namespace
 
 namespace {

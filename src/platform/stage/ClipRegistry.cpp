@@ -5,8 +5,10 @@
 namespace stage {
 
 void ClipRegistry::add(const std::string& className, Factory factory,
-                       std::vector<ControlRequirement> requirements, std::vector<std::string> labels) {
-    m_entries[className] = Entry{std::move(factory), std::move(requirements), std::move(labels)};
+                       std::vector<ControlRequirement> requirements, std::vector<std::string> labels,
+                       bool returnsToParent) {
+    m_entries[className] =
+        Entry{std::move(factory), std::move(requirements), std::move(labels), returnsToParent};
 }
 
 std::shared_ptr<Clip> ClipRegistry::create(const std::string& className) const {
@@ -24,6 +26,11 @@ const std::vector<std::string>& ClipRegistry::requiredLabels(const std::string& 
     static const std::vector<std::string> none;
     auto it = m_entries.find(className);
     return it == m_entries.end() ? none : it->second.labels;
+}
+
+bool ClipRegistry::returnsToParent(const std::string& className) const {
+    auto it = m_entries.find(className);
+    return it != m_entries.end() && it->second.returnsToParent;
 }
 
 std::vector<std::string> ClipRegistry::classNames() const {

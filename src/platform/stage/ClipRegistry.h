@@ -48,23 +48,31 @@ public:
 
     // T is default-constructible and has `static std::vector<ControlRequirement> requiredControls()`; a class
     // whose code moves to labels or sets up frames by label lists them in
-    // `static std::vector<std::string> requiredLabels()`.
+    // `static std::vector<std::string> requiredLabels()`, and one that hands back to its parent with
+    // Clip::returnToParent() says `static constexpr bool kReturnsToParent = true`.
     template <class T> void add(const std::string& className) {
         std::vector<std::string> labels;
         if constexpr (requires { T::requiredLabels(); }) {
             labels = T::requiredLabels();
         }
+        bool returnsToParent = false;
+        if constexpr (requires { T::kReturnsToParent; }) {
+            returnsToParent = T::kReturnsToParent;
+        }
         add(
-            className, [] { return std::make_shared<T>(); }, T::requiredControls(), std::move(labels));
+            className, [] { return std::make_shared<T>(); }, T::requiredControls(), std::move(labels),
+            returnsToParent);
     }
     void add(const std::string& className, Factory factory, std::vector<ControlRequirement> requirements,
-             std::vector<std::string> labels = {});
+             std::vector<std::string> labels = {}, bool returnsToParent = false);
 
     bool contains(const std::string& className) const { return m_entries.count(className) != 0; }
     std::shared_ptr<Clip> create(const std::string& className) const;
     const std::vector<ControlRequirement>& requirements(const std::string& className) const;
     // The labels the class names in its code: its layout must give each of them.
     const std::vector<std::string>& requiredLabels(const std::string& className) const;
+    // Whether every layout line that places the class must say where it returns to (`return-to=`).
+    bool returnsToParent(const std::string& className) const;
     std::vector<std::string> classNames() const;
 
 private:
@@ -72,6 +80,7 @@ private:
         Factory factory;
         std::vector<ControlRequirement> requirements;
         std::vector<std::string> labels;
+        bool returnsToParent = false;
     };
     std::map<std::string, Entry> m_entries;
 };

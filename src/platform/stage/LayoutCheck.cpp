@@ -79,6 +79,23 @@ void checkLabels(const ClipLayout& layout, const std::vector<std::string>& label
     }
 }
 
+// A clip that hands back to its parent is told where, and the parent has that label.
+void checkReturn(const ClipLayout& layout, const PlacedControl& control, bool returnsToParent,
+                 std::vector<std::string>& out) {
+    const std::string label = control.property("return-to");
+    if (label.empty()) {
+        if (returnsToParent) {
+            out.push_back(problem(layout.className, control.frames.first, control.name,
+                                  "gives no return-to to the " + control.className + " placed as"));
+        }
+        return;
+    }
+    if (!layout.frameOfLabel(label)) {
+        out.push_back(problem(layout.className, control.frames.first, control.name,
+                              "lacks the label " + label + " to return to from"));
+    }
+}
+
 } // namespace
 
 std::vector<std::string> checkLayouts(const LayoutLibrary& layouts, const ClipRegistry& registry) {
@@ -114,6 +131,9 @@ std::vector<std::string> checkLayouts(const LayoutLibrary& layouts, const ClipRe
                 control.kind == ControlKind::Clip && unknown(content)) {
                 problems.push_back(problem(className, control.frames.first, control.name,
                                            "scrolls content of unknown class " + content + " in"));
+            }
+            if (control.kind == ControlKind::Clip) {
+                checkReturn(*layout, control, registry.returnsToParent(control.className), problems);
             }
             if (!control.style.empty() && !layouts.hasStyle(control.style)) {
                 problems.push_back(problem(className, control.frames.first, control.name,
