@@ -8,11 +8,7 @@
 
 namespace music {
 
-stage::KineticGeometry MusicCatalogueList::geometry() {
-    return {{-915.65, -100.95, 503.35, 592}, 47.05, 5.1, 460};
-}
-
-MusicCatalogueList::MusicCatalogueList() : m_list(*this, geometry()) {
+MusicCatalogueList::MusicCatalogueList() : m_list(*this, "list_window") {
     onFrame("profile", [this] { frameProfile(); });
     onFrame("list", [this] { frameList(); });
     onFrame("chosen", [this] { returnToParent(); });
@@ -21,7 +17,8 @@ MusicCatalogueList::MusicCatalogueList() : m_list(*this, geometry()) {
 std::vector<stage::ControlRequirement> MusicCatalogueList::requiredControls() {
     using stage::ControlKind;
     return {{"otherid", ControlKind::Value, {"profile", "chosen"}},
-            {"app_id", ControlKind::Value, {"profile", "chosen"}}};
+            {"app_id", ControlKind::Value, {"profile", "chosen"}},
+            {"list_window", ControlKind::Shape, {"profile", "chosen"}}};
 }
 
 void MusicCatalogueList::frameProfile() {

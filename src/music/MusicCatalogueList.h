@@ -18,7 +18,6 @@ public:
     static constexpr bool kReturnsToParent = true;
 
     static constexpr const char* kRowClass = "MusicCatalogueRow";
-    static stage::KineticGeometry geometry();
 
     MusicCatalogueList();
     static std::vector<stage::ControlRequirement> requiredControls();

@@ -23,6 +23,12 @@ void setTextIfChanged(stage::Clip& clip, std::string_view name, const std::strin
     }
 }
 
+// The scrub and the bars measure in the length of the scrubber's range as its layout draws it.
+double barLength(const stage::Clip& scrubber) {
+    const stage::DisplayObject* range = scrubber.child("scrubberRect");
+    return range ? range->width() : 0;
+}
+
 void setWidth(stage::DisplayObject* object, double width) {
     if (object) {
         object->setSize(width, object->height());
@@ -281,7 +287,8 @@ void PlayerCore::scrubReleased() {
     }
     if (m_playing && m_dragging && knob) {
         m_dragging = false;
-        m_pausePositionMs = player_math::scrubStartMs(knob->x(), m_sound ? m_sound->loadedMs() : 0);
+        m_pausePositionMs =
+            player_math::scrubStartMs(knob->x(), m_sound ? m_sound->loadedMs() : 0, barLength(*bar));
         stopSound();
         m_playing = true;
         restart();
@@ -308,9 +315,9 @@ void PlayerCore::refresh() {
     const int positionMs = sound ? sound->positionMs() : 0;
     setTextIfChanged(m_owner, "displayFullTime", player_math::playTime(loadedMs));
     setTextIfChanged(m_owner, "displayTime", player_math::playTime(positionMs));
-    const auto widths = player_math::barWidths(positionMs, loadedMs, sound ? sound->bytesLoaded() : 0,
-                                               sound ? sound->bytesTotal() : 0);
     if (stage::Clip* bar = scrubber()) {
+        const auto widths = player_math::barWidths(positionMs, loadedMs, sound ? sound->bytesLoaded() : 0,
+                                                   sound ? sound->bytesTotal() : 0, barLength(*bar));
         setWidth(bar->child("positionBar"), widths.position);
         setWidth(bar->child("loadedProgressBar"), widths.loaded);
         if (auto* follower = bar->child("follower")) {
