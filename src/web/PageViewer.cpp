@@ -49,7 +49,7 @@ void PageViewer::wireButtons() {
     }
     // The panel starts after this frame's set-ups, and its start would drop what is wired now: start it
     // first.
-    panel->gotoAndStop(1);
+    panel->gotoAndStop("buttons");
     panel->onClick("btnNext", [this] {
         if (m_view && m_view->canGoForward()) {
             m_view->goForward();
