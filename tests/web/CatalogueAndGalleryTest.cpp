@@ -31,7 +31,7 @@ TEST_F(CatalogueTest, aReadyProfileListsTheProductsAndAChoiceOpensItsDetail) {
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->fields, (std::map<std::string, std::string>{{"parse_var", "swfff"}}));
     answerNewest("/get_swf.php", "ads_flash=ready&art_otherid=o42");
-    EXPECT_EQ(catalogue()->currentFrame(), 2);
+    EXPECT_EQ(catalogue()->currentLabel(), "list");
     auto feed = newest("/music_xml_parse.php");
     ASSERT_TRUE(feed);
     EXPECT_EQ(feed->url.rfind("http://apps.test/music_xml_parse.php?id=o42*", 0), 0u) << feed->url;
@@ -51,7 +51,7 @@ TEST_F(CatalogueTest, aReadyProfileListsTheProductsAndAChoiceOpensItsDetail) {
     auto* first = list->list().content()->clip("product_0");
     ASSERT_TRUE(fake::tap(stage(), *first));
     EXPECT_EQ(shared().get(identity::keys::GlobalAPPername2), "p1");
-    EXPECT_EQ(clipAt(kStore)->currentFrame(), 4);
+    EXPECT_EQ(clipAt(kStore)->currentLabel(), "detail");
     auto product = newest("/one_app_display.php");
     ASSERT_TRUE(product);
     EXPECT_EQ(product->fields.at("appid"), "p1");
@@ -61,7 +61,7 @@ TEST_F(CatalogueTest, withoutAReadyProfileTheListStaysEmptyOnItsFirstFrame) {
     reachMenu();
     openSection("music", "StoreScreen");
     answerNewest("/get_swf.php", "ads_flash=later");
-    EXPECT_EQ(catalogue()->currentFrame(), 1);
+    EXPECT_EQ(catalogue()->currentLabel(), "profile");
     EXPECT_EQ(fake.http.countSentTo("/music_xml_parse.php"), 0u);
 }
 
@@ -91,7 +91,7 @@ TEST_F(GalleryTest, aReadyIdBuildsTheStripFromTheArtistFeed) {
     EXPECT_EQ(gallery()->strip()->photos().size(), 2u);
     EXPECT_DOUBLE_EQ(gallery()->strip()->holderPlace(1).y, 5.1 + 480);
     tap(kGallery + "/bicc");
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
 }
 
 // The id usually answers first and moves the gallery to its strip; the banner, on both frames, still comes.
@@ -109,7 +109,7 @@ TEST_F(GalleryTest, theBannerAnsweredAfterTheIdShowsOnTheStripFrameUntilBackRemo
 
     // A reply that comes after back has removed the banner shows nothing.
     tap(kGallery + "/bicc");
-    ASSERT_EQ(hub().currentFrame(), 1);
+    ASSERT_EQ(hub().currentLabel(), "menu");
     openSection("gallery", "PhotoGalleryScreen");
     answerNewest("/get_id_for_vid_parse.php", "app_info=ready&appname=Nova+App&otherid=o42");
     auto late = newest("/app_ads_list.php");
@@ -123,9 +123,9 @@ TEST_F(GalleryTest, withoutAReadyIdTheGalleryWaitsAndBackStillLeads) {
     reachMenu();
     openSection("gallery", "PhotoGalleryScreen");
     answerNewest("/get_id_for_vid_parse.php", "app_info=no");
-    EXPECT_EQ(gallery()->currentFrame(), 1);
+    EXPECT_EQ(gallery()->currentLabel(), "identity");
     tap(kGallery + "/bicc");
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
 }
 
 } // namespace
