@@ -9,21 +9,18 @@
 #include "account/StateDrawer.h"
 #include "account/StatePicker.h"
 #include "ads/VideoBanner.h"
+#include "community/CommentForm.h"
+#include "community/CommentsList.h"
 #include "community/NewsPanel.h"
-#include "community/RadioCommentForm.h"
-#include "community/RadioCommentsList.h"
 #include "community/SocialLinksDrawer.h"
-#include "community/StreamCommentForm.h"
-#include "community/StreamCommentsList.h"
 #include "content/AppCard.h"
 #include "content/ArtistInfoPanel.h"
 #include "content/PhotoGalleryScreen.h"
 #include "music/AlbumChoiceList.h"
 #include "music/MusicCatalogueList.h"
-#include "music/PlayerCore.h"
 #include "music/RadioCoverRotator.h"
 #include "music/RadioPlayer.h"
-#include "music/VolumeSlider.h"
+#include "music/SharedParts.h"
 #include "shell/AppRoot.h"
 #include "shell/ConnectionNotice.h"
 #include "shell/ExitDrawer.h"
@@ -40,16 +37,6 @@
 #include "web/StoreScreen.h"
 
 namespace app {
-namespace {
-
-// Parts of a clip that only their owner drives: plain clips whose layouts must hold what the owner reads.
-void addPart(stage::ClipRegistry& registry, const std::string& className,
-             std::vector<stage::ControlRequirement> requirements) {
-    registry.add(
-        className, [] { return std::make_shared<stage::Clip>(); }, std::move(requirements));
-}
-
-} // namespace
 
 void registerArtistAppClips(stage::ClipRegistry& registry) {
     registry.add<shell::AppRoot>("AppRoot");
@@ -79,14 +66,13 @@ void registerArtistAppClips(stage::ClipRegistry& registry) {
     registry.add<music::AlbumChoiceList>("AlbumChoiceList");
     registry.add<music::RadioPlayer>("RadioPlayer");
     registry.add<music::RadioCoverRotator>("RadioCoverRotator");
-    addPart(registry, "TrackScrubber", music::PlayerCore::scrubberControls());
-    addPart(registry, "VolumeControl", music::VolumeSlider::sliderControls());
-    addPart(registry, "RadioSongInfo", music::RadioPlayer::songInfoControls());
-    addPart(registry, "RadioCredits", music::RadioPlayer::creditControls());
-    registry.add<community::RadioCommentsList>("RadioCommentsList");
-    registry.add<community::RadioCommentForm>("RadioCommentForm");
-    registry.add<community::StreamCommentsList>("StreamCommentsList");
-    registry.add<community::StreamCommentForm>("StreamCommentForm");
+    music::registerSharedParts(registry);
+    registry.addPart("RadioSongInfo", music::RadioPlayer::songInfoControls());
+    registry.addPart("RadioCredits", music::RadioPlayer::creditControls());
+    registry.addVariant<community::CommentsList>("RadioCommentsList", community::WallKind::Radio);
+    registry.addVariant<community::CommentForm>("RadioCommentForm", community::WallKind::Radio);
+    registry.addVariant<community::CommentsList>("StreamCommentsList", community::WallKind::Stream);
+    registry.addVariant<community::CommentForm>("StreamCommentForm", community::WallKind::Stream);
     registry.add<video::VideoSectionScreen>("VideoSectionScreen");
     registry.add<video::StreamInfoScreen>("StreamInfoScreen");
     registry.add<video::StreamViewScreen>("StreamViewScreen");

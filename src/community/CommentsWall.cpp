@@ -13,6 +13,13 @@ void fillStreamFields(stage::Clip& clip) {
     }
 }
 
+std::vector<stage::ControlRequirement> wallFields(WallKind kind) {
+    if (kind != WallKind::Stream) {
+        return {};
+    }
+    return {{"stream", stage::ControlKind::Value, {1, 1}}, {"stream_nm", stage::ControlKind::Value, {1, 1}}};
+}
+
 CommentsWall::CommentsWall(stage::Clip& owner, WallKind kind)
     : m_owner(owner), m_kind(kind), m_refresh(owner) {}
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/stage/ClipRegistry.h"
 #include "platform/stage/TickTimer.h"
 
 #include <string>
+#include <vector>
 
 namespace stage {
 class Clip;
@@ -44,5 +46,8 @@ private:
 
 // The stream wall's `stream` and `stream_nm` from the shared values `Global_pid` and `Global_nam`.
 void fillStreamFields(stage::Clip& clip);
+// What a clip of the wall holds besides its own controls: for the stream wall, the stream's id and name,
+// filled on frame 1 from the stream screen's choice (only the name is sent).
+std::vector<stage::ControlRequirement> wallFields(WallKind kind);
 
 } // namespace community

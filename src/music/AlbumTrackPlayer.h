@@ -1,7 +1,6 @@
 #pragma once
 
-#include "music/PlayerCore.h"
-#include "music/VolumeSlider.h"
+#include "music/LoopingPlayer.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 
@@ -24,20 +23,17 @@ class AlbumTrackPlayer : public stage::Clip {
 public:
     AlbumTrackPlayer();
     static std::vector<stage::ControlRequirement> requiredControls();
-    static std::vector<std::string> requiredLabels();
+    static std::vector<std::string> requiredLabels() { return LoopingPlayer::requiredLabels(); }
 
-    const PlayerCore& player() const { return m_player; }
+    const PlayerCore& player() const { return m_player.core(); }
 
 private:
     void frameOpen();
     void frameRestart();
-    void framePlaying();
 
     void feedArrived(const std::string& body);
-    void refreshParts(platform::Sound* sound);
 
-    PlayerCore m_player;
-    VolumeSlider m_volume;
+    LoopingPlayer m_player;
 };
 
 } // namespace music

@@ -42,6 +42,16 @@ PlayerCore::PlayerCore(stage::Clip& owner, std::string pauseLook)
 
 PlayerCore::~PlayerCore() = default;
 
+std::vector<stage::ControlRequirement> PlayerCore::requiredControls(stage::FrameRange frames) {
+    using stage::ControlKind;
+    return {
+        {"list", ControlKind::List, frames},          {"playBtn", ControlKind::Clip, frames},
+        {"nextBtn", ControlKind::Button, frames},     {"previousBtn", ControlKind::Button, frames},
+        {"displayTime", ControlKind::Text, frames},   {"displayFullTime", ControlKind::Text, frames},
+        {"trackScrubber", ControlKind::Clip, frames},
+    };
+}
+
 std::vector<stage::ControlRequirement> PlayerCore::scrubberControls() {
     using stage::ControlKind;
     return {
@@ -54,7 +64,6 @@ std::vector<stage::ControlRequirement> PlayerCore::scrubberControls() {
 void PlayerCore::open() {
     stopSound();
     m_pausePositionMs = 0;
-    m_playing = false;
     m_dragging = false;
 }
 
@@ -127,7 +136,6 @@ void PlayerCore::startSong() {
         m_hooks.refresh(m_sound.get());
     }
     m_sound->play(m_pausePositionMs);
-    m_playing = true;
     showPlayLook(true);
 
     if (stage::Clip* bar = scrubber()) {
@@ -175,19 +183,32 @@ void PlayerCore::chooseRow(int index) {
     playTakenRow();
 }
 
+bool PlayerCore::isPlaying() const {
+    if (!m_sound) {
+        return false;
+    }
+    // The core asks its sound to play as soon as it has it, so only a stop leaves it Paused (or Idle, when it
+    // had nothing to play yet). A song that ended or failed still counts: play/pause then first pauses, and
+    // the scrubber restarts it.
+    const platform::PlaybackPhase phase = m_sound->phase();
+    return phase != platform::PlaybackPhase::Paused && phase != platform::PlaybackPhase::Idle;
+}
+
 void PlayerCore::togglePlay() {
     if (!m_sound) {
         return;
     }
-    if (m_playing) {
+    if (isPlaying()) {
         m_pausePositionMs = m_sound->positionMs();
         m_sound->stop();
         showPlayLook(false);
-        m_playing = false;
     } else {
+        // Where the core paused, the sound stands still; where the app-wide switch stopped it, this is where.
+        if (m_sound->phase() == platform::PlaybackPhase::Paused) {
+            m_pausePositionMs = m_sound->positionMs();
+        }
         m_sound->play(m_pausePositionMs);
         showPlayLook(true);
-        m_playing = true;
     }
 }
 
@@ -285,12 +306,11 @@ void PlayerCore::scrubReleased() {
     if (knob) {
         knob->stopDrag();
     }
-    if (m_playing && m_dragging && knob) {
+    if (isPlaying() && m_dragging && knob) {
         m_dragging = false;
         m_pausePositionMs =
             player_math::scrubStartMs(knob->x(), m_sound ? m_sound->loadedMs() : 0, barLength(*bar));
         stopSound();
-        m_playing = true;
         restart();
         return;
     }

@@ -56,6 +56,9 @@ public:
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
+    // The controls above, for an owner that shows them all on the same frames and listens to Next and
+    // Previous.
+    static std::vector<stage::ControlRequirement> requiredControls(stage::FrameRange frames);
     // What the clip placed as `trackScrubber` must hold.
     static std::vector<stage::ControlRequirement> scrubberControls();
 
@@ -77,9 +80,9 @@ public:
     void setSongAddress(std::string address) { m_songAddress = std::move(address); }
     std::int32_t pausePositionMs() const { return m_pausePositionMs; }
     void setPausePositionMs(std::int32_t ms) { m_pausePositionMs = ms; }
-    bool isPlaying() const { return m_playing; }
-    // After the app-wide sound switch: the next play/pause resumes instead of pausing.
-    void clearPlaying() { m_playing = false; }
+    // The song has been started and its sound not stopped since. A sound the app-wide switch stopped is
+    // stopped, so the next play/pause resumes it.
+    bool isPlaying() const;
     bool isDragging() const { return m_dragging; }
     platform::Sound* sound() const { return m_sound.get(); }
 
@@ -125,7 +128,6 @@ private:
     std::string m_trackToPlay;
     std::string m_songAddress;
     std::int32_t m_pausePositionMs = 0;
-    bool m_playing = false;
     bool m_dragging = false;
     std::unique_ptr<platform::Sound> m_sound;
     // The sound a Next or a restart left behind, still arriving: a start of the same address takes it up

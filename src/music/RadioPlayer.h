@@ -1,7 +1,6 @@
 #pragma once
 
-#include "music/PlayerCore.h"
-#include "music/VolumeSlider.h"
+#include "music/LoopingPlayer.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 
@@ -23,25 +22,22 @@ class RadioPlayer : public stage::Clip {
 public:
     RadioPlayer();
     static std::vector<stage::ControlRequirement> requiredControls();
-    static std::vector<std::string> requiredLabels();
+    static std::vector<std::string> requiredLabels() { return LoopingPlayer::requiredLabels(); }
     // What `songInfoClip` and the `scrollingText` inside it hold.
     static std::vector<stage::ControlRequirement> songInfoControls();
     static std::vector<stage::ControlRequirement> creditControls();
 
-    const PlayerCore& player() const { return m_player; }
+    const PlayerCore& player() const { return m_player.core(); }
 
 private:
     void frameOpen();
     void frameRestart();
-    void framePlaying();
 
     void feedArrived(const std::string& body);
     void showFirstSong(const SongFeed& feed);
     void showRow(const SongEntry& row);
-    void refreshParts(platform::Sound* sound);
 
-    PlayerCore m_player;
-    VolumeSlider m_volume;
+    LoopingPlayer m_player;
     // The artist id of the song to play: `SID` of its row.
     std::string m_artistId;
 };

@@ -137,7 +137,6 @@ void SongListPlayer::framePlaying() {
 
 void SongListPlayer::backToList() {
     m_player.stopSound();
-    m_player.clearPlaying();
     platform().sound.stopAllSound();
     // Back on the list nothing is selected, so the song just stopped can be chosen again.
     m_player.selectRow(m_player.rowCount());

@@ -47,7 +47,7 @@ QtSound::QtSound(QNetworkAccessManager& network, QtSoundControl& control, std::w
     QObject::connect(m_decodeTimer.get(), &QTimer::timeout, m_context.get(), [this] { decodeSlice(); });
     m_playback.setCallbacks({
         .read = [this](std::int16_t* out, std::size_t maxFrames) { return readPcm(out, maxFrames); },
-        .onDrained = [this] { onDrained(); },
+        .onDrained = [this] { stream().ranDry(m_cursorFrame >= m_pcm.frames()); },
         .onSwitchedOff = [this] { stop(); },
     });
     if (auto sounds = m_live.lock()) {
@@ -56,7 +56,7 @@ QtSound::QtSound(QNetworkAccessManager& network, QtSoundControl& control, std::w
 }
 
 QtSound::~QtSound() {
-    m_events.setEvents({});
+    setEvents({});
     close();
     if (auto sounds = m_live.lock()) {
         sounds->erase(std::remove(sounds->begin(), sounds->end(), this), sounds->end());
@@ -68,11 +68,7 @@ void QtSound::load(const std::string& url, int startBufferMs) {
     if (url.empty()) {
         return;
     }
-    m_url = url;
-    m_startBufferMs = std::max(0, startBufferMs);
-    m_state.load();
-    // Downloading, not asked to play yet.
-    m_state.pause();
+    beginSource(url);
     const QUrl source(QString::fromStdString(url));
     if (!isHttpUrl(source)) {
         fail("only http and https sources play: " + url);
@@ -84,104 +80,44 @@ void QtSound::load(const std::string& url, int startBufferMs) {
         return;
     }
     startDownload();
-    reportPhase();
-}
-
-void QtSound::play(int fromMs) {
-    if (m_url.empty() || m_state.phase() == PlaybackPhase::Failed) {
-        return;
-    }
-    int target = std::max(0, fromMs);
-    if (fullyArrived()) {
-        target = std::min(target, loadedMs());
-    }
-    m_playRequested = true;
-    if (hasBufferFor(target)) {
-        startPlayingAt(target);
-    } else {
-        enterLoading(target);
-    }
-    reportPhase();
-}
-
-void QtSound::stop() {
-    const bool asked = m_playRequested;
-    const int heardMs = positionMs();
-    m_playRequested = false;
-    m_playback.halt();
-    switch (m_state.phase()) {
-    case PlaybackPhase::Loading:
-        if (!asked) {
-            m_state.reset();
-        } else {
-            m_state.pause();
-            m_state.loaded(loadedMs());
-            m_state.setPosition(m_waitFromMs);
-        }
-        break;
-    case PlaybackPhase::Playing:
-        m_state.setPosition(heardMs);
-        m_state.pause();
-        break;
-    default:
-        break;
-    }
-    reportPhase();
+    stream().load(startBufferMs);
 }
 
 void QtSound::close() {
-    m_events.newSource();
     cancelDownload();
     m_decodeTimer->stop();
-    m_playback.halt();
+    endSource();
     m_pending.clear();
     m_pendingBytes = 0;
     m_replyFinished = false;
     m_decoder.reset();
     m_pcm.clear();
-    m_url.clear();
-    m_startBufferMs = 0;
-    m_playRequested = false;
-    m_waitFromMs = 0;
-    m_bytesLoaded = 0;
-    m_bytesTotal = 0;
     m_bytesDecoded = 0;
     m_downloadDone = false;
     m_decodeDone = false;
-    m_tagsReported = false;
-    m_tags = {};
     m_sampleRate = 0;
     m_baseFrame = 0;
     m_cursorFrame = 0;
-    m_state.reset();
 }
 
-int QtSound::positionMs() const {
-    const PlaybackPhase phase = m_state.phase();
-    if (phase == PlaybackPhase::Loading && m_playRequested) {
-        return m_waitFromMs;
-    }
-    // Also right after the sound switch halted the output, before stop() has run.
-    if (phase == PlaybackPhase::Playing && m_sampleRate > 0) {
-        return std::min(loadedMs(), framesToMs(m_baseFrame + m_playback.heardFrames()));
-    }
-    return m_state.positionMs();
+int QtSound::heardMs() const {
+    return framesToMs(m_baseFrame + m_playback.heardFrames());
 }
 
-int QtSound::loadedMs() const {
+int QtSound::decodedMs() const {
     return framesToMs(static_cast<std::int64_t>(m_pcm.frames()));
 }
 
 double QtSound::peakLeft() const {
-    return m_state.phase() == PlaybackPhase::Playing ? m_playback.peakLeft() : 0;
+    return phase() == PlaybackPhase::Playing ? m_playback.peakLeft() : 0;
 }
 
 double QtSound::peakRight() const {
-    return m_state.phase() == PlaybackPhase::Playing ? m_playback.peakRight() : 0;
+    return phase() == PlaybackPhase::Playing ? m_playback.peakRight() : 0;
 }
 
 void QtSound::startDownload() {
-    QNetworkRequest request(QUrl(QString::fromStdString(m_url)));
+    QNetworkRequest request(QUrl(QString::fromStdString(url())));
     m_reply.reset(m_network.get(request));
     QNetworkReply* reply = m_reply.get();
     reply->setReadBufferSize(kReplyReadBufferBytes);
@@ -189,7 +125,7 @@ void QtSound::startDownload() {
     QObject::connect(reply, &QNetworkReply::readyRead, m_context.get(), [this] { takeDownloadedBytes(); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, m_context.get(), [this](qint64, qint64 total) {
         if (total > 0) {
-            m_bytesTotal = total;
+            setBytesTotal(total);
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, m_context.get(), [this] { onDownloadFinished(); });
@@ -213,7 +149,7 @@ void QtSound::takeDownloadedBytes() {
         if (bytes.isEmpty()) {
             break;
         }
-        m_bytesLoaded += bytes.size();
+        setBytesLoaded(bytesLoaded() + bytes.size());
         m_pendingBytes += bytes.size();
         m_pending.push_back(std::move(bytes));
     }
@@ -228,7 +164,7 @@ void QtSound::onDownloadFinished() {
         return;
     }
     if (const int status = httpStatus(*m_reply); status >= 400) {
-        fail("HTTP " + std::to_string(status) + " for " + m_url);
+        fail("HTTP " + std::to_string(status) + " for " + url());
         return;
     }
     m_replyFinished = true;
@@ -240,13 +176,13 @@ void QtSound::completeDownloadOnceTaken() {
         return;
     }
     const bool cut = m_reply->error() != QNetworkReply::NoError;
-    if (cut && m_bytesLoaded == 0) {
+    if (cut && bytesLoaded() == 0) {
         fail(m_reply->errorString().toStdString());
         return;
     }
     // A cut connection leaves a shorter file: what arrived is all there is.
-    if (cut || m_bytesTotal < m_bytesLoaded) {
-        m_bytesTotal = m_bytesLoaded;
+    if (cut || bytesTotal() < bytesLoaded()) {
+        allBytesArrived();
     }
     cancelDownload();
     m_downloadDone = true;
@@ -275,7 +211,7 @@ void QtSound::decodeSlice() {
         return;
     }
     const std::size_t framesBefore = m_pcm.frames();
-    const std::uint64_t generation = m_events.generation();
+    const std::uint64_t generation = sourceGeneration();
     QElapsedTimer slice;
     slice.start();
     bool waiting = false;
@@ -288,14 +224,9 @@ void QtSound::decodeSlice() {
                 m_sampleRate = m_decoder->sampleRate();
             }
             m_pcm.append(samples, frames);
-            if (loadedMs() >= kMaxLengthMs) {
+            if (decodedMs() >= kMaxLengthMs) {
                 // Long enough: the rest is left unfetched and the sound ends here.
-                cancelDownload();
-                m_pending.clear();
-                m_pendingBytes = 0;
-                m_downloadDone = true;
-                m_bytesTotal = m_bytesLoaded;
-                finishDecoding();
+                endWithWhatIsDecoded();
                 waiting = true;
             }
             break;
@@ -305,18 +236,13 @@ void QtSound::decodeSlice() {
                 return;
             }
             // Damage after some audio: what came before it plays, as from a truncated file.
-            cancelDownload();
-            m_pending.clear();
-            m_pendingBytes = 0;
-            m_downloadDone = true;
-            m_bytesTotal = m_bytesLoaded;
-            finishDecoding();
+            endWithWhatIsDecoded();
             waiting = true;
             break;
         case Mp3FeedDecoder::Result::NeedMore:
             if (m_pending.empty()) {
                 takeDownloadedBytes();
-                if (generation != m_events.generation() || m_state.phase() == PlaybackPhase::Failed) {
+                if (generation != sourceGeneration() || phase() == PlaybackPhase::Failed) {
                     return;
                 }
             }
@@ -328,7 +254,7 @@ void QtSound::decodeSlice() {
                 m_decoder->feed(bytes.constData(), static_cast<std::size_t>(bytes.size()));
                 if (m_pcm.frames() == 0 && m_bytesDecoded > kMaxBytesBeforeAudio) {
                     fail("no MP3 audio in the first " + std::to_string(kMaxBytesBeforeAudio) + " bytes of " +
-                         m_url);
+                         url());
                     return;
                 }
             } else {
@@ -340,7 +266,7 @@ void QtSound::decodeSlice() {
             }
             break;
         }
-        if (generation != m_events.generation() || m_state.phase() == PlaybackPhase::Failed) {
+        if (generation != sourceGeneration() || phase() == PlaybackPhase::Failed) {
             return;
         }
     }
@@ -351,128 +277,62 @@ void QtSound::decodeSlice() {
         scheduleDecode();
     }
     if (m_pcm.frames() != framesBefore) {
-        if (m_state.phase() != PlaybackPhase::Idle) {
-            m_state.setLength(loadedMs());
-        }
         if (m_decoder->hasId3v2()) {
             reportTags();
         }
-        tryToStartPlaying();
-        reportPhase();
+        stream().audioArrived(decodedMs());
     }
+}
+
+void QtSound::endWithWhatIsDecoded() {
+    cancelDownload();
+    m_pending.clear();
+    m_pendingBytes = 0;
+    m_downloadDone = true;
+    allBytesArrived();
+    finishDecoding();
 }
 
 void QtSound::finishDecoding() {
     m_decodeDone = true;
     m_decodeTimer->stop();
     if (m_pcm.frames() == 0) {
-        fail("no MP3 audio in " + m_url);
+        fail("no MP3 audio in " + url());
         return;
     }
-    if (m_bytesTotal == 0) {
-        m_bytesTotal = m_bytesLoaded;
-    }
-    if (m_state.phase() != PlaybackPhase::Idle) {
-        m_state.setLength(loadedMs());
+    if (bytesTotal() == 0) {
+        allBytesArrived();
     }
     reportTags();
     m_decoder.reset();
-    tryToStartPlaying();
-    reportPhase();
+    stream().audioArrived(decodedMs());
+    stream().allArrived();
 }
 
 void QtSound::reportTags() {
-    if (m_tagsReported || !m_decoder) {
-        return;
+    if (!hasReportedTags() && m_decoder) {
+        tagsRead(m_decoder->tags());
     }
-    m_tagsReported = true;
-    m_tags = m_decoder->tags();
-    m_events.tagsRead(m_tags);
 }
 
-bool QtSound::hasBufferFor(int fromMs) const {
-    if (m_pcm.frames() == 0) {
-        return false;
-    }
-    return fullyArrived() || loadedMs() - fromMs >= std::max(1, m_startBufferMs);
-}
-
-void QtSound::startPlayingAt(int fromMs) {
-    switch (m_state.phase()) {
-    case PlaybackPhase::Loading:
-        m_state.play();
-        m_state.loaded(loadedMs());
-        break;
-    case PlaybackPhase::Idle:
-        m_state.load();
-        m_state.loaded(loadedMs());
-        break;
-    case PlaybackPhase::Paused:
-    case PlaybackPhase::Ended:
-        m_state.setLength(loadedMs());
-        m_state.play();
-        break;
-    default:
-        break;
-    }
-    m_state.setPosition(fromMs);
+void QtSound::startOutputAt(int fromMs) {
     m_baseFrame = std::min<std::int64_t>(msToFrames(fromMs), static_cast<std::int64_t>(m_pcm.frames()));
     m_cursorFrame = static_cast<std::size_t>(m_baseFrame);
     m_playback.start(m_sampleRate, PcmBuffer::kChannels);
 }
 
-void QtSound::enterLoading(int fromMs) {
-    m_playback.halt();
-    if (m_state.phase() != PlaybackPhase::Loading) {
-        m_state.load();
-    }
-    m_state.play();
-    m_state.setLength(loadedMs());
-    m_waitFromMs = fromMs;
-}
-
-void QtSound::tryToStartPlaying() {
-    if (m_state.phase() == PlaybackPhase::Loading && m_playRequested && hasBufferFor(m_waitFromMs)) {
-        startPlayingAt(m_waitFromMs);
-    }
-}
-
-void QtSound::onDrained() {
-    if (m_state.phase() != PlaybackPhase::Playing) {
-        return;
-    }
-    if (fullyArrived() && m_cursorFrame >= m_pcm.frames()) {
-        m_playback.halt();
-        m_playRequested = false;
-        m_state.setPosition(loadedMs());
-        m_state.end();
-        m_events.ended();
-    } else {
-        // The sound caught up with the download: wait for another start buffer from here.
-        enterLoading(positionMs());
-    }
-    reportPhase();
-}
-
 void QtSound::fail(const std::string& error) {
-    if (m_url.empty() || m_state.phase() == PlaybackPhase::Failed) {
+    if (url().empty() || phase() == PlaybackPhase::Failed) {
         return;
     }
     cancelDownload();
     m_decodeTimer->stop();
     m_pending.clear();
     m_pendingBytes = 0;
-    m_playback.halt();
-    m_playRequested = false;
-    if (m_state.phase() == PlaybackPhase::Idle) {
-        m_state.load();
-    }
-    m_state.fail();
-    m_events.failed(error);
-    reportPhase();
+    stream().fail(error);
 }
 
-void QtSound::defer(std::function<void()> event) {
+void QtSound::deliverLater(std::function<void()> event) {
     QMetaObject::invokeMethod(m_context.get(), std::move(event), Qt::QueuedConnection);
 }
 

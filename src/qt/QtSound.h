@@ -2,7 +2,7 @@
 
 #include "platform/PlaybackState.h"
 #include "platform/Sound.h"
-#include "platform/SoundEventRelay.h"
+#include "platform/StreamedSound.h"
 #include "qt/Mp3FeedDecoder.h"
 #include "qt/PcmBuffer.h"
 #include "qt/PcmPlayback.h"
@@ -28,9 +28,10 @@ namespace qtplatform {
 // Mp3FeedDecoder in slices of at most a few milliseconds of the event thread, kept as PCM in memory (so any
 // position received so far can be played again) and played through a PcmPlayback.
 //
-// Phases follow platform::PlaybackState; events are posted to the event loop with the source's generation,
+// The start buffer, the wait and the end are the platform's StreamedSound, fed with the decoded length and
+// the output's draining; events are posted to the event loop with the source's generation,
 // so none runs inside a call of the logic and none of an earlier source (or after close()) is delivered.
-class QtSound : public platform::Sound {
+class QtSound : public platform::StreamedSound {
 public:
     // A source that decodes to more than this much audio ends there, as a truncated file does.
     static constexpr int kMaxLengthMs = 15 * 60 * 1000;
@@ -50,30 +51,26 @@ public:
     QtSound(const QtSound&) = delete;
     QtSound& operator=(const QtSound&) = delete;
 
-    void setEvents(platform::SoundEvents events) override { m_events.setEvents(std::move(events)); }
     void load(const std::string& url, int startBufferMs) override;
-    void play(int fromMs) override;
-    void stop() override;
     void close() override;
 
-    const std::string& url() const override { return m_url; }
-    platform::PlaybackPhase phase() const override { return m_state.phase(); }
-    int positionMs() const override;
-    int loadedMs() const override;
-    std::int64_t bytesLoaded() const override { return m_bytesLoaded; }
-    std::int64_t bytesTotal() const override { return m_bytesTotal; }
     double peakLeft() const override;
     double peakRight() const override;
     void setVolume(double volume) override { m_playback.setVolume(volume); }
     double volume() const override { return m_playback.volume(); }
     void setPan(double pan) override { m_playback.setPan(pan); }
     double pan() const override { return m_playback.pan(); }
-    const platform::SoundTags& tags() const override { return m_tags; }
 
     // For benchmarks and tests: frames handed to the output since the last start of playback, and whether
     // they go to an audio device.
     std::int64_t framesHandedToOutput() const { return m_playback.handedFrames(); }
     bool playsOnDevice() const { return m_playback.usesDevice(); }
+
+protected:
+    void startOutputAt(int fromMs) override;
+    void haltOutput() override { m_playback.halt(); }
+    int heardMs() const override;
+    void deliverLater(std::function<void()> event) override;
 
 private:
     struct ReplyDeleter {
@@ -89,16 +86,12 @@ private:
     void scheduleDecode();
     void decodeSlice();
     void finishDecoding();
-    bool fullyArrived() const { return m_decodeDone; }
-    bool hasBufferFor(int fromMs) const;
-    void startPlayingAt(int fromMs);
-    void enterLoading(int fromMs);
-    void tryToStartPlaying();
-    void onDrained();
+    // The file is what has been decoded so far: nothing more is fetched.
+    void endWithWhatIsDecoded();
+    // The length of the audio decoded so far.
+    int decodedMs() const;
     void reportTags();
     void fail(const std::string& error);
-    void reportPhase() { m_events.phaseIs(m_state.phase()); }
-    void defer(std::function<void()> event);
     std::size_t readPcm(std::int16_t* out, std::size_t maxFrames);
     int framesToMs(std::int64_t frames) const;
     std::int64_t msToFrames(int ms) const;
@@ -106,24 +99,14 @@ private:
     QNetworkAccessManager& m_network;
     std::weak_ptr<LiveSounds> m_live;
     PcmPlayback m_playback;
-    platform::SoundEventRelay m_events{[this](std::function<void()> event) { defer(std::move(event)); }};
-    platform::PlaybackState m_state;
-    std::string m_url;
-    int m_startBufferMs = 0;
-    bool m_playRequested = false;
-    int m_waitFromMs = 0;
 
     std::unique_ptr<QNetworkReply, ReplyDeleter> m_reply;
     std::deque<QByteArray> m_pending;
     std::int64_t m_pendingBytes = 0;
     bool m_replyFinished = false;
-    std::int64_t m_bytesLoaded = 0;
-    std::int64_t m_bytesTotal = 0;
     std::int64_t m_bytesDecoded = 0;
     bool m_downloadDone = false;
     bool m_decodeDone = false;
-    bool m_tagsReported = false;
-    platform::SoundTags m_tags;
 
     std::unique_ptr<Mp3FeedDecoder> m_decoder;
     PcmBuffer m_pcm;

@@ -143,6 +143,20 @@ TEST_F(RadioPlayerTest, theEndOfASongGoesOnAlsoAfterAPauseAndResume) {
     EXPECT_EQ(radioText("status_txt"), "2. B - Nova Lark");
 }
 
+TEST_F(RadioPlayerTest, afterTheAppWideSwitchOnePressResumesWhereTheSoundStopped) {
+    playRadio(songs({"A", "B"}));
+    fake.clock.advance(3000);
+    fake.platform().sound.stopAllSound();
+    ASSERT_EQ(sound()->phase(), PlaybackPhase::Paused);
+    const int stoppedAt = sound()->positionMs();
+    ASSERT_GT(stoppedAt, 1000);
+    tap(kRadio + "/playBtn");
+    EXPECT_EQ(clipAt(kRadio + "/playBtn")->currentFrame(), 2) << "the press plays rather than pauses";
+    EXPECT_EQ(sound()->phase(), PlaybackPhase::Playing);
+    fake.clock.advance(1000);
+    EXPECT_EQ(sound()->positionMs(), stoppedAt + 1000);
+}
+
 TEST_F(RadioPlayerTest, previousCancelsASongStillArrivingAndNextDoesNot) {
     playRadio(songs({"A", "B", "C"}));
     fake.clock.advance(1000);

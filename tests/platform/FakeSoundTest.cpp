@@ -60,25 +60,21 @@ TEST_F(FakeSoundTest, waitsForTheStartBufferThenPlaysWhileTheFileArrivesAndEnds)
                                                   PlaybackPhase::Ended}));
 }
 
-TEST_F(FakeSoundTest, stopKeepsThePositionAndTheDownloadAndCloseCancelsIt) {
+// The rest of the contract runs against the engine too, in SoundContractTest.
+TEST_F(FakeSoundTest, recordsWhatWasLoadedAndWhichDownloadsWereCancelled) {
     sound->load(kUrl, 0);
     sound->play(0);
     fake.clock.advance(1000);
     sound->stop();
-    EXPECT_EQ(sound->phase(), PlaybackPhase::Paused);
-    const int held = sound->positionMs();
-    fake.clock.advance(500);
-    EXPECT_EQ(sound->positionMs(), held);
-    EXPECT_TRUE(simulated().isDownloading());
-    sound->play(held);
-    fake.clock.advance(300);
-    EXPECT_EQ(sound->positionMs(), held + 300);
+    EXPECT_TRUE(simulated().isDownloading()) << "a stop keeps the download going";
     sound->close();
-    EXPECT_EQ(sound->phase(), PlaybackPhase::Idle);
-    EXPECT_EQ(fake.sounds.cancelledUrls(), std::vector<std::string>{kUrl});
-    const auto before = phases.size();
-    fake.clock.advance(1000);
-    EXPECT_EQ(phases.size(), before) << "no event after close()";
+    sound->load("http://radio.test/songs/Other_1.mp3", 0);
+    simulated().completeDownload();
+    sound->close();
+    EXPECT_EQ(fake.sounds.loadedUrls(),
+              (std::vector<std::string>{kUrl, "http://radio.test/songs/Other_1.mp3"}));
+    EXPECT_EQ(fake.sounds.cancelledUrls(), std::vector<std::string>{kUrl})
+        << "a file that had arrived is not";
 }
 
 TEST_F(FakeSoundTest, theAppWideSwitchStopsEverySound) {

@@ -1,6 +1,7 @@
 #include "StageFixture.h"
 
 #include "platform/fake/FakePlatform.h"
+#include "platform/stage/Fling.h"
 #include "platform/stage/KineticList.h"
 
 #include <algorithm>
@@ -174,8 +175,8 @@ TEST_F(KineticListTest, aThrowStepsFrameByFrameAndComesToRestInsideTheRangeInIts
     stepFrames(1);
     EXPECT_LT(screen->list.contentY(), afterOne);
     const std::int64_t took = runThrow() + 2 * 42;
-    EXPECT_GE(took, stage::KineticList::kShortestThrowMs);
-    EXPECT_LE(took, stage::KineticList::kLongestThrowMs + 42);
+    EXPECT_GE(took, stage::Fling::kShortestMs);
+    EXPECT_LE(took, stage::Fling::kLongestMs + 42);
     // Slowing by 300 per second each second: it travels v² / 600.
     EXPECT_NEAR(screen->list.contentY(), releasedAt - velocity * velocity / 600, 1);
     EXPECT_GE(screen->list.contentY(), bottom);
@@ -191,7 +192,7 @@ TEST_F(KineticListTest, aHardFlickPastTheEndOvershootsForUnderASecondAndRestsAtT
     EXPECT_GE(lowest, bottom - kWindow.height / 8);
     EXPECT_DOUBLE_EQ(screen->list.contentY(), bottom);
     EXPECT_GT(took, 0);
-    EXPECT_LE(took, stage::KineticList::kLongestThrowMs + stage::KineticList::kLongestOvershootMs + 84);
+    EXPECT_LE(took, stage::Fling::kLongestMs + stage::KineticList::kLongestOvershootMs + 84);
 }
 
 TEST_F(KineticListTest, aTapChoosesItsRowADragDoesNotAndAPressStopsAThrow) {

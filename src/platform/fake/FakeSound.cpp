@@ -12,7 +12,7 @@ FakeSound::FakeSound(platform::Clock& clock, std::shared_ptr<Registry> registry)
 }
 
 FakeSound::~FakeSound() {
-    m_events.setEvents({});
+    setEvents({});
     close();
     if (m_flushTimer) {
         m_clock.stopTimer(m_flushTimer);
@@ -28,128 +28,34 @@ void FakeSound::load(const std::string& url, int startBufferMs) {
     if (url.empty()) {
         return;
     }
-    m_url = url;
+    beginSource(url);
     m_file = {};
     if (auto registry = m_registry.lock()) {
         registry->loadedUrls.push_back(url);
         auto found = registry->files.find(url);
         m_file = found != registry->files.end() ? found->second : registry->defaultFile;
     }
-    m_startBufferMs = std::max(0, startBufferMs);
     m_cancelled = false;
     m_downloading = true;
-    m_state.load();
-    // Loading, but not asked to play yet.
-    m_state.pause();
-    reportPhase();
-    updateTimer();
-}
-
-int FakeSound::positionMs() const {
-    if (m_state.phase() == PlaybackPhase::Loading && m_playRequested) {
-        return m_waitFromMs;
-    }
-    return m_state.positionMs();
-}
-
-bool FakeSound::hasBufferFor(int fromMs) const {
-    return isFullyLoaded() || m_loadedMs - fromMs >= m_startBufferMs;
-}
-
-void FakeSound::play(int fromMs) {
-    if (m_url.empty() || m_state.phase() == PlaybackPhase::Failed) {
-        return;
-    }
-    int target = std::max(0, fromMs);
-    if (isFullyLoaded()) {
-        target = std::min(target, m_loadedMs);
-    }
-    m_playRequested = true;
-    if (hasBufferFor(target)) {
-        startPlayingAt(target);
-    } else {
-        enterLoading(target);
-    }
-    reportPhase();
-    updateTimer();
-}
-
-void FakeSound::startPlayingAt(int fromMs) {
-    switch (m_state.phase()) {
-    case PlaybackPhase::Loading:
-        m_state.play();
-        m_state.loaded(m_loadedMs);
-        break;
-    case PlaybackPhase::Idle:
-        m_state.load();
-        m_state.loaded(m_loadedMs);
-        break;
-    case PlaybackPhase::Paused:
-    case PlaybackPhase::Ended:
-        m_state.setLength(m_loadedMs);
-        m_state.play();
-        break;
-    default:
-        break;
-    }
-    m_state.setPosition(fromMs);
-}
-
-void FakeSound::enterLoading(int fromMs) {
-    if (m_state.phase() != PlaybackPhase::Loading) {
-        m_state.load();
-    }
-    m_state.play();
-    m_state.setLength(m_loadedMs);
-    m_waitFromMs = fromMs;
-}
-
-void FakeSound::stop() {
-    const bool asked = m_playRequested;
-    m_playRequested = false;
-    switch (m_state.phase()) {
-    case PlaybackPhase::Loading:
-        if (!asked) {
-            m_state.reset();
-        } else {
-            m_state.pause();
-            m_state.loaded(m_loadedMs);
-            m_state.setPosition(m_waitFromMs);
-        }
-        break;
-    case PlaybackPhase::Playing:
-        m_state.pause();
-        break;
-    default:
-        break;
-    }
-    reportPhase();
+    stream().load(startBufferMs);
     updateTimer();
 }
 
 void FakeSound::close() {
-    m_events.newSource();
     m_queue.clear();
     if (m_downloading) {
         m_cancelled = true;
         if (auto registry = m_registry.lock()) {
-            registry->cancelledUrls.push_back(m_url);
+            registry->cancelledUrls.push_back(url());
         }
     }
     m_downloading = false;
-    m_playRequested = false;
-    m_url.clear();
-    m_loadedMs = 0;
-    m_bytesLoaded = 0;
-    m_bytesTotal = 0;
-    m_tagsReported = false;
-    m_tags = {};
-    m_state.reset();
+    endSource();
     updateTimer();
 }
 
 double FakeSound::peakLeft() const {
-    if (m_state.phase() != PlaybackPhase::Playing) {
+    if (phase() != PlaybackPhase::Playing) {
         return 0;
     }
     const double gain = m_pan > 0 ? 1 - m_pan : 1;
@@ -157,7 +63,7 @@ double FakeSound::peakLeft() const {
 }
 
 double FakeSound::peakRight() const {
-    if (m_state.phase() != PlaybackPhase::Playing) {
+    if (phase() != PlaybackPhase::Playing) {
         return 0;
     }
     const double gain = m_pan < 0 ? 1 + m_pan : 1;
@@ -181,28 +87,20 @@ void FakeSound::completeDownload() {
     if (!m_downloading) {
         return;
     }
-    if (m_bytesTotal == 0) {
-        m_bytesTotal = m_file.bytesTotal();
+    if (bytesTotal() == 0) {
+        setBytesTotal(m_file.bytesTotal());
     }
     setLoadedMs(m_file.lengthMs);
-    m_downloading = false;
-    tryToStartPlaying();
-    reportPhase();
+    finishDownload();
     updateTimer();
 }
 
 void FakeSound::failDownload(const std::string& error) {
-    if (m_url.empty() || m_state.phase() == PlaybackPhase::Failed) {
+    if (url().empty() || phase() == PlaybackPhase::Failed) {
         return;
     }
     m_downloading = false;
-    m_playRequested = false;
-    if (m_state.phase() == PlaybackPhase::Idle) {
-        m_state.load();
-    }
-    m_state.fail();
-    m_events.failed(error);
-    reportPhase();
+    stream().fail(error);
     updateTimer();
 }
 
@@ -210,25 +108,30 @@ void FakeSound::cutDownload() {
     if (!m_downloading) {
         return;
     }
-    if (m_loadedMs == 0) {
+    if (stream().loadedMs() == 0) {
         failDownload("connection closed before any audio arrived");
         return;
     }
-    m_downloading = false;
-    m_bytesTotal = m_bytesLoaded;
-    tryToStartPlaying();
-    reportPhase();
+    allBytesArrived();
+    finishDownload();
     updateTimer();
 }
 
+void FakeSound::finishDownload() {
+    m_downloading = false;
+    stream().allArrived();
+}
+
 void FakeSound::step() {
+    // A sound that starts in this step is heard from the next one on.
+    const bool wasPlaying = phase() == PlaybackPhase::Playing;
     downloadStep();
-    if (m_state.phase() == PlaybackPhase::Failed) {
+    if (phase() == PlaybackPhase::Failed) {
         return;
     }
-    playStep();
-    tryToStartPlaying();
-    reportPhase();
+    if (wasPlaying) {
+        playStep();
+    }
     updateTimer();
 }
 
@@ -240,57 +143,42 @@ void FakeSound::downloadStep() {
         failDownload(m_file.failure);
         return;
     }
-    if (m_bytesTotal == 0) {
-        m_bytesTotal = m_file.bytesTotal();
+    if (bytesTotal() == 0) {
+        setBytesTotal(m_file.bytesTotal());
     }
     const int arrived = m_file.downloadMsPerSecond * kStepMs / 1000;
-    setLoadedMs(std::min(m_file.lengthMs, m_loadedMs + std::max(1, arrived)));
-    if (m_loadedMs >= m_file.lengthMs) {
-        m_downloading = false;
+    const bool cuts = m_file.cutAtMs > 0 && m_file.cutAtMs < m_file.lengthMs;
+    const int lastMs = cuts ? m_file.cutAtMs : m_file.lengthMs;
+    setLoadedMs(std::min(lastMs, stream().loadedMs() + std::max(1, arrived)));
+    if (stream().loadedMs() >= m_file.lengthMs) {
+        finishDownload();
+    } else if (cuts && stream().loadedMs() >= m_file.cutAtMs) {
+        cutDownload();
     }
 }
 
 void FakeSound::setLoadedMs(int loadedMs) {
-    m_loadedMs = loadedMs;
-    m_bytesLoaded =
-        loadedMs >= m_file.lengthMs ? m_bytesTotal : m_bytesTotal * loadedMs / std::max(1, m_file.lengthMs);
-    if (m_state.phase() != PlaybackPhase::Idle) {
-        m_state.setLength(loadedMs);
+    setBytesLoaded(loadedMs >= m_file.lengthMs ? bytesTotal()
+                                               : bytesTotal() * loadedMs / std::max(1, m_file.lengthMs));
+    if (loadedMs > 0) {
+        tagsRead(m_file.tags);
     }
-    if (!m_tagsReported && loadedMs > 0) {
-        m_tagsReported = true;
-        m_tags = m_file.tags;
-        m_events.tagsRead(m_tags);
-    }
+    stream().audioArrived(loadedMs);
 }
 
 void FakeSound::playStep() {
-    if (m_state.phase() != PlaybackPhase::Playing) {
+    if (phase() != PlaybackPhase::Playing) {
         return;
     }
-    const int next = m_state.positionMs() + kStepMs;
-    if (next < m_loadedMs) {
-        m_state.setPosition(next);
-        return;
-    }
-    if (isFullyLoaded()) {
-        m_state.setPosition(m_loadedMs);
-        m_state.end();
-        m_events.ended();
-        return;
-    }
-    // The play position caught up with the download: wait for another start buffer.
-    enterLoading(m_loadedMs);
-}
-
-void FakeSound::tryToStartPlaying() {
-    if (m_state.phase() == PlaybackPhase::Loading && m_playRequested && hasBufferFor(m_waitFromMs)) {
-        startPlayingAt(m_waitFromMs);
+    const int next = m_heardMs + kStepMs;
+    m_heardMs = std::min(next, stream().loadedMs());
+    if (next >= stream().loadedMs()) {
+        stream().ranDry(true);
     }
 }
 
 void FakeSound::updateTimer() {
-    const bool running = m_downloading || m_state.phase() == PlaybackPhase::Playing;
+    const bool running = m_downloading || phase() == PlaybackPhase::Playing;
     if (running && !m_stepTimer) {
         m_stepTimer = m_clock.startTimer(kStepMs, true, [this] { step(); });
     } else if (!running && m_stepTimer) {
@@ -299,7 +187,7 @@ void FakeSound::updateTimer() {
     }
 }
 
-void FakeSound::defer(std::function<void()> event) {
+void FakeSound::deliverLater(std::function<void()> event) {
     m_queue.push_back(std::move(event));
     if (!m_flushTimer) {
         m_flushTimer = m_clock.startTimer(0, false, [this] {

@@ -3,7 +3,7 @@
 #include "platform/Clock.h"
 #include "platform/PlaybackState.h"
 #include "platform/Sound.h"
-#include "platform/SoundEventRelay.h"
+#include "platform/StreamedSound.h"
 
 #include <cstdint>
 #include <functional>
@@ -27,15 +27,17 @@ struct FakeSoundFile {
     double peakRight = 0.5;
     // The download fails at its first step with this error (an HTTP 404, say) when not empty.
     std::string failure;
+    // The connection drops once this much audio has arrived (0: never), as cutDownload() does.
+    int cutAtMs = 0;
 
     std::int64_t bytesTotal() const { return bytesPerSecondOfAudio * lengthMs / 1000; }
 };
 
 // A streamed MP3 simulated on the virtual clock, following the contract of platform::Sound. Every kStepMs the
-// download moves on by its file's rate and a playing sound by kStepMs of audio; the sound waits in Loading
-// until startBufferMs beyond the play position have arrived, and ends at the file's length. Events are queued
-// and delivered from the clock, never inside a call the logic makes.
-class FakeSound : public platform::Sound {
+// download moves on by its file's rate and a playing sound by kStepMs of audio; the start buffer, the wait
+// and the end are the platform's StreamedSound, as in the real engine. Events are queued and delivered
+// from the clock, never inside a call the logic makes.
+class FakeSound : public platform::StreamedSound {
 public:
     static constexpr int kStepMs = 100;
 
@@ -43,25 +45,15 @@ public:
     FakeSound(platform::Clock& clock, std::shared_ptr<Registry> registry);
     ~FakeSound() override;
 
-    void setEvents(platform::SoundEvents events) override { m_events.setEvents(std::move(events)); }
     void load(const std::string& url, int startBufferMs) override;
-    void play(int fromMs) override;
-    void stop() override;
     void close() override;
 
-    const std::string& url() const override { return m_url; }
-    platform::PlaybackPhase phase() const override { return m_state.phase(); }
-    int positionMs() const override;
-    int loadedMs() const override { return m_loadedMs; }
-    std::int64_t bytesLoaded() const override { return m_bytesLoaded; }
-    std::int64_t bytesTotal() const override { return m_bytesTotal; }
     double peakLeft() const override;
     double peakRight() const override;
     void setVolume(double volume) override;
     double volume() const override { return m_volume; }
     void setPan(double pan) override;
     double pan() const override { return m_pan; }
-    const platform::SoundTags& tags() const override { return m_tags; }
 
     // Test controls.
     void setPeaks(double left, double right);
@@ -73,8 +65,16 @@ public:
     void cutDownload();
     bool isDownloading() const { return m_downloading; }
     bool wasCancelled() const { return m_cancelled; }
-    bool isFullyLoaded() const { return m_bytesTotal > 0 && m_bytesLoaded == m_bytesTotal; }
-    int startBufferMs() const { return m_startBufferMs; }
+    bool isFullyLoaded() const { return bytesTotal() > 0 && bytesLoaded() == bytesTotal(); }
+    int startBufferMs() const { return stream().startBufferMs(); }
+
+protected:
+    void startOutputAt(int fromMs) override { m_heardMs = fromMs; }
+    // A step moves the simulated output only while the sound plays: there is nothing to halt.
+    void haltOutput() override {}
+    int heardMs() const override { return m_heardMs; }
+    void deliverLater(std::function<void()> event) override;
+    void afterLogicCall() override { updateTimer(); }
 
 private:
     void step();
@@ -82,32 +82,18 @@ private:
     void downloadStep();
     void setLoadedMs(int loadedMs);
     void playStep();
-    void tryToStartPlaying();
-    void enterLoading(int fromMs);
-    void startPlayingAt(int fromMs);
-    bool hasBufferFor(int fromMs) const;
-    void reportPhase() { m_events.phaseIs(m_state.phase()); }
-    void defer(std::function<void()> event);
+    void finishDownload();
     void flush();
 
     platform::Clock& m_clock;
     std::weak_ptr<Registry> m_registry;
-    platform::SoundEventRelay m_events{[this](std::function<void()> event) { defer(std::move(event)); }};
-    platform::PlaybackState m_state;
-    std::string m_url;
+    // Where the simulated output is; it moves on by kStepMs a step while the sound plays.
+    int m_heardMs = 0;
     FakeSoundFile m_file;
-    int m_startBufferMs = 0;
-    int m_waitFromMs = 0;
-    bool m_playRequested = false;
-    int m_loadedMs = 0;
-    std::int64_t m_bytesLoaded = 0;
-    std::int64_t m_bytesTotal = 0;
     bool m_downloading = false;
     bool m_cancelled = false;
-    bool m_tagsReported = false;
     double m_volume = 1;
     double m_pan = 0;
-    platform::SoundTags m_tags;
     platform::TimerId m_stepTimer = 0;
     platform::TimerId m_flushTimer = 0;
     std::vector<std::function<void()>> m_queue;

@@ -4,11 +4,25 @@
 
 namespace stage {
 
+std::vector<ControlRequirement>
+joinRequirements(std::initializer_list<std::vector<ControlRequirement>> parts) {
+    std::vector<ControlRequirement> joined;
+    for (const auto& part : parts) {
+        joined.insert(joined.end(), part.begin(), part.end());
+    }
+    return joined;
+}
+
 void ClipRegistry::add(const std::string& className, Factory factory,
                        std::vector<ControlRequirement> requirements, std::vector<std::string> labels,
                        bool returnsToParent) {
     m_entries[className] =
         Entry{std::move(factory), std::move(requirements), std::move(labels), returnsToParent};
+}
+
+void ClipRegistry::addPart(const std::string& className, std::vector<ControlRequirement> requirements) {
+    add(
+        className, [] { return std::make_shared<Clip>(); }, std::move(requirements));
 }
 
 std::shared_ptr<Clip> ClipRegistry::create(const std::string& className) const {

@@ -3,6 +3,7 @@
 #include "platform/stage/Layout.h"
 
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,10 @@ struct ControlRequirement {
     FrameSpan frames; // the frames on which the clip asks for it
 };
 
+// The requirements of several parts of a clip, in order.
+std::vector<ControlRequirement>
+joinRequirements(std::initializer_list<std::vector<ControlRequirement>> parts);
+
 // Which class runs a clip placed in a layout. Classes register here explicitly (no static initialisers), so
 // an app body lists exactly the clips it has.
 class ClipRegistry {
@@ -65,6 +70,15 @@ public:
     }
     void add(const std::string& className, Factory factory, std::vector<ControlRequirement> requirements,
              std::vector<std::string> labels = {}, bool returnsToParent = false);
+    // T built from `variant` (a wall, a kind) for a class that serves several layouts, each under its own
+    // name; T has `static std::vector<ControlRequirement> requiredControls(Variant)` and `requiredLabels()`.
+    template <class T, class Variant> void addVariant(const std::string& className, Variant variant) {
+        add(
+            className, [variant] { return std::make_shared<T>(variant); }, T::requiredControls(variant),
+            T::requiredLabels());
+    }
+    // A part of a clip that only its owner drives: a plain clip whose layout must hold what the owner reads.
+    void addPart(const std::string& className, std::vector<ControlRequirement> requirements);
 
     bool contains(const std::string& className) const { return m_entries.count(className) != 0; }
     std::shared_ptr<Clip> create(const std::string& className) const;

@@ -1,11 +1,11 @@
 #include "platform/stage/KineticList.h"
 
-#include <cstdlib>
-
+#include "platform/stage/Fling.h"
 #include "platform/stage/Stage.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace stage {
 
@@ -224,35 +224,30 @@ void KineticList::throwWith(double velocity) {
     const double y0 = contentY();
     const double high = top();
     const double low = top() - overlap();
-    const double speed = std::abs(velocity);
-    const double seconds = speed / kResistance;
-    // Uniform slowing from that speed to rest: the distance is the mean speed over that time.
-    const double target = y0 + velocity * seconds / 2;
+    const Fling fling(velocity);
+    const double target = y0 + fling.distance();
     const double limit = std::clamp(target, low, high);
     const bool startsOutside = y0 > high || y0 < low;
 
-    if (startsOutside && (speed < 1 || std::clamp(y0, low, high) == limit)) {
+    if (startsOutside && (fling.speed() < 1 || std::clamp(y0, low, high) == limit)) {
         settleBackFrom(y0, std::clamp(y0, low, high));
         return;
     }
-    if (speed < 1) {
+    if (fling.speed() < 1) {
         return;
     }
     if (target == limit) {
-        const double ms = std::clamp(seconds * 1000, kShortestThrowMs, kLongestThrowMs);
-        m_throw.start(*stage, {y0, target, ms, Easing::QuintOut, [this](double y) { moveContentTo(y); }, {}});
+        m_throw.start(
+            *stage,
+            {y0, target, fling.durationMs(), Easing::QuintOut, [this](double y) { moveContentTo(y); }, {}});
         return;
     }
     // Past an end: carry on beyond it by a bounded stretch, then come back to it.
     const double direction = target > limit ? 1 : -1;
     const double overshoot = std::min(std::abs(target - limit), m_geometry.window.height / 8);
     const double turn = limit + direction * overshoot;
-    const double distance = std::abs(turn - y0);
-    // Time for that distance while slowing with the resistance: d = v t − r t² / 2.
-    const double disc = std::max(0.0, speed * speed - 2 * kResistance * distance);
-    const double reachSeconds = (speed - std::sqrt(disc)) / kResistance;
-    const double ms = std::clamp(reachSeconds * 1000, kShortestThrowMs, kLongestThrowMs);
-    m_throw.start(*stage, {y0, turn, ms, Easing::QuintOut, [this](double y) { moveContentTo(y); },
+    m_throw.start(*stage, {y0, turn, fling.durationMsToTravel(turn - y0), Easing::QuintOut,
+                           [this](double y) { moveContentTo(y); },
                            [this, turn, limit] { settleBackFrom(turn, limit); }});
 }
 
@@ -262,7 +257,7 @@ void KineticList::settleBackFrom(double y, double limit) {
         return;
     }
     // The further out, the longer the way back, within the overshoot's second.
-    const double ms = std::clamp(std::abs(y - limit) * 4, kShortestThrowMs, kLongestOvershootMs);
+    const double ms = std::clamp(std::abs(y - limit) * 4, Fling::kShortestMs, kLongestOvershootMs);
     m_settle.start(*stage, {y, limit, ms, Easing::CubicOut, [this](double v) { moveContentTo(v); }, {}});
 }
 

@@ -26,8 +26,8 @@ struct KineticGeometry {
 // window's top edge and overlap the content's height less the window's (never below 0), measured at each
 // press. Beyond either end of the range a drag moves the content half as far as the pointer. The content's
 // position is sampled at most every kSampleIntervalMs; on release the two latest samples give the throw's
-// velocity, and the content is thrown: it slows with kResistance, eases out quintically and comes to rest
-// inside the range in kShortestThrowMs..kLongestThrowMs, plus at most kLongestOvershootMs when the throw
+// velocity, and the content is thrown: it slows as a Fling does, eases out quintically and comes to rest
+// inside the range in Fling::kShortestMs..kLongestMs, plus at most kLongestOvershootMs when the throw
 // carries it past an end and back. A press stops a throw under way.
 //
 // Taps and drags: a press that travels less than the stage's drag threshold (kDragThreshold) is a tap and
@@ -42,9 +42,6 @@ struct KineticGeometry {
 // only what shows; rows are measured by their own bounds whether shown or not.
 class KineticList {
 public:
-    static constexpr double kResistance = 300; // design units per second, per second
-    static constexpr double kShortestThrowMs = 300;
-    static constexpr double kLongestThrowMs = 10000;
     static constexpr double kLongestOvershootMs = 1000;
     static constexpr double kSampleIntervalMs = 50;
 

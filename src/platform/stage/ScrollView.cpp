@@ -1,5 +1,6 @@
 #include "platform/stage/ScrollView.h"
 
+#include "platform/stage/Fling.h"
 #include "platform/stage/RowList.h"
 #include "platform/stage/Stage.h"
 
@@ -96,11 +97,10 @@ void ScrollView::throwWith(double velocity) {
     if (!stage() || (std::abs(velocity) < 1 && !outside)) {
         return;
     }
-    const double seconds = std::abs(velocity) / kThrowResistance;
-    const double travel = velocity * seconds / 2; // uniform slowing: the mean speed for that time
-    const double target = std::clamp(m_offset + travel, 0.0, limit);
-    const double durationMs = std::clamp(
-        seconds * 1000, outside && std::abs(velocity) < 1 ? kSettleMs : kShortestThrowMs, kLongestThrowMs);
+    const Fling fling(velocity);
+    const double target = std::clamp(m_offset + fling.distance(), 0.0, limit);
+    // Content left beyond an end by a drag settles back in kSettleMs.
+    const double durationMs = outside && fling.speed() < 1 ? kSettleMs : fling.durationMs();
     m_motion.start(
         *stage(),
         TweenOptions{

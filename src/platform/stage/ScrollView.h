@@ -29,10 +29,6 @@ namespace stage {
 class ScrollView : public Clip, public Scrollable {
 public:
     static constexpr double kVelocityWindowMs = 100;
-    // The default throw: resistance in design units per second per second, duration limits in ms.
-    static constexpr double kThrowResistance = 300;
-    static constexpr double kShortestThrowMs = 300;
-    static constexpr double kLongestThrowMs = 10000;
     static constexpr double kSettleMs = 300;
 
     ScrollView();
@@ -58,8 +54,8 @@ public:
     void setElastic(bool elastic) { m_elastic = elastic; }
 
     // Throws the content at a velocity (design units per second, positive to scroll towards the end): it
-    // slows with kThrowResistance and comes to rest inside the scroll range, with a quintic ease-out, in
-    // kShortestThrowMs..kLongestThrowMs. Content beyond an end settles back into the range.
+    // slows as a Fling does and comes to rest inside the scroll range, with a quintic ease-out, in
+    // Fling::kShortestMs..kLongestMs. Content beyond an end settles back into the range.
     void throwWith(double velocity);
     void stopThrow() { m_motion.stop(); }
     bool isThrowing() const { return m_motion.isRunning(); }

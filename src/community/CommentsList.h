@@ -9,12 +9,14 @@
 
 namespace community {
 
-// The radio comments wall: open on frame 1, refreshing every three seconds; collapsed on frame 2.
-class RadioCommentsList : public stage::Clip {
+// A comments wall's list: open on frame 1, refreshing every three seconds; collapsed on frame 2. The layout
+// picks the wall by the class it names: each wall registers this class under its own name (addVariant).
+class CommentsList : public stage::Clip {
 public:
-    RadioCommentsList();
-    static std::vector<stage::ControlRequirement> requiredControls();
+    explicit CommentsList(WallKind kind);
+    static std::vector<stage::ControlRequirement> requiredControls(WallKind kind);
     static std::vector<std::string> requiredLabels() { return {"collapsed"}; }
+
     const CommentsWall& wall() const { return m_wall; }
 
 private:
