@@ -5,6 +5,7 @@
 #include "video/BreakCheck.h"
 #include "video/LivePlayerSteps.h"
 
+#include <string>
 #include <vector>
 
 namespace video {
@@ -21,6 +22,7 @@ public:
 
     ChannelPlayer();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels() { return LivePlayerSteps::requiredLabels(); }
 
     static std::string streamNameFor(const std::string& artistName);
 

@@ -151,7 +151,7 @@ TEST_F(RadioPlayerTest, afterTheAppWideSwitchOnePressResumesWhereTheSoundStopped
     const int stoppedAt = sound()->positionMs();
     ASSERT_GT(stoppedAt, 1000);
     tap(kRadio + "/playBtn");
-    EXPECT_EQ(clipAt(kRadio + "/playBtn")->currentFrame(), 2) << "the press plays rather than pauses";
+    EXPECT_EQ(clipAt(kRadio + "/playBtn")->currentLabel(), "pause") << "the press plays rather than pauses";
     EXPECT_EQ(sound()->phase(), PlaybackPhase::Playing);
     fake.clock.advance(1000);
     EXPECT_EQ(sound()->positionMs(), stoppedAt + 1000);
