@@ -47,6 +47,15 @@ void PushRegistration::start(stage::Clip& memberScreen, const Member& member) {
         log.write("push", "new notification, payload=" + describe(n));
     };
     events.resumedFromNotification = events.notificationInForeground;
+    // An alert that reaches the running app is shown to the fan as the desktop shows alerts; one opened from
+    // the desktop has been seen already.
+    events.notificationInForeground =
+        [&log, &notices = platform.notifications](const platform::PushNotification& n) {
+            log.write("push", "new notification, payload=" + describe(n));
+            if (!n.alert.empty() || !n.title.empty()) {
+                notices.show({n.title, n.alert});
+            }
+        };
     events.alertDismissed = [&log](const platform::PushNotification& n) {
         log.write("push", "Alert dismissed, payload=" + describe(n));
     };

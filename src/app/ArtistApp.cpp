@@ -4,9 +4,23 @@
 #include "app/EmbeddedLayouts.h"
 #include "identity/LocalStore.h"
 #include "net/ServiceClient.h"
+#include "platform/MediaSession.h"
 #include "platform/stage/LayoutCheck.h"
 
 namespace app {
+
+namespace {
+
+// Object paths of the songs the desktop's media controls show: under the app's own name, never /org/mpris.
+std::string trackPathPrefix() {
+    std::string path = "/" + std::string(config::kDesktopId) + "/track";
+    for (char& c : path) {
+        c = c == '.' ? '/' : (c == '-' ? '_' : c);
+    }
+    return path;
+}
+
+} // namespace
 
 stage::LayoutLibrary builtInLayouts() {
     return layoutsWithBuildSettings(embeddedLayouts());
@@ -20,6 +34,8 @@ ArtistApp::ArtistApp(platform::Platform& platform, net::HostBaseUrls hosts, stag
     m_stage->provide(std::make_shared<net::ServiceClient>(platform.http, platform.log, std::move(hosts)));
     m_stage->provide(
         std::make_shared<identity::LocalStore>(platform.protectedStore, platform.plainStore, platform.log));
+    m_stage->provide(
+        std::make_shared<platform::MediaSession>(platform.clock, platform.mediaControls, trackPathPrefix()));
 }
 
 ArtistApp::~ArtistApp() = default;

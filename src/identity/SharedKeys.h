@@ -45,6 +45,9 @@ inline constexpr SharedKey Global_subnam{"Global_subnam"};
 inline constexpr SharedKey Global_subemal{"Global_subemal"};
 inline constexpr SharedKey Global_subeState{"Global_subeState"};
 inline constexpr SharedKey Global_sub_GOOGLE_ALERT{"Global_sub_GOOGLE_ALERT"};
+// The address of the cover shown beside the song playing, empty when none shows: the desktop's media
+// controls show it too.
+inline constexpr SharedKey CoverShown{"coverShown"};
 
 } // namespace keys
 } // namespace identity

@@ -320,6 +320,15 @@ void PlayerCore::scrubReleased() {
     }
 }
 
+void PlayerCore::seekTo(int positionMs) {
+    if (!isPlaying() || !m_sound) {
+        return;
+    }
+    m_pausePositionMs = std::clamp(positionMs, 0, std::max(0, m_sound->loadedMs()));
+    stopSound();
+    restart();
+}
+
 void PlayerCore::showPlayLook(bool pause) {
     if (stage::Clip* button = m_owner.clip("playBtn")) {
         button->gotoAndStop(pause ? m_pauseLook : std::string("play"));

@@ -105,6 +105,9 @@ public:
     // its download when the file has not fully arrived. Nothing happens when there is no row.
     void goNext();
     void goPrevious();
+    // What a release of the scrubber at positionMs does: while a song plays, it plays on from there (held to
+    // the audio received so far) through the restart frame; otherwise nothing.
+    void seekTo(int positionMs);
     void stopSound();
 
 private:

@@ -1,5 +1,6 @@
 #include "music/RadioCoverRotator.h"
 
+#include "identity/SharedValues.h"
 #include "music/MediaAddresses.h"
 #include "net/ServiceClient.h"
 
@@ -79,13 +80,21 @@ void RadioCoverRotator::coverArrived(const std::string& coverName, const char* c
         return;
     }
     setText("adtext8", coverName);
-    m_picture =
-        placePicture("cover", place->x(), place->y(), 0, 0, media::radioCover(client->hosts(), coverName));
+    const std::string address = media::radioCover(client->hosts(), coverName);
+    m_picture = placePicture("cover", place->x(), place->y(), 0, 0, address);
+    tellCoverShown(address);
     countDown(kCoverTicks, countdownText, [this, otherCover] {
         removeChild(m_picture.get());
         m_picture.reset();
+        tellCoverShown("");
         gotoAndStop(otherCover);
     });
+}
+
+void RadioCoverRotator::tellCoverShown(const std::string& address) {
+    if (auto* values = provided<identity::SharedValues>()) {
+        values->set(identity::keys::CoverShown, address);
+    }
 }
 
 } // namespace music

@@ -29,6 +29,7 @@ private:
     void frameLeadIn();
     void frameCover(const char* countdownText, const char* otherCover);
     void coverArrived(const std::string& coverName, const char* countdownText, const char* otherCover);
+    void tellCoverShown(const std::string& address);
     void countDown(int ticks, const char* text, std::function<void()> atZero);
 
     stage::TickTimer m_countdown;

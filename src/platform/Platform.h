@@ -4,10 +4,12 @@
 #include "platform/AppLifecycle.h"
 #include "platform/Clock.h"
 #include "platform/DebugLog.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/EmbeddedWebView.h"
 #include "platform/HttpClient.h"
 #include "platform/KeyValueStore.h"
 #include "platform/LiveStream.h"
+#include "platform/MediaControls.h"
 #include "platform/ModuleLoader.h"
 #include "platform/PictureLoader.h"
 #include "platform/PositionSource.h"
@@ -44,6 +46,8 @@ struct Platform {
     ModuleLoader& modules = modulesUnavailable();
     LiveStreamClient& liveStreams = liveStreamsUnavailable();
     EmbeddedWebViews& embeddedWebViews = embeddedWebViewsUnavailable();
+    MediaControls& mediaControls = mediaControlsUnavailable();
+    DesktopNotifications& notifications = desktopNotificationsUnavailable();
 };
 
 } // namespace platform

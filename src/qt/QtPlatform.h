@@ -1,15 +1,18 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "qt/CoverFiles.h"
 #include "qt/PlainStore.h"
 #include "qt/ProtectedStore.h"
 #include "qt/QtAnalyticsTracker.h"
 #include "qt/QtClock.h"
 #include "qt/QtDebugLog.h"
+#include "qt/QtDesktopNotifications.h"
 #include "qt/QtEmbeddedWebViews.h"
 #include "qt/QtHttpClient.h"
 #include "qt/QtLifecycle.h"
 #include "qt/QtLiveStreamClient.h"
+#include "qt/QtMediaControls.h"
 #include "qt/QtModuleLoader.h"
 #include "qt/QtPictureLoader.h"
 #include "qt/QtPositionSource.h"
@@ -76,6 +79,10 @@ public:
     QtRichWebViews richWebViews;
     QtEmbeddedWebViews embeddedWebViews{richWebViews, browser};
     QtModuleLoader modules;
+    QtMediaControls mediaControls{log, QDBusConnection::sessionBus()};
+    CoverFiles covers{http, log, QString::fromStdString(m_options.dataDir + "/cache/covers")};
+    // Named after the application's display name and desktop file name, set before the platform is made.
+    QtDesktopNotifications notifications;
     std::unique_ptr<ProtectedStore> protectedStore;
     std::unique_ptr<PlainStore> plainStore;
 

@@ -1,5 +1,6 @@
 #include "qt/QtRichWebViews.h"
 
+#include "qt/ModuleFolder.h"
 #include "qt/PluginFileCheck.h"
 
 #include <QCoreApplication>
@@ -66,7 +67,7 @@ bool QtRichWebViews::loadEngine() {
     m_loadTried = true;
     QString file = QString::fromStdString(m_moduleFile);
     if (QDir::isRelativePath(file)) {
-        file = QCoreApplication::applicationDirPath() + "/" + file;
+        file = moduleFolder() + "/" + file;
     }
     // The same rules as for the app modules: the engine module is as much the app's code.
     const QFileInfo module(file);

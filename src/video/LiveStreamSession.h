@@ -42,6 +42,8 @@ public:
 
     bool isOpen() const { return m_connection != nullptr; }
     bool hasSurface() const { return m_surface != nullptr; }
+    // The stream is playing (not connecting, buffering or ended).
+    bool isPlaying() const { return m_stream && m_stream->phase() == platform::PlaybackPhase::Playing; }
 
 private:
     void onConnectionStatus(const std::string& code, std::uint64_t generation);

@@ -127,6 +127,19 @@ TEST_F(MemberScreenTest, pushEventsAreLoggedAndChangeNoScreen) {
     EXPECT_EQ(root().currentLabel(), "start");
 }
 
+TEST_F(MemberScreenTest, anAlertThatReachesTheRunningAppIsShownOnTheDesktopAndOneOpenedFromItIsNot) {
+    fake.protectedStore.write("googleID", "fan@example.com*pw*demo01");
+    launch();
+    fake.http.respondTo("/art_login_back.php", "return_msg=all_good&memid=77");
+    fake.push.notifyInForeground({"{\"a\":1}", "2", "News", "New song"});
+    fake.push.resumeFromNotification({"{\"a\":2}", "1", "Tour", "Dates are out"});
+    fake.push.dismissAlert({"p", "0", "T", "A"});
+    fake.push.notifyInForeground({"{\"a\":3}", "0", "", ""});
+    EXPECT_EQ(fake.notifications.shown(), (std::vector<platform::DesktopNotice>{{"News", "New song"}}))
+        << "an alert with neither title nor text shows nothing";
+    EXPECT_TRUE(fake.log.contains("new notification, payload={\"a\":2},1,Tour,Dates are out"));
+}
+
 TEST_F(MemberScreenTest, pushUnsupportedOrTurnedOffStillReachesStart) {
     for (bool supported : {false, true}) {
         fake.push.setSupported(supported);

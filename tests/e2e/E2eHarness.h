@@ -73,6 +73,28 @@ private:
     std::thread m_reader;
 };
 
+// A private D-Bus session bus (dbus-daemon --session), for the app and the desktop's clients of the test;
+// no bus of the machine is ever touched. Stopped when this goes.
+class SessionBus {
+public:
+    explicit SessionBus(const std::filesystem::path& folder);
+    const std::string& address() const { return m_address; }
+
+private:
+    std::unique_ptr<ChildProcess> m_daemon;
+    std::string m_address;
+};
+
+struct ToolRun {
+    // The exit status, or -1 when it was still running at the timeout (and was killed).
+    int status = -1;
+    std::string output;
+};
+// Runs a command-line tool to its end (bounded by `timeout`), with these changes to the environment.
+ToolRun runTool(const std::string& program, const std::vector<std::string>& args,
+                const std::map<std::string, std::optional<std::string>>& environmentChanges = {},
+                Duration timeout = 20s);
+
 // The demo hosts on a free range of five loopback ports, with their own data folder.
 class DemoHosts {
 public:
@@ -105,8 +127,10 @@ struct AutomationPort {
 class AppRun {
 public:
     // `environmentChanges` go over the defaults below (a value of nullopt leaves the variable out).
+    // `program` is the build's artist-app unless a test runs another (an installed one).
     AppRun(const DemoHosts& hosts, const std::filesystem::path& dataDir, const std::filesystem::path& homeDir,
-           const std::map<std::string, std::optional<std::string>>& environmentChanges = {});
+           const std::map<std::string, std::optional<std::string>>& environmentChanges = {},
+           const std::string& program = ARTIST_APP_BINARY);
     ~AppRun();
     ChildProcess& process() { return *m_process; }
     const AutomationPort& automationPort() const { return m_port; }

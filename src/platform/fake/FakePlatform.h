@@ -13,6 +13,8 @@
 #include "platform/fake/FakeVideoPlayer.h"
 #include "platform/fake/MemoryStore.h"
 #include "platform/fake/Recorders.h"
+#include "platform/fake/RecordingMediaControls.h"
+#include "platform/fake/RecordingNotifications.h"
 #include "platform/fake/VirtualClock.h"
 #include "platform/stage/Stage.h"
 
@@ -25,9 +27,10 @@ class FakePlatform {
 public:
     FakePlatform()
         : video(clock), sounds(clock), modules(log), liveStreams(clock), embeddedWebViews(clock),
-          m_platform{clock,   http,      pictures, protectedStore, plainStore,  position,
-                     browser, analytics, log,      lifecycle,      push,        richWebViews,
-                     video,   sound,     sounds,   modules,        liveStreams, embeddedWebViews} {
+          m_platform{clock,         http,         pictures, protectedStore, plainStore,  position,
+                     browser,       analytics,    log,      lifecycle,      push,        richWebViews,
+                     video,         sound,        sounds,   modules,        liveStreams, embeddedWebViews,
+                     mediaControls, notifications} {
         sound.tieTo(sounds);
     }
     FakePlatform(const FakePlatform&) = delete;
@@ -53,6 +56,8 @@ public:
     FakeModuleLoader modules;
     FakeLiveStreamClient liveStreams;
     FakeEmbeddedWebViews embeddedWebViews;
+    RecordingMediaControls mediaControls;
+    RecordingNotifications notifications;
 
 private:
     platform::Platform m_platform;

@@ -56,6 +56,8 @@ Stage::~Stage() {
         m_root->detach();
         m_root.reset();
     }
+    // Their clips end their frame ticks as they go, which needs the ticks still there.
+    m_loadedRoots.clear();
     m_frameTicks.clear();
 }
 
@@ -101,6 +103,19 @@ std::shared_ptr<Clip> Stage::createBodyRoot(const std::shared_ptr<const AppBody>
     }
     body->setUpServices(*root);
     return root;
+}
+
+void Stage::keepLoaded(const std::shared_ptr<Clip>& root) {
+    if (!root || !root->body()) {
+        return;
+    }
+    // The earlier root goes only once the map holds the new one: its clips call into the stage as they go.
+    std::shared_ptr<Clip> earlier = std::exchange(m_loadedRoots[root->body()], root);
+}
+
+Clip* Stage::loadedRoot(const AppBody& body) const {
+    auto it = m_loadedRoots.find(&body);
+    return it == m_loadedRoots.end() ? nullptr : it->second.get();
 }
 
 Clip* Stage::setRoot(const std::string& className) {

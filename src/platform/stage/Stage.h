@@ -89,6 +89,13 @@ public:
     const LayoutLibrary& layoutsOf(const AppBody* body) const { return body ? body->layouts() : m_layouts; }
     // Every body mounted so far, each once, in the order of its first mount.
     const std::vector<std::shared_ptr<const AppBody>>& mountedBodies() const { return m_bodies; }
+    // Keeps a mounted root alive after the clip that holds it has gone, as a loaded module outlives the
+    // screen that showed it: off the stage its sounds play on and its services stay, though it is neither
+    // drawn nor reached by input. The stage keeps the newest root kept for each body until another root of
+    // that body is kept (the earlier one then goes, unless a clip still holds it) or the stage goes.
+    void keepLoaded(const std::shared_ptr<Clip>& root);
+    // The root kept for a body, or nullptr.
+    Clip* loadedRoot(const AppBody& body) const;
     // Makes a clip of that class the root and shows its first frame.
     Clip* setRoot(const std::string& className);
     Clip* root() const { return m_root.get(); }
@@ -199,6 +206,7 @@ private:
     // Kept for the stage's whole life: the code of their clips may live in a module.
     std::vector<std::shared_ptr<const AppBody>> m_bodies;
     std::shared_ptr<Clip> m_root;
+    std::map<const AppBody*, std::shared_ptr<Clip>> m_loadedRoots;
     std::map<std::type_index, std::shared_ptr<void>> m_provided;
 
     std::vector<std::weak_ptr<DisplayObject>> m_playing;
