@@ -31,7 +31,14 @@ ArtistApp::ArtistApp(platform::Platform& platform, net::HostBaseUrls hosts, stag
     : m_platform(platform), m_layouts(std::move(layouts)) {
     registerArtistAppClips(m_registry);
     m_stage = std::make_unique<stage::Stage>(m_platform, m_layouts, m_registry, options);
-    m_stage->provide(std::make_shared<net::ServiceClient>(platform.http, platform.log, std::move(hosts)));
+    auto client = std::make_shared<net::ServiceClient>(platform.http, platform.log, std::move(hosts));
+    // The company notice is the cheapest request the app sends: one field out, one short line back, and it
+    // changes nothing on the hosts.
+    client->watchReachability(
+        platform.clock, platform.network,
+        net::ServiceRequest(net::Host::Company, "/company_copyright.php").field("post_code", "newyear"));
+    client->setOnHostsBack([stage = m_stage.get()] { stage->reloadFailedPictures(); });
+    m_stage->provide(std::move(client));
     m_stage->provide(
         std::make_shared<identity::LocalStore>(platform.protectedStore, platform.plainStore, platform.log));
     m_stage->provide(

@@ -122,6 +122,7 @@ void AlbumChoiceList::frameAlbum() {
         return;
     }
     client->send(net::ServiceRequest(net::Host::AppServices, "/music_swf.php")
+                     .mayRepeat()
                      .field("requester", "swf")
                      .field("artid", textOf("art_id"))
                      .field("albumname", textOf("alb_nam")),

@@ -180,6 +180,7 @@ void AlbumPlayerPanel::requestLinerNotes() {
         return;
     }
     net::ServiceRequest request(net::Host::AppServices, "/app_liner_notes_parse.php");
+    request.mayRepeat();
     request.field("requester", "notes").field("memid", textOf("art_id")).field("albname", textOf("art_alb"));
     // A reply that comes after the fan left the notes view still fills the notes for the next visit.
     client->send(request, whileAlive(), [this](const net::ReplyVariables& reply) {

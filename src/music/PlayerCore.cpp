@@ -1,6 +1,7 @@
 #include "music/PlayerCore.h"
 
 #include "music/PlayerMath.h"
+#include "net/ServiceClient.h"
 #include "platform/stage/Clip.h"
 
 #include <algorithm>
@@ -128,8 +129,12 @@ void PlayerCore::startSong() {
             m_hooks.tagsRead(tags);
         }
     });
-    events.onError = m_owner.whileAlive().wrap(
-        [this](const std::string& error) { m_owner.log("player: " + m_songAddress + ": " + error); });
+    events.onError = m_owner.whileAlive().wrap([this, current](const std::string& error) {
+        m_owner.log("player: " + m_songAddress + ": " + error);
+        if (m_sound.get() == current && current->failedUnanswered()) {
+            playAgainWhenHostsBack();
+        }
+    });
     m_sound->setEvents(std::move(events));
     // The volume control applies before the first sample is heard.
     if (m_hooks.refresh) {
@@ -149,6 +154,24 @@ void PlayerCore::startSong() {
         m_frameTickRunning = true;
     }
     refresh();
+}
+
+// The song the host did not answer for plays as soon as the hosts are back, from where it stood, unless the
+// fan has moved on (another song, a pause) or the player has left the stage.
+void PlayerCore::playAgainWhenHostsBack() {
+    auto* client = m_owner.provided<net::ServiceClient>();
+    if (!client) {
+        return;
+    }
+    client->whenHostsBack(
+        m_owner.whileAlive(),
+        [this] {
+            if (m_sound && m_sound->failedUnanswered() && m_owner.isOnStage()) {
+                m_owner.log("player: the hosts are back, loading " + m_songAddress + " again");
+                startSong();
+            }
+        },
+        true);
 }
 
 void PlayerCore::listenToList() {
@@ -188,8 +211,8 @@ bool PlayerCore::isPlaying() const {
         return false;
     }
     // The core asks its sound to play as soon as it has it, so only a stop leaves it Paused (or Idle, when it
-    // had nothing to play yet). A song that ended or failed still counts: play/pause then first pauses, and
-    // the scrubber restarts it.
+    // had nothing to play yet). A song that ended or failed still counts: play/pause then first pauses (a
+    // failed one it asks for again), and the scrubber restarts it.
     const platform::PlaybackPhase phase = m_sound->phase();
     return phase != platform::PlaybackPhase::Paused && phase != platform::PlaybackPhase::Idle;
 }
@@ -198,7 +221,10 @@ void PlayerCore::togglePlay() {
     if (!m_sound) {
         return;
     }
-    if (isPlaying()) {
+    if (m_sound->phase() == platform::PlaybackPhase::Failed) {
+        // The song did not arrive: play/pause asks for it again rather than pausing nothing.
+        startSong();
+    } else if (isPlaying()) {
         m_pausePositionMs = m_sound->positionMs();
         m_sound->stop();
         showPlayLook(false);

@@ -115,6 +115,7 @@ private:
     bool selectPrevious();
     // The selected row has just been taken: hands it to rowTaken, then restarts.
     void playTakenRow();
+    void playAgainWhenHostsBack();
     void chooseRow(int index);
     void scrubPressed(stage::Point point);
     void scrubReleased();

@@ -58,11 +58,12 @@ void RadioCoverRotator::frameCover(const char* countdownText, const char* otherC
     if (!client) {
         return;
     }
-    client->send(
-        net::ServiceRequest(net::Host::Network, "/radio_get.php").field("requester", "stream_covers"),
-        whileShowing(), [this, countdownText, otherCover](const net::ReplyVariables& reply) {
-            coverArrived(reply.get("songnam"), countdownText, otherCover);
-        });
+    client->send(net::ServiceRequest(net::Host::Network, "/radio_get.php")
+                     .mayRepeat()
+                     .field("requester", "stream_covers"),
+                 whileShowing(), [this, countdownText, otherCover](const net::ReplyVariables& reply) {
+                     coverArrived(reply.get("songnam"), countdownText, otherCover);
+                 });
 }
 
 void RadioCoverRotator::coverArrived(const std::string& coverName, const char* countdownText,

@@ -11,6 +11,7 @@
 #include "platform/LiveStream.h"
 #include "platform/MediaControls.h"
 #include "platform/ModuleLoader.h"
+#include "platform/NetworkStatus.h"
 #include "platform/PictureLoader.h"
 #include "platform/PositionSource.h"
 #include "platform/PushService.h"
@@ -48,6 +49,7 @@ struct Platform {
     EmbeddedWebViews& embeddedWebViews = embeddedWebViewsUnavailable();
     MediaControls& mediaControls = mediaControlsUnavailable();
     DesktopNotifications& notifications = desktopNotificationsUnavailable();
+    NetworkStatus& network = networkStatusUnavailable();
 };
 
 } // namespace platform

@@ -75,10 +75,10 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
     removeEarlierWebProfile(folder, log);
     mediaControls.setCoverFiles(&covers);
     m_platform = std::make_unique<platform::Platform>(platform::Platform{
-        clock,         http,         pictures, *protectedStore, *plainStore, position,
-        browser,       analytics,    log,      lifecycle,       push,        richWebViews,
-        video,         sound,        sounds,   modules,         liveStreams, embeddedWebViews,
-        mediaControls, notifications});
+        clock,         http,          pictures, *protectedStore, *plainStore, position,
+        browser,       analytics,     log,      lifecycle,       push,        richWebViews,
+        video,         sound,         sounds,   modules,         liveStreams, embeddedWebViews,
+        mediaControls, notifications, network});
 }
 
 } // namespace qtplatform

@@ -14,6 +14,7 @@
 #include "qt/QtLiveStreamClient.h"
 #include "qt/QtMediaControls.h"
 #include "qt/QtModuleLoader.h"
+#include "qt/QtNetworkStatus.h"
 #include "qt/QtPictureLoader.h"
 #include "qt/QtPositionSource.h"
 #include "qt/QtPushService.h"
@@ -83,6 +84,7 @@ public:
     CoverFiles covers{http, log, QString::fromStdString(m_options.dataDir + "/cache/covers")};
     // Named after the application's display name and desktop file name, set before the platform is made.
     QtDesktopNotifications notifications;
+    QtNetworkStatus network{log};
     std::unique_ptr<ProtectedStore> protectedStore;
     std::unique_ptr<PlainStore> plainStore;
 

@@ -16,6 +16,7 @@ constexpr const char* kLeave = "leave";
 
 net::ServiceRequest streamInfoRequest(const std::string& artistId) {
     return net::ServiceRequest(net::Host::AppServices, "/stream_info.php")
+        .mayRepeat()
         .field("post_code", "stream_infoready")
         .field("art_id", artistId);
 }

@@ -339,6 +339,50 @@ TEST_F(MemberScreenTest, signUpAnsweredNotReadyStaysOnTheForm) {
     EXPECT_EQ(screen().currentLabel(), "sign_up");
 }
 
+TEST_F(MemberScreenTest, aFormThatDidNotGoOutKeepsWhatWasTypedAndSaysSoBesideProcessing) {
+    struct Case {
+        const char* form;
+        std::function<void()> fillAndSend;
+        const char* path;
+        const char* keptField;
+        const char* keptText;
+    };
+    const std::vector<Case> cases = {
+        {"login",
+         [this] {
+             openLoginForm();
+             type(kScreen + "/email", "fan@example.com");
+             type(kScreen + "/password_txt", "pw");
+             tap(kScreen + "/submit_btn");
+         },
+         "/login_artist_app.php", "email", "fan@example.com"},
+        {"sign_up",
+         [this] {
+             openSignUpForm();
+             fillSignUp("fan@example.com", "me");
+             pickAll("CA");
+             tap(kScreen + "/submit_btn");
+         },
+         "/mem_subscription.php", "uname_txt", "me"},
+    };
+    for (const auto& c : cases) {
+        c.fillAndSend();
+        ASSERT_TRUE(fake.http.failTo(c.path)) << c.form;
+        EXPECT_EQ(screen().currentLabel(), c.form);
+        EXPECT_EQ(textAt(kScreen + "/status_txt"), "Processing...") << c.form;
+        EXPECT_EQ(textAt(kScreen + "/unsent_txt"), "Not sent. Please try again.") << c.form;
+        EXPECT_EQ(textAt(kScreen + "/" + c.keptField), c.keptText) << c.form;
+
+        // The hosts come back: the form is not sent by the app.
+        fake.clock.advance(1000);
+        ASSERT_TRUE(fake.http.respondTo("/company_copyright.php", "ads_flash=ready")) << c.form;
+        EXPECT_EQ(fake.http.countSentTo(c.path), 1u) << c.form;
+        tap(kScreen + "/submit_btn");
+        EXPECT_EQ(textAt(kScreen + "/unsent_txt"), "") << c.form << ": the fan's own try clears the line";
+        EXPECT_EQ(fake.http.countSentTo(c.path), 2u) << c.form;
+    }
+}
+
 TEST_F(MemberScreenTest, pickersFillTheFormAndALaterChoiceWins) {
     openSignUpForm();
     type(kScreen + "/uname_txt", "typed first");

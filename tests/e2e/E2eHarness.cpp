@@ -186,7 +186,8 @@ std::string ChildProcess::output() const {
     return m_output;
 }
 
-DemoHosts::DemoHosts(const std::filesystem::path& dataDir, bool withLiveStreams) : m_dataDir(dataDir) {
+DemoHosts::DemoHosts(const std::filesystem::path& dataDir, bool withLiveStreams)
+    : m_dataDir(dataDir), m_withLiveStreams(withLiveStreams) {
     std::mt19937 random(std::random_device{}());
     for (int attempt = 0; attempt < 10; ++attempt) {
         const int base = demohosts::randomBasePortBesideDefault(random, demohosts::kOwnBasePortLow,
@@ -235,15 +236,22 @@ void DemoHosts::stop() {
 void DemoHosts::restart() {
     stop();
     // The ports were free a moment ago; the listening sockets of the last run may linger a little.
+    std::vector<std::string> args{"--base-port", std::to_string(m_basePort), "--data-dir",
+                                  m_dataDir.string()};
+    if (!m_withLiveStreams) {
+        args.push_back("--no-live");
+    }
     for (int attempt = 0; attempt < 20; ++attempt) {
-        auto process =
-            std::make_unique<ChildProcess>(DEMO_HOSTS_BINARY,
-                                           std::vector<std::string>{"--base-port", std::to_string(m_basePort),
-                                                                    "--data-dir", m_dataDir.string()},
-                                           std::map<std::string, std::optional<std::string>>{});
-        if (process->waitForOutput("demo-hosts ready", 60s)) {
+        auto process = std::make_unique<ChildProcess>(DEMO_HOSTS_BINARY, args,
+                                                      std::map<std::string, std::optional<std::string>>{});
+        const bool ready = process->waitForOutput("demo-hosts ready", 60s);
+        if (ready && (!m_withLiveStreams || process->output().find("live streams on") != std::string::npos)) {
             m_process = std::move(process);
             return;
+        }
+        if (ready) {
+            // The RTMP port of the last run is not free yet: this run holds the five, so it goes first.
+            process->signal(SIGTERM);
         }
         process->waitExit(5s);
         std::this_thread::sleep_for(250ms);

@@ -102,7 +102,8 @@ public:
     explicit DemoHosts(const std::filesystem::path& dataDir, bool withLiveStreams = false);
     ~DemoHosts();
     int basePort() const { return m_basePort; }
-    // Stops the hosts (their ports refuse connections), and starts them again on the same ports.
+    // Stops the hosts (their ports refuse connections, the RTMP server's too), and starts them again on the
+    // same ports, with their live streams if they had them.
     void stop();
     void restart();
     // A form POST to one of the five hosts (0 = app services .. 4 = radio); the reply body, or nullopt.
@@ -114,6 +115,7 @@ private:
     std::unique_ptr<ChildProcess> m_process;
     std::filesystem::path m_dataDir;
     int m_basePort = 0;
+    bool m_withLiveStreams = false;
 };
 
 // Where a run's automation listens, and the secret a connection must say hello with.

@@ -2,7 +2,9 @@
 
 #include "AppConfig.h"
 #include "ads/DevicePosition.h"
+#include "net/ServiceClient.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <vector>
@@ -41,6 +43,27 @@ protected:
     }
     void backToMenu() { hub().gotoAndStop("menu"); }
 };
+
+TEST_F(HubScreenTest, aPictureThatCouldNotBeFetchedIsFetchedAgainOnceTheHostsAreBack) {
+    reachMenu();
+    answerMenuAdvert();
+    const std::string picture = "http://ads.test/app_ads/menu1";
+    ASSERT_TRUE(fake.pictures.fail(picture));
+    ASSERT_TRUE(fake.http.failTo("/app_ads_list_points.php")); // the hosts are away
+    fake.clock.advance(1000);
+    ASSERT_TRUE(fake.http.respondTo("/company_copyright.php", "ads_flash=ready"));
+    EXPECT_EQ(std::count(fake.pictures.requested().begin(), fake.pictures.requested().end(), picture), 2);
+    ASSERT_TRUE(fake.pictures.complete(picture));
+    auto* holder = dynamic_cast<stage::PictureHolder*>(advert());
+    ASSERT_NE(holder, nullptr);
+    EXPECT_TRUE(holder->isLoaded());
+
+    // A picture that came is not fetched again at a later return.
+    root().provided<net::ServiceClient>()->whenHostsBack({}, {}, true);
+    fake.clock.advance(1000);
+    ASSERT_TRUE(fake.http.respondTo("/company_copyright.php", "ads_flash=ready"));
+    EXPECT_EQ(std::count(fake.pictures.requested().begin(), fake.pictures.requested().end(), picture), 2);
+}
 
 TEST_F(HubScreenTest, menuAdvertCarriesTheTextsAsTheyStoodAndReportsItsImpression) {
     reachMenu();

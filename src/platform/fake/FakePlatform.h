@@ -5,6 +5,7 @@
 #include "platform/fake/FakeHttp.h"
 #include "platform/fake/FakeLiveStream.h"
 #include "platform/fake/FakeModuleLoader.h"
+#include "platform/fake/FakeNetworkStatus.h"
 #include "platform/fake/FakePictureLoader.h"
 #include "platform/fake/FakePositionSource.h"
 #include "platform/fake/FakePushService.h"
@@ -27,10 +28,10 @@ class FakePlatform {
 public:
     FakePlatform()
         : video(clock), sounds(clock), modules(log), liveStreams(clock), embeddedWebViews(clock),
-          m_platform{clock,         http,         pictures, protectedStore, plainStore,  position,
-                     browser,       analytics,    log,      lifecycle,      push,        richWebViews,
-                     video,         sound,        sounds,   modules,        liveStreams, embeddedWebViews,
-                     mediaControls, notifications} {
+          m_platform{clock,         http,          pictures, protectedStore, plainStore,  position,
+                     browser,       analytics,     log,      lifecycle,      push,        richWebViews,
+                     video,         sound,         sounds,   modules,        liveStreams, embeddedWebViews,
+                     mediaControls, notifications, network} {
         sound.tieTo(sounds);
     }
     FakePlatform(const FakePlatform&) = delete;
@@ -58,6 +59,7 @@ public:
     FakeEmbeddedWebViews embeddedWebViews;
     RecordingMediaControls mediaControls;
     RecordingNotifications notifications;
+    FakeNetworkStatus network;
 
 private:
     platform::Platform m_platform;

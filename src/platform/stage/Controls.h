@@ -119,9 +119,12 @@ public:
     bool fitsBox() const { return m_fitsBox; }
     void setFitsBox(bool fits) { m_fitsBox = fits; }
     Rect localBounds() const override;
+    // True when the last load() got no picture and no other load() or clear() came since.
+    bool hasFailed() const { return m_failed; }
 
 private:
     bool m_fitsBox = false;
+    bool m_failed = false;
     std::string m_url;
     std::shared_ptr<const platform::Picture> m_picture;
     std::uint64_t m_loadSerial = 0;

@@ -1,6 +1,7 @@
 #include "platform/stage/Stage.h"
 
 #include "platform/stage/ControlKinds.h"
+#include "platform/stage/Controls.h"
 #include "platform/stage/LayoutCheck.h"
 #include "platform/stage/ScrollView.h"
 
@@ -759,6 +760,16 @@ Rect Stage::takeChangedArea(bool& everything) {
 
 void Stage::log(std::string_view category, std::string_view line) const {
     m_platform.log.write(category, line);
+}
+
+void Stage::reloadFailedPictures() {
+    auto failed = std::move(m_failedPictures);
+    m_failedPictures.clear();
+    for (const auto& weak : failed) {
+        if (auto holder = weak.lock(); holder && holder->isOnStage() && holder->hasFailed()) {
+            holder->load(std::string(holder->url()));
+        }
+    }
 }
 
 } // namespace stage

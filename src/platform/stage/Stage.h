@@ -170,8 +170,13 @@ public:
 
     void log(std::string_view category, std::string_view line) const;
 
+    // Pictures that could not be fetched are kept in mind while their holders still want them; this loads
+    // each of them again, once (the app calls it when the hosts are back).
+    void reloadFailedPictures();
+
 private:
     friend class Clip;
+    friend class PictureHolder;
     friend class DisplayObject;
     friend class FrameTick;
 
@@ -210,6 +215,7 @@ private:
     std::map<std::type_index, std::shared_ptr<void>> m_provided;
 
     std::vector<std::weak_ptr<DisplayObject>> m_playing;
+    std::vector<std::weak_ptr<PictureHolder>> m_failedPictures;
     struct Subscription {
         std::function<void(const FrameTime&)> tick;
         std::int64_t lastMs = 0;
