@@ -140,6 +140,7 @@ void PlayerCore::startSong() {
     if (m_hooks.refresh) {
         m_hooks.refresh(m_sound.get());
     }
+    m_pausedHere = false;
     m_sound->play(m_pausePositionMs);
     showPlayLook(true);
 
@@ -226,13 +227,16 @@ void PlayerCore::togglePlay() {
         startSong();
     } else if (isPlaying()) {
         m_pausePositionMs = m_sound->positionMs();
+        m_pausedHere = true;
         m_sound->stop();
         showPlayLook(false);
     } else {
-        // Where the core paused, the sound stands still; where the app-wide switch stopped it, this is where.
-        if (m_sound->phase() == platform::PlaybackPhase::Paused) {
+        // Where the core paused, its pause position holds (a stop from the desktop rewinds it); where the
+        // app-wide switch stopped the sound, the sound's own position is where to go on.
+        if (!m_pausedHere && m_sound->phase() == platform::PlaybackPhase::Paused) {
             m_pausePositionMs = m_sound->positionMs();
         }
+        m_pausedHere = false;
         m_sound->play(m_pausePositionMs);
         showPlayLook(true);
     }

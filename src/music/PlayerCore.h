@@ -131,6 +131,8 @@ private:
     int m_selected = -1;
     std::string m_trackToPlay;
     std::string m_songAddress;
+    // The core's own pause stopped the sound, rather than the app-wide switch.
+    bool m_pausedHere = false;
     std::int32_t m_pausePositionMs = 0;
     bool m_dragging = false;
     std::unique_ptr<platform::Sound> m_sound;

@@ -43,6 +43,8 @@ struct QtPlatformOptions {
     std::string pushProvider;
     // The folder app modules are loaded from; empty: the folder of the executable.
     std::string moduleDir;
+    // The live media module's path; empty: the build's module in the folder of the executable.
+    std::string liveModule;
 };
 
 // Every platform service on Qt, owned together. Needs a QApplication; the stores are opened (and the keychain
@@ -76,7 +78,7 @@ public:
     QtSoundControl sound;
     QtVideoPlayerFactory video{sound};
     QtSoundFactory sounds{http.manager(), sound};
-    QtLiveStreamClient liveStreams{sound};
+    QtLiveStreamClient liveStreams;
     QtRichWebViews richWebViews;
     QtEmbeddedWebViews embeddedWebViews{richWebViews, browser};
     QtModuleLoader modules;

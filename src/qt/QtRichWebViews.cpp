@@ -1,5 +1,6 @@
 #include "qt/QtRichWebViews.h"
 
+#include "qt/HeapTrim.h"
 #include "qt/ModuleFolder.h"
 #include "qt/PluginFileCheck.h"
 
@@ -28,6 +29,7 @@ public:
         if (auto list = m_live.lock()) {
             list->erase(std::remove(list->begin(), list->end(), m_view.get()), list->end());
         }
+        HeapTrim::soon();
     }
     TrackedView(const TrackedView&) = delete;
     TrackedView& operator=(const TrackedView&) = delete;

@@ -186,7 +186,7 @@ TEST_F(LivePlayersTest, aDroppedConnectionIsMadeAgainWithABackOffOverTheLastPict
         EXPECT_EQ(fake.liveStreams.addressesAsked().size(), asked + 2) << label;
         fake.clock.advance(500);
         EXPECT_EQ(player->textOf("reconnect_txt"), "") << label;
-        EXPECT_EQ(player->currentFrame(), 2) << label;
+        EXPECT_EQ(player->currentLabel(), "playing") << label;
         EXPECT_EQ(fake.liveStreams.connections().size(), 1u) << label << ": the dropped one is released";
         ASSERT_NE(viewOf(player), nullptr) << label;
         EXPECT_EQ(viewOf(player)->state(), platform::VideoState::Playing) << label;

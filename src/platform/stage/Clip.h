@@ -6,7 +6,6 @@
 #include "platform/stage/Controls.h"
 #include "platform/stage/DisplayObject.h"
 #include "platform/stage/Layout.h"
-#include "platform/stage/Showing.h"
 #include "platform/stage/ValueField.h"
 
 #include <functional>
@@ -71,8 +70,7 @@ public:
     // an advert in one screen and to the way out in another). Logged and dropped without a parent or key.
     void returnToParent();
 
-    // The current showing: its serial changes every time a frame is shown.
-    Showing currentShowing() const;
+    // Changes every time a frame is shown.
     std::uint64_t showingSerial() const { return m_showingSerial; }
     // Guards for callbacks: while this clip lives, or while it shows the frame showing it shows now.
     CallbackScope whileAlive() const { return CallbackScope::ofClip(*this); }
@@ -159,8 +157,12 @@ protected:
     virtual void leftStage() {}
     // A clip placed by a layout reads what else its line says (toolkit clips: a scroll view's content).
     virtual void configure(const PlacedControl&) {}
+    // Runs once the owner's layout has placed this clip on the owner's frame and it is on the stage, before
+    // the frame's set-up (a video lays its control bar over itself here).
+    virtual void placedOnStage(Clip& /*owner*/) {}
 
 private:
+    friend class FrameClock;
     friend class Stage;
 
     void bindLayout(const std::string& className, const ClipLayout* layout);
@@ -182,7 +184,6 @@ private:
     struct ChildEntry {
         const PlacedControl* placement = nullptr; // null for children the logic added
         ChildLifetime lifetime = ChildLifetime::Clip;
-        std::uint64_t addedInShowing = 0;
     };
 
     std::string m_className;

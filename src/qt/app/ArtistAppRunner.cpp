@@ -16,6 +16,7 @@
 #include <QCommandLineParser>
 #include <QIcon>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -93,9 +94,18 @@ void keepLibraryFilesUnder(const std::string& namedDataDir) {
     }
 }
 
+// glibc gives every thread that allocates under contention an arena of its own, up to eight per core, and
+// hands little of a fragmented arena back: the media framework's and the web engine's many short threads
+// left each visit to the video section tens of megabytes heavier. Two arenas keep the growth bounded at no
+// cost the app can measure; set before any thread starts.
+void boundAllocatorArenas() {
+    ::mallopt(M_ARENA_MAX, 2);
+}
+
 } // namespace
 
 int runArtistApp(int argc, char** argv) {
+    boundAllocatorArenas();
     QtVideoPlayerFactory::selectBackend();
     const bool webSandboxOff = turnOffWebSandboxForRoot();
     keepLibraryFilesUnder(dataDirArgument(argc, argv));

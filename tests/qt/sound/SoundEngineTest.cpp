@@ -153,13 +153,13 @@ bool audioDeviceExpected() {
            std::filesystem::exists(std::string(server).substr(prefix.size()));
 }
 
-TEST_F(SoundEngineTest, PlaysOnTheDeviceWhenThereIsOneAndAgainstTheClockOtherwise) {
+TEST_F(SoundEngineTest, playsOnTheDeviceWhenThereIsOneAndAgainstTheClockOtherwise) {
     auto& sound = makeSound();
     playUntilHeard(sound, "/tone.mp3");
     EXPECT_EQ(sound.playsOnDevice(), audioDeviceExpected());
 }
 
-TEST_F(SoundEngineTest, VolumeAndPanShapeThePeaksOfWhatIsHeard) {
+TEST_F(SoundEngineTest, volumeAndPanShapeThePeaksOfWhatIsHeard) {
     auto& sound = makeSound();
     playUntilHeard(sound, "/tone.mp3");
     ASSERT_TRUE(qttest::waitUntil([&] { return sound.peakLeft() > 0.05 && sound.peakRight() > 0.05; }));
@@ -185,7 +185,7 @@ TEST_F(SoundEngineTest, VolumeAndPanShapeThePeaksOfWhatIsHeard) {
     EXPECT_EQ(sound.volume(), 0);
 }
 
-TEST_F(SoundEngineTest, ReadsId3v2AndId3v1Tags) {
+TEST_F(SoundEngineTest, readsId3v2AndId3v1Tags) {
     struct Case {
         const char* path;
         platform::SoundTags tags;
@@ -207,7 +207,7 @@ TEST_F(SoundEngineTest, ReadsId3v2AndId3v1Tags) {
     }
 }
 
-TEST_F(SoundEngineTest, SourcesThatGoWrongFailOrEndEarlyWithoutHanging) {
+TEST_F(SoundEngineTest, sourcesThatGoWrongFailOrEndEarlyWithoutHanging) {
     struct Case {
         std::string url;
         PlaybackPhase outcome;
@@ -245,7 +245,7 @@ TEST_F(SoundEngineTest, SourcesThatGoWrongFailOrEndEarlyWithoutHanging) {
     }
 }
 
-TEST_F(SoundEngineTest, ADownloadCutMidwayAsksForTheRestAndPlaysTheWholeFile) {
+TEST_F(SoundEngineTest, aDownloadCutMidwayAsksForTheRestAndPlaysTheWholeFile) {
     struct Case {
         const char* path;
         bool hostTakesRanges;
@@ -275,7 +275,7 @@ TEST_F(SoundEngineTest, ADownloadCutMidwayAsksForTheRestAndPlaysTheWholeFile) {
     }
 }
 
-TEST_F(SoundEngineTest, TheFactoryListsTheSoundsAliveClosedOrNot) {
+TEST_F(SoundEngineTest, theFactoryListsTheSoundsAliveClosedOrNot) {
     auto& sound = makeSound();
     sound.load(server.url("/tone.mp3"), kStartBufferMs);
     makeSound();
@@ -289,7 +289,7 @@ TEST_F(SoundEngineTest, TheFactoryListsTheSoundsAliveClosedOrNot) {
 // A host that declares a 1 GiB MP3 and sends it as fast as loopback takes it: the download goes no further
 // than the decoder, so the sound ends at its 15 minutes having fetched little more than those 15 minutes,
 // and memory holds no more than their PCM.
-TEST_F(SoundEngineTest, AHugeMp3FromAFastHostIsFetchedOnlyUpToItsLongestLength) {
+TEST_F(SoundEngineTest, aHugeMp3FromAFastHostIsFetchedOnlyUpToItsLongestLength) {
     const std::string frames = std::string(ARTIST_TEST_SOUNDS_DIR) + "/tone-bare-8k.mp3";
     qttest::FastSender sender({"--repeat", QString::fromStdString(frames), "--declare", "1073741824"});
     ASSERT_TRUE(sender.listening());
