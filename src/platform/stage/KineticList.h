@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 namespace stage {
 
@@ -45,13 +46,18 @@ public:
     static constexpr double kSampleIntervalMs = 50;
 
     KineticList(Clip& owner, KineticGeometry geometry);
+    // Takes the geometry from the owner's layout at each set-up: the window is the rectangle of the owner's
+    // control of that name (a rect the layout places, drawn or not), the rows come from that line's
+    // `row-x`, `first-row-y` and `row-spacing`.
+    KineticList(Clip& owner, std::string windowName);
     ~KineticList();
     KineticList(const KineticList&) = delete;
     KineticList& operator=(const KineticList&) = delete;
 
     // Builds the window, its mask and an empty content in the owner, replacing those of an earlier set-up.
     // They stay across the owner's later frames (a list stays under what its next frames show) until the
-    // next set-up or the owner goes. Call it from the frame's set-up, before filling rows.
+    // next set-up or the owner goes. Call it from the frame's set-up, before filling rows. A list that takes
+    // its geometry from the layout and finds no window there logs it and stays as it was.
     void setUp();
     // Adds the next row (k = rows so far) at (rowX, firstRowY + k × rowSpacing) of the content.
     void addRow(std::shared_ptr<Clip> row);
@@ -85,9 +91,11 @@ private:
     double velocityAtRelease(std::int64_t now) const;
     void settleBackFrom(double y, double limit);
     std::int64_t now() const;
+    bool readGeometryFromLayout();
 
     Clip& m_owner;
     KineticGeometry m_geometry;
+    std::string m_windowName; // empty: the geometry given at construction
     std::shared_ptr<Window> m_window;
     std::shared_ptr<Clip> m_content;
     int m_rows = 0;
