@@ -32,7 +32,7 @@ void CommentsList::frameOpen() {
 
 void CommentsList::frameCollapsed() {
     stop();
-    onClick("theopen", [this] { gotoAndStop(1); });
+    onClick("theopen", [this] { gotoAndStop("open"); });
 }
 
 } // namespace community

@@ -3,40 +3,34 @@
 #include "net/ServiceClient.h"
 
 namespace community {
-namespace {
-
-constexpr int kOpenFrame = 5;
-constexpr int kClosedAgainFrame = 10;
-
-} // namespace
 
 NewsPanel::NewsPanel() : m_panel(*this, "panel"), m_position(*this) {
-    onFrame(1, [this] {
+    onFrame("closed", [this] {
         if (!m_position.isSubscribed()) {
             m_position.subscribe();
         }
         frameClosed();
     });
-    onFrame(kClosedAgainFrame, [this] { frameClosed(); });
+    onFrame("closed_again", [this] { frameClosed(); });
     onFrame("opening", [this] { m_panel.openUntil("open"); });
     onFrame("open", [this] { frameOpen(); });
     onFrame("closing", [this] { frameClosing(); });
 }
 
 std::vector<std::string> NewsPanel::requiredLabels() {
-    return {"opening", "open", "closing"};
+    return {"closed", "opening", "open", "closing", "closed_again"};
 }
 
 std::vector<stage::ControlRequirement> NewsPanel::requiredControls() {
     using stage::ControlKind;
     return {
-        {"drop", ControlKind::Button, {1, 1}},
-        {"drop", ControlKind::Button, {kClosedAgainFrame, kClosedAgainFrame}},
-        {"ext", ControlKind::Button, {kOpenFrame, kOpenFrame}},
-        {"info", ControlKind::Text, {kOpenFrame, kOpenFrame}},
-        {"lat", ControlKind::Value, {1, kClosedAgainFrame}},
-        {"lon", ControlKind::Value, {1, kClosedAgainFrame}},
-        {"panel", ControlKind::Shape, {2, 9}},
+        {"drop", ControlKind::Button, {"closed"}},
+        {"drop", ControlKind::Button, {"closed_again"}},
+        {"ext", ControlKind::Button, {"open"}},
+        {"info", ControlKind::Text, {"open"}},
+        {"lat", ControlKind::Value, {"closed", "closed_again"}},
+        {"lon", ControlKind::Value, {"closed", "closed_again"}},
+        {"panel", ControlKind::Shape, {"opening", 9}},
     };
 }
 
@@ -68,7 +62,7 @@ void NewsPanel::frameOpen() {
 
 void NewsPanel::frameClosing() {
     m_modal.closed();
-    m_panel.closeUntil(kClosedAgainFrame);
+    m_panel.closeUntil("closed_again");
 }
 
 } // namespace community

@@ -4,12 +4,6 @@
 #include "net/ServiceClient.h"
 
 namespace community {
-namespace {
-
-constexpr int kOpenFrame = 5;
-constexpr int kClosingFrame = 6;
-
-} // namespace
 
 const std::vector<SocialLinksDrawer::Link>& SocialLinksDrawer::links() {
     static const std::vector<Link> table = {{"f_btn", "fa"},  {"t_btn", "tw"},  {"y_btn", "yo"},
@@ -32,13 +26,13 @@ std::vector<std::string> SocialLinksDrawer::requiredLabels() {
 std::vector<stage::ControlRequirement> SocialLinksDrawer::requiredControls() {
     using stage::ControlKind;
     std::vector<stage::ControlRequirement> controls = {
-        {"mbut", ControlKind::Button, {1, 1}},
-        {"ext", ControlKind::Button, {kOpenFrame, kOpenFrame}},
-        {"art_id", ControlKind::Value, {1, kOpenFrame}},
-        {"panel", ControlKind::Shape, {2, kOpenFrame}},
+        {"mbut", ControlKind::Button, {"closed"}},
+        {"ext", ControlKind::Button, {"open"}},
+        {"art_id", ControlKind::Value, {"closed", "open"}},
+        {"panel", ControlKind::Shape, {"opening", "open"}},
     };
     for (const Link& link : links()) {
-        controls.push_back({link.button, ControlKind::Button, {kOpenFrame, kOpenFrame}});
+        controls.push_back({link.button, ControlKind::Button, {"open"}});
     }
     return controls;
 }
@@ -102,7 +96,7 @@ void SocialLinksDrawer::wireLinks() {
 
 void SocialLinksDrawer::frameClosing() {
     m_modal.closed();
-    m_panel.close(totalFrames() - kClosingFrame + 1);
+    m_panel.closeThroughLastFrame();
 }
 
 } // namespace community

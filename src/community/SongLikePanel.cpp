@@ -12,7 +12,7 @@ constexpr const char* kLiked = "liked";
 } // namespace
 
 SongLikePanel::SongLikePanel() {
-    onFrame(1, [this] { frameWaiting(); });
+    onFrame("checking", [this] { frameWaiting(); });
     onFrame(kOffered, [this] { frameOffered(); });
 }
 

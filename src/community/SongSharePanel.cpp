@@ -6,6 +6,7 @@
 namespace community {
 namespace {
 
+constexpr const char* kChecking = "checking";
 constexpr const char* kOffered = "offered";
 constexpr const char* kOpening = "opening";
 constexpr const char* kOpen = "open";
@@ -15,7 +16,7 @@ constexpr const char* kAgain = "again";
 } // namespace
 
 SongSharePanel::SongSharePanel() : m_sheet(*this, "sheet") {
-    onFrame(1, [this] { frameChecking(); });
+    onFrame(kChecking, [this] { frameChecking(); });
     onFrame(kOffered, [this] { frameOffered(); });
     onFrame(kOpening, [this] { frameOpening(); });
     onFrame(kOpen, [this] { frameOpen(); });
@@ -26,14 +27,17 @@ SongSharePanel::SongSharePanel() : m_sheet(*this, "sheet") {
 std::vector<stage::ControlRequirement> SongSharePanel::requiredControls() {
     using stage::ControlKind;
     return {
-        {"art_id", ControlKind::Value, {1, 20}},  {"song_name", ControlKind::Value, {1, 20}},
-        {"shar", ControlKind::Button, {2, 2}},    {"sheet", ControlKind::Shape, {3, 19}},
-        {"thesong", ControlKind::Text, {11, 11}}, {"ext", ControlKind::Button, {11, 11}},
+        {"art_id", ControlKind::Value, {kChecking, kAgain}},
+        {"song_name", ControlKind::Value, {kChecking, kAgain}},
+        {"shar", ControlKind::Button, {kOffered}},
+        {"sheet", ControlKind::Shape, {kOpening, 19}},
+        {"thesong", ControlKind::Text, {kOpen}},
+        {"ext", ControlKind::Button, {kOpen}},
     };
 }
 
 std::vector<std::string> SongSharePanel::requiredLabels() {
-    return {kOffered, kOpening, kOpen, kClosing, kAgain};
+    return {kChecking, kOffered, kOpening, kOpen, kClosing, kAgain};
 }
 
 net::ServiceRequest SongSharePanel::shareRequest(const char* requester) {
@@ -83,11 +87,11 @@ void SongSharePanel::frameOpen() {
 }
 
 void SongSharePanel::frameClosing() {
-    m_sheet.closeUntil(20);
+    m_sheet.closeUntil(kAgain);
 }
 
 void SongSharePanel::frameAgain() {
-    gotoAndStop(1);
+    gotoAndStop(kChecking);
 }
 
 } // namespace community

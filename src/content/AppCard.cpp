@@ -8,16 +8,21 @@
 namespace content {
 
 AppCard::AppCard() {
-    onFrame(1, [this] { frameSide("/one_app_display.php", 2); });
-    onFrame(2, [this] { frameSide("/one_app_display_back.php", 1); });
+    onFrame("front", [this] { frameSide("/one_app_display.php", "back"); });
+    onFrame("back", [this] { frameSide("/one_app_display_back.php", "front"); });
+}
+
+std::vector<std::string> AppCard::requiredLabels() {
+    return {"front", "back"};
 }
 
 std::vector<stage::ControlRequirement> AppCard::requiredControls() {
     using stage::ControlKind;
-    return {{"app_id", ControlKind::Value, {1, 2}}, {"card", ControlKind::Picture, {1, 2}}};
+    return {{"app_id", ControlKind::Value, {"front", "back"}},
+            {"card", ControlKind::Picture, {"front", "back"}}};
 }
 
-void AppCard::frameSide(const char* endpoint, int otherSide) {
+void AppCard::frameSide(const char* endpoint, const char* otherSide) {
     stop();
     if (auto* shared = provided<identity::SharedValues>()) {
         setText("app_id", shared->get(identity::keys::GlobalAPPername2));
@@ -46,7 +51,7 @@ void AppCard::frameSide(const char* endpoint, int otherSide) {
                  });
 }
 
-void AppCard::turnTo(int side) {
+void AppCard::turnTo(const char* side) {
     stage::PictureHolder* card = picture("card");
     if (!card || !stage()) {
         return;

@@ -21,10 +21,11 @@ public:
 
     AppCard();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels();
 
 private:
-    void frameSide(const char* endpoint, int otherSide);
-    void turnTo(int side);
+    void frameSide(const char* endpoint, const char* otherSide);
+    void turnTo(const char* side);
     void unfold(const std::string& url);
     void setFold(double openness);
 

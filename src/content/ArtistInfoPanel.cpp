@@ -7,15 +7,15 @@
 namespace content {
 
 ArtistInfoPanel::ArtistInfoPanel() {
-    onFrame(1, [this] { frameInfo(); });
-    onFrame(2, [this] { frameFallback(); });
+    onFrame("info", [this] { frameInfo(); });
+    onFrame("fallback", [this] { frameFallback(); });
 }
 
 std::vector<stage::ControlRequirement> ArtistInfoPanel::requiredControls() {
     using stage::ControlKind;
-    return {{"art_id", ControlKind::Value, {1, 2}},
-            {"info_pic", ControlKind::Picture, {1, 1}},
-            {"fallback_pic", ControlKind::Picture, {2, 2}}};
+    return {{"art_id", ControlKind::Value, {"info", "fallback"}},
+            {"info_pic", ControlKind::Picture, {"info"}},
+            {"fallback_pic", ControlKind::Picture, {"fallback"}}};
 }
 
 void ArtistInfoPanel::frameInfo() {
@@ -36,7 +36,7 @@ void ArtistInfoPanel::frameInfo() {
                      if (reply.is("ads_flash2", "ready")) {
                          showPicture("info_pic", reply.get("image"));
                      } else {
-                         gotoAndStop(2);
+                         gotoAndStop("fallback");
                      }
                  });
 }

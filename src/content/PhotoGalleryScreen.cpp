@@ -12,28 +12,32 @@ constexpr const char* kStrip = "strip";
 } // namespace
 
 PhotoGalleryScreen::PhotoGalleryScreen() : m_banner(*this, ads::rows::photoGallery()), m_position(*this) {
-    onFrame(1, [this] { frameIdentity(); });
+    onFrame("identity", [this] { frameIdentity(); });
     onFrame(kStrip, [this] { frameStrip(); });
-    onFrame(3, [this] { parentGotoAndStop(1); });
+    onFrame("leave", [this] { returnToParent(); });
 }
 
 std::vector<stage::ControlRequirement> PhotoGalleryScreen::requiredControls() {
     using stage::ControlKind;
     return {
-        {"app_nam", ControlKind::Value, {1, 3}},  {"otherid", ControlKind::Value, {1, 3}},
-        {"lat", ControlKind::Value, {1, 3}},      {"lon", ControlKind::Value, {1, 3}},
-        {"adtext", ControlKind::Value, {1, 2}},   {"bicc", ControlKind::Button, {1, 2}},
-        {"advert", ControlKind::Picture, {1, 2}}, {"strip_window", ControlKind::Shape, {2, 2}},
+        {"app_nam", ControlKind::Value, {"identity", "leave"}},
+        {"otherid", ControlKind::Value, {"identity", "leave"}},
+        {"lat", ControlKind::Value, {"identity", "leave"}},
+        {"lon", ControlKind::Value, {"identity", "leave"}},
+        {"adtext", ControlKind::Value, {"identity", kStrip}},
+        {"bicc", ControlKind::Button, {"identity", kStrip}},
+        {"advert", ControlKind::Picture, {"identity", kStrip}},
+        {"strip_window", ControlKind::Shape, {kStrip}},
     };
 }
 
 std::vector<std::string> PhotoGalleryScreen::requiredLabels() {
-    return {kStrip};
+    return {"identity", kStrip, "leave"};
 }
 
 void PhotoGalleryScreen::frameIdentity() {
     stop();
-    onClick("bicc", [this] { parentGotoAndStop(1); });
+    onClick("bicc", [this] { returnToParent(); });
     if (auto* client = provided<net::ServiceClient>()) {
         client->send(net::ServiceRequest(net::Host::Network, "/get_id_for_vid_parse.php")
                          .mayRepeat()
@@ -57,7 +61,7 @@ void PhotoGalleryScreen::frameStrip() {
     stop();
     onClick("bicc", [this] {
         m_banner.remove();
-        gotoAndStop(3);
+        gotoAndStop("leave");
     });
     stage::DisplayObject* window = child("strip_window");
     auto* client = provided<net::ServiceClient>();

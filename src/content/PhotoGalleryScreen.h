@@ -18,6 +18,8 @@ namespace content {
 // picture. `bicc` leads back to the hub's menu (from frame 2 after taking the banner away).
 class PhotoGalleryScreen : public stage::Clip {
 public:
+    static constexpr bool kReturnsToParent = true;
+
     static constexpr double kStep = 480;
 
     PhotoGalleryScreen();

@@ -7,11 +7,7 @@
 
 namespace music {
 
-stage::KineticGeometry AlbumChoiceList::geometry() {
-    return {{-775.7, -122.45, 503.35, 541.35}, 47.05, 18.1, 100};
-}
-
-AlbumChoiceList::AlbumChoiceList() : m_list(*this, geometry()) {
+AlbumChoiceList::AlbumChoiceList() : m_list(*this, "list_window") {
     m_list.setReaderLabel("Albums");
     onFrame("list", [this] { frameList(); });
     onFrame("choosing", [this] { frameChoosing(); });
@@ -25,11 +21,11 @@ std::vector<std::string> AlbumChoiceList::requiredLabels() {
 std::vector<stage::ControlRequirement> AlbumChoiceList::requiredControls() {
     using stage::ControlKind;
     return {
-        {"art_id", ControlKind::Value, {1, 3}},     {"alb_nam", ControlKind::Value, {1, 3}},
-        {"swff", ControlKind::Value, {1, 3}},       {"mlist", ControlKind::Button, {1, 1}},
-        {"gob", ControlKind::Button, {1, 2}},       {"cback", ControlKind::Button, {3, 3}},
-        {"dim", ControlKind::Shape, {2, 3}},        {"album_app", ControlKind::Shape, {3, 3}},
-        {"waiting_txt", ControlKind::Text, {2, 3}},
+        {"list_window", ControlKind::Shape, {1, 3}}, {"art_id", ControlKind::Value, {1, 3}},
+        {"alb_nam", ControlKind::Value, {1, 3}},     {"swff", ControlKind::Value, {1, 3}},
+        {"mlist", ControlKind::Button, {1, 1}},      {"gob", ControlKind::Button, {1, 2}},
+        {"cback", ControlKind::Button, {3, 3}},      {"dim", ControlKind::Shape, {2, 3}},
+        {"album_app", ControlKind::Shape, {3, 3}},   {"waiting_txt", ControlKind::Text, {2, 3}},
     };
 }
 

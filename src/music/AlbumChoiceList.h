@@ -27,7 +27,6 @@ public:
     static constexpr const char* kAlbumRootClass = "AlbumAppRoot";
     static constexpr const char* kRowClass = "AlbumChoiceRow";
     // The list's window and rows, in the list clip's coordinates.
-    static stage::KineticGeometry geometry();
 
     AlbumChoiceList();
     static std::vector<stage::ControlRequirement> requiredControls();

@@ -11,6 +11,7 @@
 namespace music {
 namespace {
 
+constexpr const char* kIdentity = "identity";
 constexpr const char* kPlayer = "player";
 constexpr const char* kTowardsNotes = "to_notes";
 constexpr const char* kNotesComing = "notes_in";
@@ -19,7 +20,6 @@ constexpr const char* kTowardsPlayer = "to_player";
 constexpr const char* kBackToStart = "restart";
 constexpr const char* kPhotos = "photos";
 
-constexpr int kFirstFrame = 1;
 // Frames of each animated stretch: 2 to 10, 11 to 20, 20 to 29, 30 to 39.
 constexpr int kStretchFrames = 9;
 
@@ -43,7 +43,7 @@ double estimatedTextHeight(const std::string& text, double width, double fontSiz
 } // namespace
 
 AlbumPlayerPanel::AlbumPlayerPanel() : m_sheet(*this, "sheet"), m_notesBox(*this, "notes_box") {
-    onFrame(kFirstFrame, [this] { frameIdentity(); });
+    onFrame(kIdentity, [this] { frameIdentity(); });
     onFrame(kPlayer, [this] { framePlayer(); });
     onFrame(kTowardsNotes, [this] { frameTowardsNotes(); });
     onFrame(kNotesComing, [this] { frameNotesComing(); });
@@ -69,7 +69,7 @@ std::vector<stage::ControlRequirement> AlbumPlayerPanel::requiredControls() {
 }
 
 std::vector<std::string> AlbumPlayerPanel::requiredLabels() {
-    return {kPlayer, kTowardsNotes, kNotesComing, kNotes, kTowardsPlayer, kBackToStart, kPhotos};
+    return {kIdentity, kPlayer, kTowardsNotes, kNotesComing, kNotes, kTowardsPlayer, kBackToStart, kPhotos};
 }
 
 std::vector<stage::ControlRequirement> AlbumPlayerPanel::linerNotesControls() {
@@ -139,13 +139,13 @@ void AlbumPlayerPanel::frameTowardsPlayer() {
 void AlbumPlayerPanel::frameBackToStart() {
     // The notes scroll view leaves with the notes view, so it starts again at the top with its layout's
     // settings the next time the notes show.
-    gotoAndPlay(kFirstFrame);
+    gotoAndPlay(kIdentity);
 }
 
 void AlbumPlayerPanel::framePhotos() {
     stop();
     showTrackPlayer(false);
-    onClick("player", [this] { gotoAndPlay(kFirstFrame); });
+    onClick("player", [this] { gotoAndPlay(kIdentity); });
     onClick("bio", [this] { gotoAndPlay(kNotesComing); });
 }
 

@@ -9,7 +9,7 @@
 namespace music {
 
 AlbumTrackPlayer::AlbumTrackPlayer()
-    : m_player(*this, kPauseLookFrame,
+    : m_player(*this, "pause",
                {
                    .restartFrame = [this] { frameRestart(); },
                    .rowTaken = [this](const SongEntry& row) { setText("status_txt", row.label); },

@@ -21,8 +21,6 @@ class SongFeed;
 // album app's back buttons stop all sound.
 class AlbumTrackPlayer : public stage::Clip {
 public:
-    static constexpr int kPauseLookFrame = 2;
-
     AlbumTrackPlayer();
     static std::vector<stage::ControlRequirement> requiredControls();
     static std::vector<std::string> requiredLabels() { return LoopingPlayer::requiredLabels(); }

@@ -6,8 +6,9 @@
 
 namespace music {
 
-LoopingPlayer::LoopingPlayer(stage::Clip& owner, int pauseLookFrame, Hooks hooks, std::string volumeStoreKey)
-    : m_owner(owner), m_core(owner, pauseLookFrame), m_parts(owner, std::move(volumeStoreKey)) {
+LoopingPlayer::LoopingPlayer(stage::Clip& owner, std::string pauseLook, Hooks hooks,
+                             std::string volumeStoreKey)
+    : m_owner(owner), m_core(owner, std::move(pauseLook)), m_parts(owner, std::move(volumeStoreKey)) {
     owner.onFrame(PlayerCore::kRestartLabel, hooks.restartFrame);
     owner.onFrame(kPlayingLabel, [this] { framePlaying(); });
     m_core.setHooks({

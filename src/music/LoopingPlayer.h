@@ -32,7 +32,7 @@ public:
     };
 
     // `volumeStoreKey` names where the volume knob is kept between launches.
-    LoopingPlayer(stage::Clip& owner, int pauseLookFrame, Hooks hooks, std::string volumeStoreKey);
+    LoopingPlayer(stage::Clip& owner, std::string pauseLook, Hooks hooks, std::string volumeStoreKey);
     // What the owner shows on `frames` for the player.
     static std::vector<stage::ControlRequirement> requiredControls(stage::FrameRange frames);
     static std::vector<std::string> requiredLabels() { return {PlayerCore::kRestartLabel, kPlayingLabel}; }

@@ -8,20 +8,18 @@
 
 namespace music {
 
-stage::KineticGeometry MusicCatalogueList::geometry() {
-    return {{-915.65, -100.95, 503.35, 592}, 47.05, 5.1, 460};
-}
-
-MusicCatalogueList::MusicCatalogueList() : m_list(*this, geometry()) {
+MusicCatalogueList::MusicCatalogueList() : m_list(*this, "list_window") {
     m_list.setReaderLabel("Products");
-    onFrame(1, [this] { frameProfile(); });
-    onFrame(2, [this] { frameList(); });
-    onFrame(3, [this] { parentGotoAndStop(4); });
+    onFrame("profile", [this] { frameProfile(); });
+    onFrame("list", [this] { frameList(); });
+    onFrame("chosen", [this] { returnToParent(); });
 }
 
 std::vector<stage::ControlRequirement> MusicCatalogueList::requiredControls() {
     using stage::ControlKind;
-    return {{"otherid", ControlKind::Value, {1, 3}}, {"app_id", ControlKind::Value, {1, 3}}};
+    return {{"otherid", ControlKind::Value, {"profile", "chosen"}},
+            {"app_id", ControlKind::Value, {"profile", "chosen"}},
+            {"list_window", ControlKind::Shape, {"profile", "chosen"}}};
 }
 
 void MusicCatalogueList::frameProfile() {
@@ -35,7 +33,7 @@ void MusicCatalogueList::frameProfile() {
         whileShowing(), [this](const net::ReplyVariables& reply) {
             if (reply.is("ads_flash", "ready")) {
                 setText("otherid", reply.get("art_otherid"));
-                gotoAndStop(2);
+                gotoAndStop("list");
             }
         });
 }
@@ -78,14 +76,14 @@ void MusicCatalogueList::showRows(const std::vector<CatalogueItem>& products) {
 }
 
 void MusicCatalogueList::choose(const CatalogueItem& product) {
-    if (currentFrame() != 2) {
+    if (currentLabel() != "list") {
         return;
     }
     setText("app_id", product.showID);
     if (auto* shared = provided<identity::SharedValues>()) {
         shared->set(identity::keys::GlobalAPPername2, product.showID);
     }
-    gotoAndStop(3);
+    gotoAndStop("chosen");
 }
 
 } // namespace music

@@ -15,8 +15,9 @@ namespace music {
 // the store to its product detail. Without a "ready" profile the list stays on frame 1, empty.
 class MusicCatalogueList : public stage::Clip {
 public:
+    static constexpr bool kReturnsToParent = true;
+
     static constexpr const char* kRowClass = "MusicCatalogueRow";
-    static stage::KineticGeometry geometry();
 
     MusicCatalogueList();
     static std::vector<stage::ControlRequirement> requiredControls();

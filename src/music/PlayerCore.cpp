@@ -25,6 +25,12 @@ void setTextIfChanged(stage::Clip& clip, std::string_view name, const std::strin
     }
 }
 
+// The scrub and the bars measure in the length of the scrubber's range as its layout draws it.
+double barLength(const stage::Clip& scrubber) {
+    const stage::DisplayObject* range = scrubber.child("scrubberRect");
+    return range ? range->width() : 0;
+}
+
 void setWidth(stage::DisplayObject* object, double width) {
     if (object) {
         object->setSize(width, object->height());
@@ -33,8 +39,8 @@ void setWidth(stage::DisplayObject* object, double width) {
 
 } // namespace
 
-PlayerCore::PlayerCore(stage::Clip& owner, int pauseLookFrame)
-    : m_owner(owner), m_pauseLookFrame(pauseLookFrame) {}
+PlayerCore::PlayerCore(stage::Clip& owner, std::string pauseLook)
+    : m_owner(owner), m_pauseLook(std::move(pauseLook)) {}
 
 PlayerCore::~PlayerCore() = default;
 
@@ -358,7 +364,8 @@ void PlayerCore::scrubReleased() {
     }
     if (isPlaying() && m_dragging && knob) {
         m_dragging = false;
-        m_pausePositionMs = player_math::scrubStartMs(knob->x(), m_sound ? m_sound->loadedMs() : 0);
+        m_pausePositionMs =
+            player_math::scrubStartMs(knob->x(), m_sound ? m_sound->loadedMs() : 0, barLength(*bar));
         stopSound();
         restart();
         return;
@@ -380,7 +387,7 @@ void PlayerCore::seekTo(int positionMs) {
 
 void PlayerCore::showPlayLook(bool pause) {
     if (stage::Clip* button = m_owner.clip("playBtn")) {
-        button->gotoAndStop(pause ? m_pauseLookFrame : 1);
+        button->gotoAndStop(pause ? m_pauseLook : std::string("play"));
     }
 }
 
@@ -393,9 +400,9 @@ void PlayerCore::refresh() {
     const int positionMs = sound ? sound->positionMs() : 0;
     setTextIfChanged(m_owner, "displayFullTime", player_math::playTime(loadedMs));
     setTextIfChanged(m_owner, "displayTime", player_math::playTime(positionMs));
-    const auto widths = player_math::barWidths(positionMs, loadedMs, sound ? sound->bytesLoaded() : 0,
-                                               sound ? sound->bytesTotal() : 0);
     if (stage::Clip* bar = scrubber()) {
+        const auto widths = player_math::barWidths(positionMs, loadedMs, sound ? sound->bytesLoaded() : 0,
+                                                   sound ? sound->bytesTotal() : 0, barLength(*bar));
         setWidth(bar->child("positionBar"), widths.position);
         setWidth(bar->child("loadedProgressBar"), widths.loaded);
         if (auto* follower = bar->child("follower")) {

@@ -49,7 +49,8 @@ public:
         std::function<void(const platform::SoundTags&)> tagsRead;
     };
 
-    PlayerCore(stage::Clip& owner, int pauseLookFrame);
+    // pauseLook: the label of the play button's frame that shows the pause look (its play look is "play").
+    PlayerCore(stage::Clip& owner, std::string pauseLook);
     ~PlayerCore();
     PlayerCore(const PlayerCore&) = delete;
     PlayerCore& operator=(const PlayerCore&) = delete;
@@ -130,7 +131,7 @@ private:
     stage::Clip* scrubber();
 
     stage::Clip& m_owner;
-    int m_pauseLookFrame;
+    std::string m_pauseLook;
     Hooks m_hooks;
     std::vector<SongEntry> m_rows;
     int m_selected = -1;

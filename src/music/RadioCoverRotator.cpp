@@ -7,13 +7,14 @@
 namespace music {
 namespace {
 
+constexpr const char* kLeadIn = "lead_in";
 constexpr const char* kCoverA = "coverA";
 constexpr const char* kCoverB = "coverB";
 
 } // namespace
 
 RadioCoverRotator::RadioCoverRotator() : m_countdown(*this) {
-    onFrame(1, [this] { frameLeadIn(); });
+    onFrame(kLeadIn, [this] { frameLeadIn(); });
     onFrame(kCoverA, [this] { frameCover("text2", kCoverB); });
     onFrame(kCoverB, [this] { frameCover("text3", kCoverA); });
 }
@@ -21,15 +22,16 @@ RadioCoverRotator::RadioCoverRotator() : m_countdown(*this) {
 std::vector<stage::ControlRequirement> RadioCoverRotator::requiredControls() {
     using stage::ControlKind;
     return {
-        {"text1", ControlKind::Value, {1, 1}},
-        {"text2", ControlKind::Value, {2, 2}},
-        {"text3", ControlKind::Value, {3, 3}},
-        {"adtext8", ControlKind::Value, {1, 3}},
+        {"text1", ControlKind::Value, {kLeadIn}},
+        {"text2", ControlKind::Value, {kCoverA}},
+        {"text3", ControlKind::Value, {kCoverB}},
+        {"adtext8", ControlKind::Value, {kLeadIn, kCoverB}},
+        {"cover_place", ControlKind::Shape, {kCoverA, kCoverB}},
     };
 }
 
 std::vector<std::string> RadioCoverRotator::requiredLabels() {
-    return {kCoverA, kCoverB};
+    return {kLeadIn, kCoverA, kCoverB};
 }
 
 void RadioCoverRotator::countDown(int ticks, const char* text, std::function<void()> atZero) {
@@ -49,7 +51,7 @@ void RadioCoverRotator::frameLeadIn() {
     countDown(kLeadInTicks, "text1", [this] { gotoAndStop(kCoverA); });
 }
 
-void RadioCoverRotator::frameCover(const char* countdownText, const char* otherFrame) {
+void RadioCoverRotator::frameCover(const char* countdownText, const char* otherCover) {
     stop();
     m_countdown.stop();
     auto* client = provided<net::ServiceClient>();
@@ -59,13 +61,13 @@ void RadioCoverRotator::frameCover(const char* countdownText, const char* otherF
     client->send(net::ServiceRequest(net::Host::Network, "/radio_get.php")
                      .mayRepeat()
                      .field("requester", "stream_covers"),
-                 whileShowing(), [this, countdownText, otherFrame](const net::ReplyVariables& reply) {
-                     coverArrived(reply.get("songnam"), countdownText, otherFrame);
+                 whileShowing(), [this, countdownText, otherCover](const net::ReplyVariables& reply) {
+                     coverArrived(reply.get("songnam"), countdownText, otherCover);
                  });
 }
 
 void RadioCoverRotator::coverArrived(const std::string& coverName, const char* countdownText,
-                                     const char* otherFrame) {
+                                     const char* otherCover) {
     if (coverName.empty()) {
         return;
     }
@@ -73,15 +75,20 @@ void RadioCoverRotator::coverArrived(const std::string& coverName, const char* c
     if (!client) {
         return;
     }
+    const stage::DisplayObject* place = child("cover_place");
+    if (!place) {
+        log("RadioCoverRotator: no cover_place in the layout; no cover");
+        return;
+    }
     setText("adtext8", coverName);
     const std::string address = media::radioCover(client->hosts(), coverName);
-    m_picture = placePicture("cover", kPictureX, kPictureY, 0, 0, address);
+    m_picture = placePicture("cover", place->x(), place->y(), 0, 0, address);
     tellCoverShown(address);
-    countDown(kCoverTicks, countdownText, [this, otherFrame] {
+    countDown(kCoverTicks, countdownText, [this, otherCover] {
         removeChild(m_picture.get());
         m_picture.reset();
         tellCoverShown("");
-        gotoAndStop(otherFrame);
+        gotoAndStop(otherCover);
     });
 }
 

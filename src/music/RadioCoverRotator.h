@@ -20,8 +20,6 @@ class RadioCoverRotator : public stage::Clip {
 public:
     static constexpr int kLeadInTicks = 4;
     static constexpr int kCoverTicks = 10;
-    static constexpr double kPictureX = -463.65;
-    static constexpr double kPictureY = 103.75;
 
     RadioCoverRotator();
     static std::vector<stage::ControlRequirement> requiredControls();
@@ -29,8 +27,8 @@ public:
 
 private:
     void frameLeadIn();
-    void frameCover(const char* countdownText, const char* otherFrame);
-    void coverArrived(const std::string& coverName, const char* countdownText, const char* otherFrame);
+    void frameCover(const char* countdownText, const char* otherCover);
+    void coverArrived(const std::string& coverName, const char* countdownText, const char* otherCover);
     void tellCoverShown(const std::string& address);
     void countDown(int ticks, const char* text, std::function<void()> atZero);
 

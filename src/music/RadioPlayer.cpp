@@ -10,7 +10,7 @@
 namespace music {
 
 RadioPlayer::RadioPlayer()
-    : m_player(*this, 2,
+    : m_player(*this, "pause",
                {
                    .restartFrame = [this] { frameRestart(); },
                    .rowTaken = [this](const SongEntry& row) { showRow(row); },

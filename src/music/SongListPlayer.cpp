@@ -23,7 +23,7 @@ void resize(stage::DisplayObject* object, double width, double height) {
 
 } // namespace
 
-SongListPlayer::SongListPlayer() : m_player(*this, kPauseLookFrame), m_balance(*this) {
+SongListPlayer::SongListPlayer() : m_player(*this, "list_pause"), m_balance(*this) {
     onFrame(1, [this] { frameOpen(); });
     onFrame(kList, [this] { frameList(); });
     onFrame(PlayerCore::kRestartLabel, [this] { frameRestart(); });

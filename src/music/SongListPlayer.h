@@ -23,7 +23,6 @@ class SongFeed;
 // song and listens to the controls. `back_btn` stops all sound and shows the list.
 class SongListPlayer : public stage::Clip {
 public:
-    static constexpr int kPauseLookFrame = 3;
     // The speakers grow from this size with the peak; the bar masks open up to kBarsWidth.
     static constexpr double kSpeakerSize = 60;
     static constexpr double kSpeakerGrowth = 8;

@@ -12,13 +12,13 @@ using stage::ControlKind;
 
 AppRoot::AppRoot() : m_exit(*this) {
     provide(std::make_shared<identity::SharedValues>());
-    onFrame(1, [this] { frameLaunch(); });
+    onFrame("launch", [this] { frameLaunch(); });
     onFrame("start", [this] { frameStart(); });
     onFrame("exit", [this] { frameExit(); });
 }
 
 std::vector<std::string> AppRoot::requiredLabels() {
-    return {"start", "exit"};
+    return {"launch", "start", "exit"};
 }
 
 std::vector<stage::ControlRequirement> AppRoot::requiredControls() {

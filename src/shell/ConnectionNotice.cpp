@@ -4,16 +4,8 @@
 
 namespace shell {
 
-namespace {
-
-constexpr int kUnreachableFrame = 2;
-constexpr int kWaitingFrame = 3;
-constexpr int kBothFrame = 4;
-
-} // namespace
-
 ConnectionNotice::ConnectionNotice() {
-    onFrame(1, [this] {
+    onFrame("quiet", [this] {
         stop();
         watch();
     });
@@ -25,10 +17,14 @@ ConnectionNotice::~ConnectionNotice() {
     }
 }
 
+std::vector<std::string> ConnectionNotice::requiredLabels() {
+    return {"quiet", "unreachable", "waiting", "unreachable_waiting"};
+}
+
 std::vector<stage::ControlRequirement> ConnectionNotice::requiredControls() {
     return {
-        {"banner", stage::ControlKind::Text, {kUnreachableFrame, kUnreachableFrame}},
-        {"banner", stage::ControlKind::Text, {kBothFrame, kBothFrame}},
+        {"banner", stage::ControlKind::Text, {"unreachable"}},
+        {"banner", stage::ControlKind::Text, {"unreachable_waiting"}},
     };
 }
 
@@ -87,10 +83,10 @@ void ConnectionNotice::stopPatience() {
 
 void ConnectionNotice::show() {
     const bool unreachable = m_activity && m_activity->unreachable();
-    const int frame =
-        unreachable ? (m_waitedLong ? kBothFrame : kUnreachableFrame) : (m_waitedLong ? kWaitingFrame : 1);
-    if (frame != currentFrame()) {
-        gotoAndStop(frame);
+    const char* state = unreachable ? (m_waitedLong ? "unreachable_waiting" : "unreachable")
+                                    : (m_waitedLong ? "waiting" : "quiet");
+    if (state != currentLabel()) {
+        gotoAndStop(state);
     }
 }
 

@@ -4,9 +4,9 @@ namespace shell {
 
 ExitDrawer::ExitDrawer() : m_panel(*this, "panel") {
     onFrame("closed", [this] { frameClosed(); });
-    onFrame(kClosedAgainFrame, [this] { frameClosed(); });
+    onFrame("closed_again", [this] { frameClosed(); });
     onFrame("opening", [this] { m_panel.openUntil("open"); });
-    onFrame("closing", [this] { m_panel.closeUntil(kClosedAgainFrame); });
+    onFrame("closing", [this] { m_panel.closeUntil("closed_again"); });
     onFrame("open", [this] {
         stop();
         m_panel.settle();
@@ -22,16 +22,16 @@ ExitDrawer::ExitDrawer() : m_panel(*this, "panel") {
 }
 
 std::vector<std::string> ExitDrawer::requiredLabels() {
-    return {"closed", "opening", "open", "closing", "leave"};
+    return {"closed", "opening", "open", "closing", "closed_again", "leave"};
 }
 
 std::vector<stage::ControlRequirement> ExitDrawer::requiredControls() {
     return {
-        {"lnbtn", stage::ControlKind::Button, {1, 1}},
-        {"panel", stage::ControlKind::Shape, {2, kClosedAgainFrame - 1}},
-        {"ext", stage::ControlKind::Button, {9, 9}},
-        {"ebtn", stage::ControlKind::Button, {9, 9}},
-        {"lnbtn", stage::ControlKind::Button, {kClosedAgainFrame, kClosedAgainFrame}},
+        {"lnbtn", stage::ControlKind::Button, {"closed"}},
+        {"panel", stage::ControlKind::Shape, {"opening", 16}},
+        {"ext", stage::ControlKind::Button, {"open"}},
+        {"ebtn", stage::ControlKind::Button, {"open"}},
+        {"lnbtn", stage::ControlKind::Button, {"closed_again"}},
     };
 }
 

@@ -20,8 +20,6 @@ public:
     static std::vector<std::string> requiredLabels();
 
 private:
-    static constexpr int kClosedAgainFrame = 17;
-
     void frameClosed();
 
     stage::PanelMotion m_panel;

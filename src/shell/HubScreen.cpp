@@ -15,7 +15,7 @@ namespace shell {
 namespace {
 
 // The frames that stand for sections built elsewhere: each offers its way back to the menu.
-constexpr int kSectionFrames[] = {7};
+constexpr const char* kSectionFrames[] = {"about"};
 
 } // namespace
 
@@ -25,51 +25,63 @@ HubScreen::HubScreen()
           *this, {.endLabel = "", .backLabel = "menu", .noAdvertLabel = "menu", .openVideoPageAtEnd = true}),
       m_position(*this) {
     onFrame("menu", [this] { frameMenu(); });
-    onFrame(2, [this] { frameHostPosition(); });
+    onFrame("gallery", [this] { frameHostPosition(); });
     // The album list leads on and back by itself.
     onFrame("list", [this] { stop(); });
-    for (int frame : kSectionFrames) {
+    for (const char* frame : kSectionFrames) {
         onFrame(frame, [this] { frameSection(); });
     }
-    onFrame(8, [this] { frameBio(); });
-    onFrame(11, [this] { frameRadio(); });
-    onFrame(12, [this] { frameBrand(); });
-    onFrame(13, [this] { frameVideoAdvert(); });
-    onFrame(14, [this] { framePhotos(); });
-    onFrame(15, [this] { frameLive(); });
-    onFrame(16, [this] { gotoAndStop("menu"); });
+    onFrame("bio", [this] { frameBio(); });
+    onFrame("radio", [this] { frameRadio(); });
+    onFrame("app", [this] { frameBrand(); });
+    onFrame("newvid", [this] { frameVideoAdvert(); });
+    onFrame("photos", [this] { framePhotos(); });
+    onFrame("newLive", [this] { frameLive(); });
+    onFrame("menu_again", [this] { gotoAndStop("menu"); });
 }
 
 std::vector<std::string> HubScreen::requiredLabels() {
     // list, music and music_back are where the menu's list drawer moves the hub.
-    return {"menu",       "vid",   "Live", "list",   "music",  "bio",    "appinfo",
-            "music_back", "radio", "app",  "newvid", "photos", "newLive"};
+    return {"menu",    "gallery",    "vid",   "Live", "list",   "music",  "about",   "bio",
+            "appinfo", "music_back", "radio", "app",  "newvid", "photos", "newLive", "menu_again"};
 }
 
 std::vector<stage::ControlRequirement> HubScreen::requiredControls() {
     using stage::ControlKind;
     std::vector<stage::ControlRequirement> needs = {
-        {"art_id", ControlKind::Value, {1, 16}},     {"art_nam", ControlKind::Value, {1, 16}},
-        {"art_alb", ControlKind::Value, {1, 16}},    {"lat", ControlKind::Value, {1, 16}},
-        {"lon", ControlKind::Value, {1, 16}},        {"adtext", ControlKind::Value, {1, 1}},
-        {"chang", ControlKind::Clip, {1, 1}},        {"merch_cov", ControlKind::Button, {1, 1}},
-        {"bio", ControlKind::Text, {8, 8}},          {"bicc", ControlKind::Button, {8, 8}},
-        {"back_rad", ControlKind::Button, {11, 11}}, {"bran_bio", ControlKind::Text, {12, 12}},
-        {"url_pg", ControlKind::Value, {12, 12}},    {"web", ControlKind::Button, {12, 12}},
-        {"back22", ControlKind::Button, {12, 12}},   {"myVideo_1", ControlKind::Video, {13, 13}},
-        {"vid_bio", ControlKind::Text, {13, 13}},    {"thelink", ControlKind::Text, {13, 13}},
-        {"long_txt", ControlKind::Text, {13, 13}},   {"vidbtn", ControlKind::Button, {13, 13}},
-        {"adback", ControlKind::Button, {13, 13}},   {"bbg", ControlKind::Button, {14, 14}},
-        {"adtext8", ControlKind::Value, {14, 14}},   {"exit_advert", ControlKind::Picture, {14, 14}},
-        {"advert", ControlKind::Picture, {1, 1}},    {"bbkkj", ControlKind::Button, {15, 15}},
-        {"album_list", ControlKind::Clip, {5, 5}},
+        {"adtext", ControlKind::Value, {"menu"}},
+        {"chang", ControlKind::Clip, {"menu"}},
+        {"merch_cov", ControlKind::Button, {"menu"}},
+        {"advert", ControlKind::Picture, {"menu"}},
+        {"album_list", ControlKind::Clip, {"list"}},
+        {"bio", ControlKind::Text, {"bio"}},
+        {"bicc", ControlKind::Button, {"bio"}},
+        {"back_rad", ControlKind::Button, {"radio"}},
+        {"bran_bio", ControlKind::Text, {"app"}},
+        {"url_pg", ControlKind::Value, {"app"}},
+        {"web", ControlKind::Button, {"app"}},
+        {"back22", ControlKind::Button, {"app"}},
+        {"myVideo_1", ControlKind::Video, {"newvid"}},
+        {"vid_bio", ControlKind::Text, {"newvid"}},
+        {"thelink", ControlKind::Text, {"newvid"}},
+        {"long_txt", ControlKind::Text, {"newvid"}},
+        {"vidbtn", ControlKind::Button, {"newvid"}},
+        {"adback", ControlKind::Button, {"newvid"}},
+        {"bbg", ControlKind::Button, {"photos"}},
+        {"adtext8", ControlKind::Value, {"photos"}},
+        {"exit_advert", ControlKind::Picture, {"photos"}},
+        {"bbkkj", ControlKind::Button, {"newLive"}},
     };
+    // The identity copies and the position stay on every frame.
+    for (const char* name : {"art_id", "art_nam", "art_alb", "lat", "lon"}) {
+        needs.push_back({name, ControlKind::Value, {"menu", "menu_again"}});
+    }
     for (const char* name :
          {"vid", "liv", "photo", "bio2", "artist", "radio_btn", "order", "gallery_btn", "about_btn"}) {
-        needs.push_back({name, ControlKind::Button, {1, 1}});
+        needs.push_back({name, ControlKind::Button, {"menu"}});
     }
-    for (int frame : kSectionFrames) {
-        needs.push_back({"sec_back", ControlKind::Button, {frame, frame}});
+    for (const char* frame : kSectionFrames) {
+        needs.push_back({"sec_back", ControlKind::Button, {frame}});
     }
     return needs;
 }

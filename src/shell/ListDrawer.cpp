@@ -28,11 +28,9 @@ std::vector<std::string> ListDrawer::requiredLabels() {
 std::vector<stage::ControlRequirement> ListDrawer::requiredControls() {
     using stage::ControlKind;
     return {
-        {"chag_btn", ControlKind::Button, {1, 1}},
-        {"panel", ControlKind::Shape, {2, kOpenFrame}},
-        {"my_list", ControlKind::Button, {kOpenFrame, kOpenFrame}},
-        {"art_list", ControlKind::Button, {kOpenFrame, kOpenFrame}},
-        {"closs", ControlKind::Button, {kOpenFrame, kOpenFrame}},
+        {"chag_btn", ControlKind::Button, {"closed"}}, {"panel", ControlKind::Shape, {"opening", "open"}},
+        {"my_list", ControlKind::Button, {"open"}},    {"art_list", ControlKind::Button, {"open"}},
+        {"closs", ControlKind::Button, {"open"}},
     };
 }
 

@@ -15,8 +15,6 @@ namespace shell {
 // which moves the hub.
 class ListDrawer : public stage::Clip {
 public:
-    static constexpr int kOpenFrame = 7;
-
     ListDrawer();
     static std::vector<stage::ControlRequirement> requiredControls();
     static std::vector<std::string> requiredLabels();

@@ -5,6 +5,7 @@
 #include "video/BreakCheck.h"
 #include "video/LivePlayerSteps.h"
 
+#include <string>
 #include <vector>
 
 namespace video {
@@ -17,8 +18,11 @@ namespace video {
 // so does the back button `bbback`, which works from frame 1 on. Leaving by any way stops the checks.
 class ChannelPlayer : public stage::Clip {
 public:
+    static constexpr bool kReturnsToParent = true;
+
     ChannelPlayer();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels() { return LivePlayerSteps::requiredLabels(); }
 
     static std::string streamNameFor(const std::string& artistName);
 

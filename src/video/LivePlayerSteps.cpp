@@ -6,17 +6,20 @@ namespace video {
 
 LivePlayerSteps::LivePlayerSteps(stage::Clip& player, Hooks hooks)
     : m_player(player), m_hooks(std::move(hooks)), m_server(player), m_session(player) {
-    m_player.onFrame(1, [this] { frameWaitForServer(); });
-    m_player.onFrame(2, [this] { frameConnect(); });
-    m_player.onFrame(3, [this] { frameHandBack(); });
+    m_player.onFrame("wait", [this] { frameWaitForServer(); });
+    m_player.onFrame("playing", [this] { frameConnect(); });
+    m_player.onFrame("handback", [this] { frameHandBack(); });
 }
 
 std::vector<stage::ControlRequirement> LivePlayerSteps::requiredControls() {
     using stage::ControlKind;
     return {
-        {"art_id", ControlKind::Value, {1, 2}},  {"stream_nm", ControlKind::Text, {1, 2}},
-        {"artnam", ControlKind::Text, {1, 2}},   {"server", ControlKind::Value, {1, 2}},
-        {"bbback", ControlKind::Button, {1, 2}}, {LiveStreamSession::kArea, ControlKind::Shape, {2, 2}},
+        {"art_id", ControlKind::Value, {"wait", "playing"}},
+        {"stream_nm", ControlKind::Text, {"wait", "playing"}},
+        {"artnam", ControlKind::Text, {"wait", "playing"}},
+        {"server", ControlKind::Value, {"wait", "playing"}},
+        {"bbback", ControlKind::Button, {"wait", "playing"}},
+        {LiveStreamSession::kArea, ControlKind::Shape, {"playing"}},
     };
 }
 
@@ -40,7 +43,7 @@ void LivePlayerSteps::frameConnect() {
 void LivePlayerSteps::frameHandBack() {
     m_player.stop();
     close();
-    m_player.parentGotoAndStop(4);
+    m_player.returnToParent();
 }
 
 void LivePlayerSteps::leave() {

@@ -35,6 +35,7 @@ public:
 
     LivePlayerSteps(stage::Clip& player, Hooks hooks);
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels() { return {"wait", "playing", "handback"}; }
 
     // Closes whatever is open, stops all sound and hands back.
     void leave();

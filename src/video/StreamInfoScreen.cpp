@@ -7,13 +7,12 @@ namespace video {
 
 namespace {
 
-constexpr int kDetailsFrame = 1;
-constexpr int kOfferFrame = 2;
-constexpr int kAdvertFrame = 4;
-constexpr int kLeaveFrame = 6;
+constexpr const char* kDetails = "details";
+constexpr const char* kOffer = "offer";
+constexpr const char* kView = "view";
 constexpr const char* kAdvert = "advert";
+constexpr const char* kChannel = "channel";
 constexpr const char* kLeave = "leave";
-constexpr const char* kFlyerName = "flyer";
 
 net::ServiceRequest streamInfoRequest(const std::string& artistId) {
     return net::ServiceRequest(net::Host::AppServices, "/stream_info.php")
@@ -29,56 +28,63 @@ StreamInfoScreen::StreamInfoScreen()
                        .backLabel = "leave",
                        .noAdvertLabel = "details",
                        .removeVideoAtEnd = true}) {
-    onFrame(1, [this] { frameDetails(); });
-    onFrame(2, [this] { frameOffer(); });
-    onFrame(3, [this] { enter(3); });
-    onFrame(4, [this] { frameAdvert(); });
-    onFrame(5, [this] { enter(5); });
-    onFrame(6, [this] { frameLeave(); });
+    onFrame(kDetails, [this] { frameDetails(); });
+    onFrame(kOffer, [this] { frameOffer(); });
+    onFrame(kView, [this] { enter(kView); });
+    onFrame(kAdvert, [this] { frameAdvert(); });
+    onFrame(kChannel, [this] { enter(kChannel); });
+    onFrame(kLeave, [this] { frameLeave(); });
+}
+
+std::vector<std::string> StreamInfoScreen::requiredLabels() {
+    return {kDetails, kOffer, kView, kAdvert, kChannel, kLeave};
 }
 
 std::vector<stage::ControlRequirement> StreamInfoScreen::requiredControls() {
     using stage::ControlKind;
     return {
-        {"art_nam", ControlKind::Text, {1, 2}},   {"art_id", ControlKind::Value, {1, 2}},
-        {"str_info", ControlKind::Text, {1, 2}},  {"stream", ControlKind::Value, {1, 2}},
-        {"stream_nm", ControlKind::Text, {1, 2}}, {"date_time", ControlKind::Text, {1, 2}},
-        {"all", ControlKind::Value, {1, 2}},      {"livv", ControlKind::Button, {1, 1}},
-        {"bigg", ControlKind::Button, {1, 1}},    {"flyno", ControlKind::Button, {1, 1}},
-        {"substream", ControlKind::Text, {2, 2}}, {"bbc", ControlKind::Button, {2, 2}},
-        {"sbut", ControlKind::Button, {2, 2}},    {"myVideo_1", ControlKind::Video, {4, 4}},
-        {"vid_bio", ControlKind::Text, {4, 4}},   {"thelink", ControlKind::Text, {4, 4}},
-        {"long_txt", ControlKind::Text, {4, 4}},  {"vidbtn", ControlKind::Button, {4, 4}},
-        {"adback", ControlKind::Button, {4, 4}},  {"no_stream", ControlKind::Text, {1, 1}},
-        {"waiting", ControlKind::Clip, {1, 1}},   {"flyer_hint", ControlKind::Text, {1, 1}},
+        {"art_nam", ControlKind::Text, {kDetails, kOffer}},
+        {"art_id", ControlKind::Value, {kDetails, kOffer}},
+        {"str_info", ControlKind::Text, {kDetails, kOffer}},
+        {"stream", ControlKind::Value, {kDetails, kOffer}},
+        {"stream_nm", ControlKind::Text, {kDetails, kOffer}},
+        {"date_time", ControlKind::Text, {kDetails, kOffer}},
+        {"all", ControlKind::Value, {kDetails, kOffer}},
+        {"flyer", ControlKind::Picture, {kDetails, kOffer}},
+        {"livv", ControlKind::Button, {kDetails}},
+        {"bigg", ControlKind::Button, {kDetails}},
+        {"flyno", ControlKind::Button, {kDetails}},
+        {"no_stream", ControlKind::Text, {kDetails}},
+        {"waiting", ControlKind::Clip, {kDetails}},
+        {"flyer_hint", ControlKind::Text, {kDetails}},
+        {"substream", ControlKind::Text, {kOffer}},
+        {"bbc", ControlKind::Button, {kOffer}},
+        {"sbut", ControlKind::Button, {kOffer}},
+        {"myVideo_1", ControlKind::Video, {kAdvert}},
+        {"vid_bio", ControlKind::Text, {kAdvert}},
+        {"thelink", ControlKind::Text, {kAdvert}},
+        {"long_txt", ControlKind::Text, {kAdvert}},
+        {"vidbtn", ControlKind::Button, {kAdvert}},
+        {"adback", ControlKind::Button, {kAdvert}},
     };
 }
 
-void StreamInfoScreen::enter(int frame) {
+void StreamInfoScreen::enter(const char* label) {
     stop();
-    // The flyer belongs to the details and the offer; however this frame was reached, it goes.
-    removeFlyer();
-    m_previousFrame = frame;
+    m_previousLabel = label;
 }
 
 void StreamInfoScreen::frameDetails() {
     stop();
-    // Frame 4 leads back here only when the ads host had no advert.
-    const bool cameBackWithoutAdvert = m_previousFrame == kAdvertFrame;
-    m_previousFrame = kDetailsFrame;
+    // The advert leads back here only when the ads host had no advert.
+    const bool cameBackWithoutAdvert = m_previousLabel == kAdvert;
+    m_previousLabel = kDetails;
     if (auto* values = provided<identity::SharedValues>()) {
         setText("art_nam", values->get(identity::keys::GlobalUsername2_A));
         setText("art_id", values->get(identity::keys::GlobalUsername3_A));
     }
-    putFlyerHolder();
-    onClick("livv", [this] {
-        removeFlyer();
-        gotoAndStop(kAdvert);
-    });
-    onClick("bigg", [this] {
-        removeFlyer();
-        gotoAndStop(kLeave);
-    });
+    onClick("livv", [this] { gotoAndStop(kAdvert); });
+    onClick("bigg", [this] { gotoAndStop(kLeave); });
     auto* client = provided<net::ServiceClient>();
     if (!client) {
         log("StreamInfoScreen: no service client for the stream details");
@@ -99,7 +105,6 @@ void StreamInfoScreen::showDetails(const net::ReplyVariables& reply, bool cameBa
             setText("no_stream", kNothingScheduledText);
             return;
         }
-        removeFlyer();
         gotoAndStop(kAdvert);
         return;
     }
@@ -112,20 +117,22 @@ void StreamInfoScreen::showDetails(const net::ReplyVariables& reply, bool cameBa
     setText("all", reply.get("all"));
     if (reply.get("thefy") == "no") {
         // Nothing will fill the holder, and it must not take the taps meant for flyno.
-        removeFlyer();
+        if (stage::PictureHolder* flyer = picture("flyer")) {
+            flyer->setVisible(false);
+        }
         if (stage::Button* flyno = button("flyno")) {
             flyno->setVisible(true);
         }
         onClick("flyno", [this] { chooseStream(); });
         return;
     }
-    if (auto flyer = m_flyer.lock()) {
+    if (stage::PictureHolder* flyer = picture("flyer")) {
         auto* client = provided<net::ServiceClient>();
         if (client) {
             flyer->load(client->hosts().url(net::Host::AppServices, "/" + reply.get("flyernm")));
         }
         flyer->setOnClick([this] {
-            if (currentFrame() == kDetailsFrame) {
+            if (currentLabel() == kDetails) {
                 chooseStream();
             }
         });
@@ -141,50 +148,27 @@ void StreamInfoScreen::chooseStream() {
         values->set(identity::keys::Global_pid, textOf("stream"));
         values->set(identity::keys::Global_nam, textOf("stream_nm"));
     }
-    gotoAndStop("offer");
+    gotoAndStop(kOffer);
 }
 
 void StreamInfoScreen::frameOffer() {
     stop();
-    m_previousFrame = kOfferFrame;
+    m_previousLabel = kOffer;
     setText("substream", kOfferText);
-    onClick("sbut", [this] {
-        removeFlyer();
-        gotoAndStop("view");
-    });
+    onClick("sbut", [this] { gotoAndStop(kView); });
     onClick("bbc", [this] { parentGotoAndStop("menu"); });
 }
 
 void StreamInfoScreen::frameAdvert() {
     stop();
-    m_previousFrame = kAdvertFrame;
-    removeFlyer();
+    m_previousLabel = kAdvert;
     m_advert.begin();
 }
 
 void StreamInfoScreen::frameLeave() {
     stop();
-    m_previousFrame = kLeaveFrame;
-    removeFlyer();
+    m_previousLabel = kLeave;
     parentGotoAndStop("menu");
-}
-
-void StreamInfoScreen::putFlyerHolder() {
-    removeFlyer();
-    auto holder = std::make_shared<stage::PictureHolder>();
-    holder->setName(kFlyerName);
-    holder->setPosition(kFlyerX, kFlyerY);
-    holder->setSize(kFlyerWidth, kFlyerHeight);
-    holder->setFitsBox(true);
-    addChild(holder, stage::ChildLifetime::Clip);
-    m_flyer = holder;
-}
-
-void StreamInfoScreen::removeFlyer() {
-    if (auto flyer = m_flyer.lock()) {
-        removeChild(flyer.get());
-    }
-    m_flyer.reset();
 }
 
 } // namespace video

@@ -4,6 +4,7 @@
 #include "platform/stage/ClipRegistry.h"
 #include "video/LivePlayerSteps.h"
 
+#include <string>
 #include <vector>
 
 namespace video {
@@ -14,8 +15,11 @@ namespace video {
 // on.
 class StreamPlayer : public stage::Clip {
 public:
+    static constexpr bool kReturnsToParent = true;
+
     StreamPlayer();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels() { return LivePlayerSteps::requiredLabels(); }
 
     // "QOR" + stream name + artist id, joined without separators.
     static std::string streamNameFor(const std::string& streamName, const std::string& artistId);

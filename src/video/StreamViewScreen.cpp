@@ -11,22 +11,32 @@ StreamViewScreen::StreamViewScreen()
     : m_advert(
           *this,
           {.endLabel = "watch", .backLabel = "leave", .noAdvertLabel = "watch", .removeVideoAtEnd = true}) {
-    onFrame(1, [this] { frameCheck(); });
-    onFrame(2, [this] { frameAdvert(); });
-    onFrame(3, [this] { frameWatch(); });
-    onFrame(4, [this] { frameLeave(); });
+    onFrame("check", [this] { frameCheck(); });
+    onFrame("advert", [this] { frameAdvert(); });
+    onFrame("watch", [this] { frameWatch(); });
+    onFrame("leave", [this] { frameLeave(); });
+}
+
+std::vector<std::string> StreamViewScreen::requiredLabels() {
+    return {"check", "advert", "watch", "leave"};
 }
 
 std::vector<stage::ControlRequirement> StreamViewScreen::requiredControls() {
     using stage::ControlKind;
     return {
-        {"art_nam", ControlKind::Value, {1, 3}},  {"art_id", ControlKind::Value, {1, 3}},
-        {"stream", ControlKind::Value, {1, 3}},   {"all", ControlKind::Value, {1, 3}},
-        {"adback", ControlKind::Button, {1, 2}},  {"myVideo_1", ControlKind::Video, {2, 2}},
-        {"vid_bio", ControlKind::Text, {2, 2}},   {"thelink", ControlKind::Text, {2, 2}},
-        {"long_txt", ControlKind::Text, {2, 2}},  {"vidbtn", ControlKind::Button, {2, 2}},
-        {"player", ControlKind::Clip, {3, 3}},    {"waiting", ControlKind::Clip, {1, 1}},
-        {"check_msg", ControlKind::Text, {1, 1}},
+        {"art_nam", ControlKind::Value, {"check", "watch"}},
+        {"art_id", ControlKind::Value, {"check", "watch"}},
+        {"stream", ControlKind::Value, {"check", "watch"}},
+        {"all", ControlKind::Value, {"check", "watch"}},
+        {"adback", ControlKind::Button, {"check", "advert"}},
+        {"waiting", ControlKind::Clip, {"check"}},
+        {"check_msg", ControlKind::Text, {"check"}},
+        {"myVideo_1", ControlKind::Video, {"advert"}},
+        {"vid_bio", ControlKind::Text, {"advert"}},
+        {"thelink", ControlKind::Text, {"advert"}},
+        {"long_txt", ControlKind::Text, {"advert"}},
+        {"vidbtn", ControlKind::Button, {"advert"}},
+        {"player", ControlKind::Clip, {"watch"}},
     };
 }
 

@@ -4,6 +4,7 @@
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 
+#include <string>
 #include <vector>
 
 namespace video {
@@ -17,6 +18,7 @@ public:
 
     StreamViewScreen();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels();
 
     static net::ServiceRequest checkRequest(const std::string& artistId);
     static net::ServiceRequest countRequest(const std::string& artistId, const std::string& streamId);

@@ -11,21 +11,32 @@ VideoSectionScreen::VideoSectionScreen()
     : m_startBanner(*this, ads::rows::videoSectionStart()),
       m_advertBanner(*this, ads::rows::videoSectionPlayer()),
       m_advert(*this, {.endLabel = "done", .backLabel = "start", .noAdvertLabel = "done"}) {
-    onFrame(1, [this] { frameStart(); });
-    onFrame(2, [this] { frameAdvert(); });
-    onFrame(3, [this] { frameDone(); });
+    onFrame("start", [this] { frameStart(); });
+    onFrame("advert", [this] { frameAdvert(); });
+    onFrame("done", [this] { frameDone(); });
+}
+
+std::vector<std::string> VideoSectionScreen::requiredLabels() {
+    return {"start", "advert", "done"};
 }
 
 std::vector<stage::ControlRequirement> VideoSectionScreen::requiredControls() {
     using stage::ControlKind;
     return {
-        {"vidbtn1", ControlKind::Text, {1, 1}},  {"ply", ControlKind::Button, {1, 1}},
-        {"baky", ControlKind::Button, {1, 1}},   {"art_nam", ControlKind::Value, {1, 2}},
-        {"lat", ControlKind::Value, {1, 2}},     {"lon", ControlKind::Value, {1, 2}},
-        {"adtext", ControlKind::Text, {1, 2}},   {"myVideo_1", ControlKind::Video, {2, 2}},
-        {"vid_bio", ControlKind::Text, {2, 2}},  {"thelink", ControlKind::Text, {2, 2}},
-        {"long_txt", ControlKind::Text, {2, 2}}, {"vidbtn", ControlKind::Button, {2, 2}},
-        {"adback", ControlKind::Button, {2, 2}}, {"advert", ControlKind::Picture, {1, 2}},
+        {"vidbtn1", ControlKind::Text, {"start"}},
+        {"ply", ControlKind::Button, {"start"}},
+        {"baky", ControlKind::Button, {"start"}},
+        {"art_nam", ControlKind::Value, {"start", "advert"}},
+        {"lat", ControlKind::Value, {"start", "advert"}},
+        {"lon", ControlKind::Value, {"start", "advert"}},
+        {"adtext", ControlKind::Text, {"start", "advert"}},
+        {"advert", ControlKind::Picture, {"start", "advert"}},
+        {"myVideo_1", ControlKind::Video, {"advert"}},
+        {"vid_bio", ControlKind::Text, {"advert"}},
+        {"thelink", ControlKind::Text, {"advert"}},
+        {"long_txt", ControlKind::Text, {"advert"}},
+        {"vidbtn", ControlKind::Button, {"advert"}},
+        {"adback", ControlKind::Button, {"advert"}},
     };
 }
 

@@ -5,6 +5,7 @@
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 
+#include <string>
 #include <vector>
 
 namespace video {
@@ -18,6 +19,7 @@ public:
 
     VideoSectionScreen();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels();
 
     static net::ServiceRequest videoRequest();
 

@@ -10,18 +10,20 @@ namespace web {
 
 MemberPageFrames::MemberPageFrames(stage::Clip& screen, std::string kind)
     : m_screen(screen), m_kind(std::move(kind)), m_viewer(screen) {
-    m_screen.onFrame(1, [this] { frameWaiting(); });
-    m_screen.onFrame(2, [this] { framePage(); });
+    m_screen.onFrame("waiting", [this] { frameWaiting(); });
+    m_screen.onFrame("page", [this] { framePage(); });
 }
 
 std::vector<stage::ControlRequirement> MemberPageFrames::requiredControls() {
     using stage::ControlKind;
     std::vector<stage::ControlRequirement> controls = {
-        {"art_alb", ControlKind::Value, {1, 2}}, {"art_nam", ControlKind::Value, {1, 2}},
-        {"art_id", ControlKind::Value, {1, 2}},  {"apnam", ControlKind::Value, {2, 2}},
-        {"typp", ControlKind::Value, {2, 2}},
+        {"art_alb", ControlKind::Value, {"waiting", "page"}},
+        {"art_nam", ControlKind::Value, {"waiting", "page"}},
+        {"art_id", ControlKind::Value, {"waiting", "page"}},
+        {"apnam", ControlKind::Value, {"page"}},
+        {"typp", ControlKind::Value, {"page"}},
     };
-    for (auto& control : PageViewer::requiredControls({2, 2})) {
+    for (auto& control : PageViewer::requiredControls({"page"})) {
         controls.push_back(std::move(control));
     }
     return controls;
@@ -35,7 +37,7 @@ void MemberPageFrames::frameWaiting() {
         m_screen.setText("art_id", shared->get(identity::keys::GlobalUsername3_A));
     }
     if (!m_screen.textOf("art_id").empty()) {
-        m_screen.gotoAndStop(2);
+        m_screen.gotoAndStop("page");
     }
 }
 
@@ -47,7 +49,7 @@ void MemberPageFrames::framePage() {
         client ? identity::MemberLink::page(client->hosts(), credential, m_kind, m_screen.textOf("apnam"),
                                             m_screen.textOf("typp"))
                : std::string();
-    m_viewer.show(link, [this] { m_screen.parentGotoAndStop(1); });
+    m_viewer.show(link, [this] { m_screen.returnToParent(); });
 }
 
 } // namespace web

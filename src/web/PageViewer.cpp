@@ -16,7 +16,7 @@ platform::DesignRect PageViewer::viewport(double displayWidth, double displayHei
     return platform::DesignRect{0, kHeaderHeight, displayWidth, height > 0 ? height : 0};
 }
 
-std::vector<stage::ControlRequirement> PageViewer::requiredControls(stage::FrameRange frames) {
+std::vector<stage::ControlRequirement> PageViewer::requiredControls(stage::FrameSpan frames) {
     using stage::ControlKind;
     return {{"mainPanel", ControlKind::Clip, frames},
             {"webBtnsPanel", ControlKind::Clip, frames},
@@ -49,7 +49,7 @@ void PageViewer::wireButtons() {
     }
     // The panel starts after this frame's set-ups, and its start would drop what is wired now: start it
     // first.
-    panel->gotoAndStop(1);
+    panel->gotoAndStop("buttons");
     panel->onClick("btnNext", [this] {
         if (m_view && m_view->canGoForward()) {
             m_view->goForward();

@@ -45,7 +45,7 @@ public:
 
     // The view's rectangle on a display of the given size.
     static platform::DesignRect viewport(double displayWidth, double displayHeight);
-    static std::vector<stage::ControlRequirement> requiredControls(stage::FrameRange frames);
+    static std::vector<stage::ControlRequirement> requiredControls(stage::FrameSpan frames);
 
 private:
     void wireButtons();

@@ -11,6 +11,8 @@ namespace web {
 // The member network's program page in the page viewer, a section of the hub.
 class ProgramPage : public stage::Clip {
 public:
+    static constexpr bool kReturnsToParent = true;
+
     ProgramPage() : m_frames(*this, "program") {}
     static std::vector<stage::ControlRequirement> requiredControls() {
         return MemberPageFrames::requiredControls();

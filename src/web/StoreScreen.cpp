@@ -8,31 +8,40 @@
 namespace web {
 
 StoreScreen::StoreScreen() : m_viewer(*this) {
-    onFrame(1, [this] { frameOpening(); });
-    onFrame(3, [this] { frameList(); });
-    onFrame(4, [this] { frameDetail(); });
-    onFrame(5, [this] { framePurchase(); });
-    onFrame(6, [this] { backToMenu(); });
+    onFrame("opening", [this] { frameOpening(); });
+    onFrame("list", [this] { frameList(); });
+    onFrame("detail", [this] { frameDetail(); });
+    onFrame("purchase", [this] { framePurchase(); });
+    onFrame("leave", [this] { backToMenu(); });
+}
+
+std::vector<std::string> StoreScreen::requiredLabels() {
+    return {"opening", "list", "detail", "purchase", "leave"};
 }
 
 std::vector<stage::ControlRequirement> StoreScreen::requiredControls() {
     using stage::ControlKind;
     std::vector<stage::ControlRequirement> controls = {
-        {"art_nam", ControlKind::Value, {1, 6}},  {"art_id", ControlKind::Value, {1, 6}},
-        {"back_bb", ControlKind::Button, {1, 1}}, {"bbkk2", ControlKind::Button, {3, 4}},
-        {"app_id", ControlKind::Value, {4, 4}},   {"apnam", ControlKind::Text, {4, 5}},
-        {"apnam2", ControlKind::Text, {4, 5}},    {"theprice", ControlKind::Text, {4, 4}},
-        {"typp", ControlKind::Text, {4, 5}},      {"typp2", ControlKind::Text, {4, 5}},
-        {"dload", ControlKind::Button, {4, 4}},
+        {"art_nam", ControlKind::Value, {"opening", "leave"}},
+        {"art_id", ControlKind::Value, {"opening", "leave"}},
+        {"back_bb", ControlKind::Button, {"opening"}},
+        {"bbkk2", ControlKind::Button, {"list", "detail"}},
+        {"app_id", ControlKind::Value, {"detail"}},
+        {"apnam", ControlKind::Text, {"detail", "purchase"}},
+        {"apnam2", ControlKind::Text, {"detail", "purchase"}},
+        {"theprice", ControlKind::Text, {"detail"}},
+        {"typp", ControlKind::Text, {"detail", "purchase"}},
+        {"typp2", ControlKind::Text, {"detail", "purchase"}},
+        {"dload", ControlKind::Button, {"detail"}},
     };
-    for (auto& control : PageViewer::requiredControls({5, 5})) {
+    for (auto& control : PageViewer::requiredControls({"purchase"})) {
         controls.push_back(std::move(control));
     }
     return controls;
 }
 
 void StoreScreen::backToMenu() {
-    parentGotoAndStop(1);
+    returnToParent();
 }
 
 void StoreScreen::frameOpening() {
@@ -87,9 +96,9 @@ void StoreScreen::showProduct(const std::string& name, const std::string& price,
     setText("theprice", price);
     setText("typp", type);
     setText("typp2", type);
-    onClick("bbkk2", [this] { gotoAndStop(6); });
+    onClick("bbkk2", [this] { gotoAndStop("leave"); });
     if (textOf("typp") == kInAppType) {
-        onClick("dload", [this] { gotoAndStop(5); });
+        onClick("dload", [this] { gotoAndStop("purchase"); });
         return;
     }
     const std::string link = purchaseLink();
@@ -102,7 +111,7 @@ void StoreScreen::showProduct(const std::string& name, const std::string& price,
 
 void StoreScreen::framePurchase() {
     m_store = provided<identity::LocalStore>();
-    m_viewer.show(purchaseLink(), [this] { gotoAndStop(4); });
+    m_viewer.show(purchaseLink(), [this] { gotoAndStop("detail"); });
 }
 
 std::string StoreScreen::purchaseLink() {

@@ -19,10 +19,13 @@ namespace web {
 // browser for every other type, the empty one too.
 class StoreScreen : public stage::Clip {
 public:
+    static constexpr bool kReturnsToParent = true;
+
     static constexpr const char* kInAppType = "Mix";
 
     StoreScreen();
     static std::vector<stage::ControlRequirement> requiredControls();
+    static std::vector<std::string> requiredLabels();
 
 private:
     // What the last ready reply of this visit to the detail said.

@@ -13,10 +13,10 @@ const std::string kScreen = "AppRoot/MemberScreen";
 class MemberScreenTest : public AppFixture {
 protected:
     stage::Clip& screen() { return *clipAt(kScreen); }
-    int frame() { return screen().currentFrame(); }
+    std::string label() { return screen().currentLabel(); }
     void launchAsNewFan() {
         launch();
-        ASSERT_EQ(frame(), 2);
+        ASSERT_EQ(label(), "welcome");
     }
     void openLoginForm() {
         launchAsNewFan();
@@ -59,7 +59,7 @@ TEST_F(MemberScreenTest, withoutAStoredMemberTheWelcomeFollowsWithoutALoginReque
             fake.protectedStore.write("googleID", *value);
         }
         launch();
-        EXPECT_EQ(frame(), 2) << value.value_or("<absent>");
+        EXPECT_EQ(label(), "welcome") << value.value_or("<absent>");
         EXPECT_EQ(loginsSent(), 0u);
     }
 }
@@ -74,13 +74,13 @@ TEST_F(MemberScreenTest, identityIsInTheSharedValuesBeforeTheStartCheckReadsIt) 
 TEST_F(MemberScreenTest, automaticLoginAnsweredNoGoodKeepsTheCredentialAndWelcomes) {
     fake.protectedStore.write("googleID", "fan@example.com*pw*demo01");
     launch();
-    EXPECT_EQ(frame(), 1);
+    EXPECT_EQ(label(), "check");
     auto sent = fake.http.pendingFor("/art_login_back.php");
     ASSERT_TRUE(sent);
     EXPECT_EQ(sent->field("login"), "ready_login");
     EXPECT_EQ(sent->field("passemail_artid"), "fan@example.com*pw*demo01");
     fake.http.respondTo("/art_login_back.php", "return_msg=no_good");
-    EXPECT_EQ(frame(), 2);
+    EXPECT_EQ(label(), "welcome");
     EXPECT_EQ(fake.protectedStore.read("googleID"), "fan@example.com*pw*demo01");
 }
 
@@ -88,7 +88,7 @@ TEST_F(MemberScreenTest, automaticLoginWithoutAnAnswerWaitsOnFrameOne) {
     fake.protectedStore.write("googleID", "fan@example.com*pw*demo01");
     launch();
     fake.http.respondTo("/art_login_back.php", "return_msg=maybe");
-    EXPECT_EQ(frame(), 1);
+    EXPECT_EQ(label(), "check");
     EXPECT_NE(clipAt(kScreen + "/waiting"), nullptr) << "the fan sees that something is under way";
 }
 
@@ -223,11 +223,11 @@ TEST_F(MemberScreenTest, lateLoginReplyAfterTheFanLeftTheFormDoesNothing) {
     type(kScreen + "/password_txt", "pw");
     tap(kScreen + "/submit_btn");
     tap(kScreen + "/exx");
-    ASSERT_EQ(frame(), 2);
+    ASSERT_EQ(label(), "welcome");
     fake.http.respondTo("/login_artist_app.php", "return_msg=all_good&memid=9");
-    EXPECT_EQ(frame(), 2);
+    EXPECT_EQ(label(), "welcome");
     EXPECT_FALSE(fake.protectedStore.read("googleID"));
-    EXPECT_EQ(root().currentFrame(), 1);
+    EXPECT_EQ(root().currentLabel(), "launch");
 }
 
 TEST_F(MemberScreenTest, enterSendsOneRequestPerPressOnEitherForm) {
@@ -396,7 +396,7 @@ TEST_F(MemberScreenTest, pickersFillTheFormAndALaterChoiceWins) {
     tap(kScreen + "/age_drawer/age_btn");
     fake.clock.advance(1000);
     tap(kScreen + "/age_drawer/lcos");
-    EXPECT_EQ(clipAt(kScreen + "/age_drawer")->currentFrame(), 1);
+    EXPECT_EQ(clipAt(kScreen + "/age_drawer")->currentLabel(), "closed");
     EXPECT_EQ(textAt(kScreen + "/sent_age"), "") << "closing without a choice leaves the field";
     for (const auto& [button, value] : std::vector<std::pair<std::string, std::string>>{
              {"b_13", "13-27"}, {"b_28", "28-40"}, {"b_41", "41-59"}}) {

@@ -42,6 +42,7 @@ public:
 const char* kAdvertLayout = R"(
 clip AdvertScreen frames=6
 label 1 start
+label 4 advert
 label 5 channel
 label 6 out
 text art_id frames=all at=0,0 size=10,10 text="demo01"
@@ -59,7 +60,7 @@ protected:
         registry.add<AdvertScreen>("AdvertScreen");
         addLayout(kAdvertLayout);
         screen = static_cast<AdvertScreen*>(start("AdvertScreen"));
-        screen->gotoAndStop(4);
+        screen->gotoAndStop("advert");
     }
     // Answers the newest advert request, the one of the showing on screen.
     void answer(const std::string& dur) {
@@ -101,22 +102,22 @@ TEST_F(VideoAdvertTest, countdownShowsSecondsLeftAndRunsTheEndActionAtZero) {
     EXPECT_EQ(countdown(), "9");
     fake.clock.advance(8000);
     EXPECT_EQ(countdown(), "1");
-    EXPECT_EQ(screen->currentFrame(), 4);
+    EXPECT_EQ(screen->currentLabel(), "advert");
     fake.clock.advance(1000);
-    EXPECT_EQ(screen->currentFrame(), 5);
+    EXPECT_EQ(screen->currentLabel(), "channel");
     EXPECT_TRUE(fake.video.players().empty()) << "the video went";
     EXPECT_FALSE(screen->advert.isCountingDown());
 }
 
 TEST_F(VideoAdvertTest, oneSecondOrAnOddDurEndsAfterOneTick) {
     for (const char* dur : {"1", "", "0", "-4", "0.25", "soon"}) {
-        screen->gotoAndStop(1);
-        screen->gotoAndStop(4);
+        screen->gotoAndStop("start");
+        screen->gotoAndStop("advert");
         answer(dur);
         fake.clock.advance(999);
-        EXPECT_EQ(screen->currentFrame(), 4) << dur;
+        EXPECT_EQ(screen->currentLabel(), "advert") << dur;
         fake.clock.advance(1);
-        EXPECT_EQ(screen->currentFrame(), 5) << dur;
+        EXPECT_EQ(screen->currentLabel(), "channel") << dur;
         EXPECT_FALSE(screen->advert.isCountingDown()) << dur;
     }
 }
@@ -125,45 +126,45 @@ TEST_F(VideoAdvertTest, backStopsTheCountdownTheVideoAndAllSound) {
     answer("10");
     fake.clock.advance(3000);
     ASSERT_TRUE(tap(screen->button("adback")));
-    EXPECT_EQ(screen->currentFrame(), 6);
+    EXPECT_EQ(screen->currentLabel(), "out");
     EXPECT_EQ(fake.sound.stopCount(), 1);
     EXPECT_TRUE(fake.video.players().empty());
     EXPECT_FALSE(screen->advert.isCountingDown());
     fake.clock.advance(20000);
-    EXPECT_EQ(screen->currentFrame(), 6) << "the end action never runs";
+    EXPECT_EQ(screen->currentLabel(), "out") << "the end action never runs";
 }
 
 TEST_F(VideoAdvertTest, backWorksBeforeAnyReply) {
     ASSERT_TRUE(tap(screen->button("adback")));
-    EXPECT_EQ(screen->currentFrame(), 6);
+    EXPECT_EQ(screen->currentLabel(), "out");
     EXPECT_EQ(fake.sound.stopCount(), 1);
 }
 
 TEST_F(VideoAdvertTest, emptyMsgRunsTheNoAdvertActionAndOtherRepliesNothing) {
     fake.http.respondTo("/ads_video.php", "msg=no&dur=3");
     fake.clock.advance(5000);
-    EXPECT_EQ(screen->currentFrame(), 4);
+    EXPECT_EQ(screen->currentLabel(), "advert");
     EXPECT_EQ(countdown(), "--");
-    screen->gotoAndStop(1);
-    screen->gotoAndStop(4);
+    screen->gotoAndStop("start");
+    screen->gotoAndStop("advert");
     fake.http.respondTo("/ads_video.php", "msg=&dur=3");
-    EXPECT_EQ(screen->currentFrame(), 1);
+    EXPECT_EQ(screen->currentLabel(), "start");
 }
 
 TEST_F(VideoAdvertTest, replyAfterTheFanLeftTheAdvertFrameDoesNothing) {
-    screen->gotoAndStop(6);
+    screen->gotoAndStop("out");
     answer("2");
     fake.clock.advance(5000);
-    EXPECT_EQ(screen->currentFrame(), 6);
+    EXPECT_EQ(screen->currentLabel(), "out");
     EXPECT_TRUE(fake.browser.opened().empty());
 }
 
 TEST_F(VideoAdvertTest, leavingDuringTheCountdownStopsIt) {
     answer("3");
     fake.clock.advance(1000);
-    screen->gotoAndStop(1);
+    screen->gotoAndStop("start");
     fake.clock.advance(5000);
-    EXPECT_EQ(screen->currentFrame(), 1) << "a tick for a left showing moves nothing";
+    EXPECT_EQ(screen->currentLabel(), "start") << "a tick for a left showing moves nothing";
     EXPECT_FALSE(screen->advert.isCountingDown());
 }
 

@@ -61,7 +61,7 @@ TEST_F(LookTest, noBandCrossesAControlOnAnyFrame) {
         hub->gotoAndStop(frame);
         EXPECT_EQ(misplacedControls(), std::vector<std::string>{}) << "hub frame " << frame;
     }
-    clipAt("AppRoot/HubScreen")->gotoAndStop(1);
+    clipAt("AppRoot/HubScreen")->gotoAndStop("menu");
     for (const char* drawer : {"AppRoot/ext", "AppRoot/HubScreen/chang"}) {
         auto* clip = clipAt(drawer);
         ASSERT_NE(clip, nullptr) << drawer;

@@ -128,7 +128,7 @@ TEST_F(RadioCommentsTest, theFormChecksPostsAndThanksTheFan) {
     fake.http.respondTo("/make_comm.php", "msg=");
     EXPECT_EQ(textAt(kForm + "/backmsg"), "Failled!! Sorry Try Again ");
     EXPECT_EQ(textAt(kForm + "/com"), "Great <b>show</b>") << "the comment stays for another try";
-    EXPECT_EQ(form().currentFrame(), 1);
+    EXPECT_EQ(form().currentLabel(), "writing");
 
     tap(kForm + "/sub");
     fake.http.respondTo("/make_comm.php", "msg=thanks");

@@ -33,7 +33,7 @@ protected:
     void closeSocial() {
         tap(kSocial + "/ext");
         fake.clock.advance(1000);
-        ASSERT_EQ(social().currentFrame(), 1);
+        ASSERT_EQ(social().currentLabel(), "closed");
     }
 };
 
@@ -84,7 +84,7 @@ TEST_F(SocialAndNewsTest, openingTheNewsTwiceSendsTheRequestTwice) {
     EXPECT_EQ(textAt(kNews + "/info"), "Tour dates out now");
     tap(kNews + "/ext");
     fake.clock.advance(1000);
-    EXPECT_EQ(news().currentFrame(), 10);
+    EXPECT_EQ(news().currentLabel(), "closed_again");
     tap(kNews + "/drop");
     fake.clock.advance(1000);
     EXPECT_EQ(news().currentLabel(), "open");

@@ -23,7 +23,7 @@ TEST_F(SongPanelsTest, ALikeCheckedReadyIsOfferedAndEveryPressBeforeTheReplyIsAn
     ASSERT_EQ(checks.size(), 1u);
     EXPECT_EQ(checks[0].url, "http://network.test/goto_likepage.php");
     EXPECT_EQ(checks[0].fields, songFields("likecheck"));
-    EXPECT_EQ(likes().currentFrame(), 1);
+    EXPECT_EQ(likes().currentLabel(), "checking");
     ASSERT_TRUE(fake.http.respondTo("/goto_likepage.php", "replyMsg=ready"));
     ASSERT_EQ(likes().currentLabel(), "offered");
 
@@ -45,7 +45,7 @@ TEST_F(SongPanelsTest, ALikeCheckedReadyIsOfferedAndEveryPressBeforeTheReplyIsAn
 
 TEST_F(SongPanelsTest, ALikeCheckOrAddNotAnsweredReadyLeavesThePanelWhereItWas) {
     ASSERT_TRUE(fake.http.respondTo("/goto_likepage.php", "replyMsg=no"));
-    EXPECT_EQ(likes().currentFrame(), 1);
+    EXPECT_EQ(likes().currentLabel(), "checking");
     EXPECT_EQ(at("SongListPlayer/likes/like"), nullptr);
 
     // The next song shows a new panel, which checks again.
@@ -86,12 +86,12 @@ TEST_F(SongPanelsTest, TheSharePanelIsOfferedOnReadyOpensWithTheShareTextAndAsks
 
     tap("SongListPlayer/share/ext");
     fake.clock.advance(600);
-    EXPECT_EQ(share().currentFrame(), 1);
+    EXPECT_EQ(share().currentLabel(), "checking");
     ASSERT_EQ(fake.http.countSentTo("/get_slinks.php"), 3u);
     EXPECT_EQ(fake.http.sentTo("/get_slinks.php").back().field("requester"), "s_media");
     EXPECT_EQ(at("SongListPlayer/share/shar"), nullptr) << "not offered again before the reply";
     ASSERT_TRUE(fake.http.respondTo("/get_slinks.php", "ads_flash=nothing"));
-    EXPECT_EQ(share().currentFrame(), 1);
+    EXPECT_EQ(share().currentLabel(), "checking");
 }
 
 } // namespace

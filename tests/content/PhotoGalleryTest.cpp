@@ -34,7 +34,7 @@ TEST_F(GalleryTest, aReadyIdBuildsTheStripFromTheArtistFeed) {
     EXPECT_EQ(gallery()->strip()->photos().size(), 2u);
     EXPECT_DOUBLE_EQ(gallery()->strip()->holderPlace(1).y, 5.1 + 480);
     tap(kGallery + "/bicc");
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
 }
 
 // The id usually answers first and moves the gallery to its strip; the banner, on both frames, still comes.
@@ -52,7 +52,7 @@ TEST_F(GalleryTest, theBannerAnsweredAfterTheIdShowsOnTheStripFrameUntilBackRemo
 
     // A reply that comes after back has removed the banner shows nothing.
     tap(kGallery + "/bicc");
-    ASSERT_EQ(hub().currentFrame(), 1);
+    ASSERT_EQ(hub().currentLabel(), "menu");
     openSection("gallery", "PhotoGalleryScreen");
     answerNewest("/get_id_for_vid_parse.php", "app_info=ready&appname=Nova+App&otherid=o42");
     auto late = newest("/app_ads_list.php");
@@ -66,9 +66,9 @@ TEST_F(GalleryTest, withoutAReadyIdTheGalleryWaitsAndBackStillLeads) {
     reachMenu();
     openSection("gallery", "PhotoGalleryScreen");
     answerNewest("/get_id_for_vid_parse.php", "app_info=no");
-    EXPECT_EQ(gallery()->currentFrame(), 1);
+    EXPECT_EQ(gallery()->currentLabel(), "identity");
     tap(kGallery + "/bicc");
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
 }
 
 } // namespace

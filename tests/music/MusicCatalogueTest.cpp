@@ -28,7 +28,7 @@ TEST_F(CatalogueTest, aReadyProfileListsTheProductsAndAChoiceOpensItsDetail) {
     ASSERT_TRUE(profile);
     EXPECT_EQ(profile->fields, (std::map<std::string, std::string>{{"parse_var", "swfff"}}));
     answerNewest("/get_swf.php", "ads_flash=ready&art_otherid=o42");
-    EXPECT_EQ(catalogue()->currentFrame(), 2);
+    EXPECT_EQ(catalogue()->currentLabel(), "list");
     auto feed = newest("/music_xml_parse.php");
     ASSERT_TRUE(feed);
     EXPECT_EQ(feed->url.rfind("http://apps.test/music_xml_parse.php?id=o42*", 0), 0u) << feed->url;
@@ -48,7 +48,7 @@ TEST_F(CatalogueTest, aReadyProfileListsTheProductsAndAChoiceOpensItsDetail) {
     auto* first = list->list().content()->clip("product_0");
     ASSERT_TRUE(fake::tap(stage(), *first));
     EXPECT_EQ(shared().get(identity::keys::GlobalAPPername2), "p1");
-    EXPECT_EQ(clipAt(kStore)->currentFrame(), 4);
+    EXPECT_EQ(clipAt(kStore)->currentLabel(), "detail");
     auto product = newest("/one_app_display.php");
     ASSERT_TRUE(product);
     EXPECT_EQ(product->fields.at("appid"), "p1");
@@ -58,7 +58,7 @@ TEST_F(CatalogueTest, withoutAReadyProfileTheListStaysEmptyOnItsFirstFrame) {
     reachMenu();
     openSection("music", "StoreScreen");
     answerNewest("/get_swf.php", "ads_flash=later");
-    EXPECT_EQ(catalogue()->currentFrame(), 1);
+    EXPECT_EQ(catalogue()->currentLabel(), "profile");
     EXPECT_EQ(fake.http.countSentTo("/music_xml_parse.php"), 0u);
 }
 

@@ -17,7 +17,7 @@ protected:
 
 TEST_F(RadioCoverRotatorTest, coversAlternateBetweenTwoFramesAfterTheLeadIn) {
     openRadio();
-    EXPECT_EQ(rotator().currentFrame(), 1);
+    EXPECT_EQ(rotator().currentLabel(), "lead_in");
     std::vector<std::string> leadIn;
     for (int second = 1; second <= 4; ++second) {
         fake.clock.advance(1000);
@@ -29,37 +29,39 @@ TEST_F(RadioCoverRotatorTest, coversAlternateBetweenTwoFramesAfterTheLeadIn) {
         }
     }
     EXPECT_EQ(leadIn, (std::vector<std::string>{"3", "2", "1"}));
-    EXPECT_EQ(rotator().currentFrame(), 2);
+    EXPECT_EQ(rotator().currentLabel(), "coverA");
     ASSERT_EQ(fake.http.countSentTo("/radio_get.php"), 1u);
     const auto request = fake.http.sentTo("/radio_get.php").front();
     EXPECT_EQ(request.url, "http://network.test/radio_get.php");
     EXPECT_EQ(request.fields, (std::map<std::string, std::string>{{"requester", "stream_covers"}}));
 
-    std::vector<int> frames;
+    std::vector<std::string> covers;
     const std::vector<std::string> names = {"cover_1.jpg", "cover_2.jpg", "cover_2.jpg", "cover_3.jpg"};
     for (const auto& name : names) {
-        frames.push_back(rotator().currentFrame());
+        covers.push_back(rotator().currentLabel());
         ASSERT_TRUE(answerCover(name));
         EXPECT_EQ(textAt(kRotator + "/adtext8"), name);
         ASSERT_NE(cover(), nullptr);
-        EXPECT_EQ(cover()->x(), -463.65);
-        EXPECT_EQ(cover()->y(), 103.75);
+        const stage::DisplayObject* place = rotator().child("cover_place");
+        ASSERT_NE(place, nullptr);
+        EXPECT_EQ(cover()->x(), place->x()) << "at the place the layout draws for it";
+        EXPECT_EQ(cover()->y(), place->y());
         EXPECT_EQ(fake.pictures.requested().back(), "http://radio.test/songs/" + name);
         fake.clock.advance(9000);
-        const char* countdown = rotator().currentFrame() == 2 ? "/text2" : "/text3";
+        const char* countdown = rotator().currentLabel() == "coverA" ? "/text2" : "/text3";
         EXPECT_EQ(textAt(kRotator + countdown), "1");
         EXPECT_NE(cover(), nullptr) << "the cover stays ten seconds";
         fake.clock.advance(1000);
     }
-    EXPECT_EQ(frames, (std::vector<int>{2, 3, 2, 3}));
+    EXPECT_EQ(covers, (std::vector<std::string>{"coverA", "coverB", "coverA", "coverB"}));
     EXPECT_EQ(fake.http.countSentTo("/radio_get.php"), 5u);
 
     // An empty name ends the cycle on that frame.
-    const int frame = rotator().currentFrame();
+    const std::string stoppedOn = rotator().currentLabel();
     ASSERT_TRUE(answerCover(""));
     EXPECT_EQ(cover(), nullptr);
     fake.clock.advance(60'000);
-    EXPECT_EQ(rotator().currentFrame(), frame);
+    EXPECT_EQ(rotator().currentLabel(), stoppedOn);
     EXPECT_EQ(fake.http.countSentTo("/radio_get.php"), 5u);
 }
 
@@ -67,10 +69,10 @@ TEST_F(RadioCoverRotatorTest, theCountdownWaitsForTheReplyAndTheRotationEndsWith
     openRadio();
     fake.clock.advance(4000);
     fake.clock.advance(15'000);
-    EXPECT_EQ(rotator().currentFrame(), 2) << "no countdown before the cover's name arrives";
+    EXPECT_EQ(rotator().currentLabel(), "coverA") << "no countdown before the cover's name arrives";
     ASSERT_TRUE(answerCover("cover_1.jpg"));
     fake.clock.advance(10'000);
-    EXPECT_EQ(rotator().currentFrame(), 3);
+    EXPECT_EQ(rotator().currentLabel(), "coverB");
     EXPECT_EQ(fake.http.countSentTo("/radio_get.php"), 2u);
 
     tap(kHub + "/back_rad");
@@ -80,7 +82,7 @@ TEST_F(RadioCoverRotatorTest, theCountdownWaitsForTheReplyAndTheRotationEndsWith
 
     // Opening the radio again starts with the lead-in.
     tap(kHub + "/radio_btn");
-    EXPECT_EQ(rotator().currentFrame(), 1);
+    EXPECT_EQ(rotator().currentLabel(), "lead_in");
     fake.clock.advance(4000);
     EXPECT_EQ(fake.http.countSentTo("/radio_get.php"), 3u);
 }

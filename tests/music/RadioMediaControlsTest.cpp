@@ -62,7 +62,7 @@ TEST_F(RadioMediaControlsTest, eachRequestDoesWhatTheRadiosOwnControlDoes) {
          [this] {
              EXPECT_EQ(sound()->phase(), PlaybackPhase::Paused);
              EXPECT_EQ(shown().status, MediaStatus::Paused);
-             EXPECT_EQ(clipAt(kRadio + "/playBtn")->currentFrame(), 1) << "the play look";
+             EXPECT_EQ(clipAt(kRadio + "/playBtn")->currentLabel(), "play") << "the play look";
          }},
         {"pause then play resumes where it paused",
          [this] {

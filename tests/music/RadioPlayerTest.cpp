@@ -49,7 +49,7 @@ TEST_F(RadioPlayerTest, theFeedStartsTheFirstSongAndReportsIt) {
     EXPECT_EQ(list_->items()[0].label, "1. Dreams - Nova Lark");
     EXPECT_EQ(list_->items()[1].label, "2. Night Drive - Guest Star");
     EXPECT_EQ(list_->selectedIndex(), 0);
-    EXPECT_EQ(clipAt(kRadio + "/playBtn")->currentFrame(), 2) << "the pause look while playing";
+    EXPECT_EQ(clipAt(kRadio + "/playBtn")->currentLabel(), "pause") << "the pause look while playing";
 
     fake.clock.advance(1000);
     EXPECT_EQ(sound()->phase(), PlaybackPhase::Playing);
@@ -62,7 +62,7 @@ TEST_F(RadioPlayerTest, aFeedWithoutSongsOrNotXmlStartsNothing) {
         fake.sounds.setDefaultFile({});
         openRadio();
         fake.http.respondTo("/reg_state_song_ART_APP.php", body);
-        EXPECT_EQ(radio().currentFrame(), 1) << body;
+        EXPECT_EQ(radio().currentLabel(), "open") << body;
         EXPECT_EQ(fake.http.countSentTo("/putstat_radio.php"), 0u) << body;
         EXPECT_TRUE(fake.sounds.loadedUrls().empty()) << body;
         tap(kHub + "/back_rad");
@@ -129,11 +129,11 @@ TEST_F(RadioPlayerTest, theEndOfASongGoesOnAlsoAfterAPauseAndResume) {
     const int pausedAt = sound()->positionMs();
     EXPECT_NEAR(pausedAt, 64'900, 200);
     tap(kRadio + "/playBtn");
-    EXPECT_EQ(clipAt(kRadio + "/playBtn")->currentFrame(), 1);
+    EXPECT_EQ(clipAt(kRadio + "/playBtn")->currentLabel(), "play");
     fake.clock.advance(10'000);
     EXPECT_EQ(sound()->positionMs(), pausedAt);
     tap(kRadio + "/playBtn");
-    EXPECT_EQ(clipAt(kRadio + "/playBtn")->currentFrame(), 2);
+    EXPECT_EQ(clipAt(kRadio + "/playBtn")->currentLabel(), "pause");
     fake.clock.advance(1000);
     EXPECT_EQ(sound()->positionMs(), pausedAt + 1000) << "resumes where it paused";
     fake.clock.advance(5000);
@@ -151,7 +151,7 @@ TEST_F(RadioPlayerTest, afterTheAppWideSwitchOnePressResumesWhereTheSoundStopped
     const int stoppedAt = sound()->positionMs();
     ASSERT_GT(stoppedAt, 1000);
     tap(kRadio + "/playBtn");
-    EXPECT_EQ(clipAt(kRadio + "/playBtn")->currentFrame(), 2) << "the press plays rather than pauses";
+    EXPECT_EQ(clipAt(kRadio + "/playBtn")->currentLabel(), "pause") << "the press plays rather than pauses";
     EXPECT_EQ(sound()->phase(), PlaybackPhase::Playing);
     fake.clock.advance(1000);
     EXPECT_EQ(sound()->positionMs(), stoppedAt + 1000);
@@ -295,7 +295,7 @@ TEST_F(RadioPlayerTest, backToTheMenuStopsAllSound) {
     ASSERT_EQ(playing->phase(), PlaybackPhase::Playing);
     tap(kHub + "/back_rad");
     EXPECT_EQ(fake.sound.stopCount(), 1);
-    EXPECT_EQ(clipAt(kHub)->currentFrame(), 1);
+    EXPECT_EQ(clipAt(kHub)->currentLabel(), "menu");
     EXPECT_TRUE(fake.sounds.sounds().empty()) << "the radio went with its frame, and its sound with it";
     const std::size_t requests = fake.http.sent().size();
     fake.clock.advance(30'000);

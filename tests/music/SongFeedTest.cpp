@@ -117,20 +117,26 @@ TEST(PlayerMathTest, scrubAndBarsFollowTheirArithmetic) {
     struct Scrub {
         double x;
         int loadedMs;
+        double barLength;
         std::int32_t startMs;
     };
     const std::vector<Scrub> scrubs = {
-        {100, 200'600, 100'000}, {200, 200'999, 200'000}, {0, 200'000, 0},
-        {50.5, 10'000, 2'525},   {100, 999, 0},
+        {100, 200'600, 200, 100'000}, {200, 200'999, 200, 200'000}, {0, 200'000, 200, 0},
+        {50.5, 10'000, 200, 2'525},   {100, 999, 200, 0},           {100, 200'600, 400, 50'000},
+        {400, 16'000, 400, 16'000},   {10, 10'000, 0, 0},
     };
     for (const auto& s : scrubs) {
-        EXPECT_EQ(music::player_math::scrubStartMs(s.x, s.loadedMs), s.startMs) << s.x << " " << s.loadedMs;
+        EXPECT_EQ(music::player_math::scrubStartMs(s.x, s.loadedMs, s.barLength), s.startMs)
+            << s.x << " " << s.loadedMs << " on " << s.barLength;
     }
     // 95 % of the bytes: E = 95 000 / 0.95 = 100 000 ms.
-    auto bars = music::player_math::barWidths(9'000, 95'000, 95, 100);
+    auto bars = music::player_math::barWidths(9'000, 95'000, 95, 100, 200);
     EXPECT_EQ(bars.position, 18);
     EXPECT_EQ(bars.loaded, 190);
-    bars = music::player_math::barWidths(1'000, 0, 0, 0);
+    bars = music::player_math::barWidths(9'000, 95'000, 95, 100, 300);
+    EXPECT_EQ(bars.position, 27) << "a longer bar in the layout draws in hundredths of its own length";
+    EXPECT_EQ(bars.loaded, 285);
+    bars = music::player_math::barWidths(1'000, 0, 0, 0, 200);
     EXPECT_EQ(bars.position, 0) << "nothing received: no ratio";
     EXPECT_EQ(bars.loaded, 0);
     EXPECT_EQ(music::player_math::meterLevel(0.5, 7), 4) << "3.5 rounds up";

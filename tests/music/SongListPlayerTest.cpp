@@ -41,7 +41,7 @@ TEST_F(SongListPlayerTest, TheFeedListsTheSongsAndATappedSongPlaysWithItsNotesTi
     EXPECT_EQ(text("art_alb"), "Night Drive");
     EXPECT_EQ(text("art_id"), "other77");
     EXPECT_TRUE(fake.sounds.loadedUrls().empty()) << "nothing plays before a tap";
-    EXPECT_EQ(player().currentFrame(), 1);
+    EXPECT_EQ(player().currentLabel(), "open");
 
     choose(1);
     EXPECT_EQ(player().currentLabel(), "playing");
@@ -56,7 +56,7 @@ TEST_F(SongListPlayerTest, TheFeedListsTheSongsAndATappedSongPlaysWithItsNotesTi
               (Fields{{"requester", "songplay"}, {"memid", "other77"}, {"song", "Night Drive"}}));
     ASSERT_TRUE(fake.http.respondTo("/songplays.php", "notes=ready&likss=12"));
     EXPECT_EQ(text("liks"), "12");
-    EXPECT_EQ(clipAt(kPlayer + "/playBtn")->currentFrame(), 3) << "the pause look";
+    EXPECT_EQ(clipAt(kPlayer + "/playBtn")->currentLabel(), "list_pause") << "the pause look";
 
     fake.clock.advance(100);
     EXPECT_EQ(text("songInfoClip/scrollingText/songInfo_txt"), "Night Drive")
@@ -104,7 +104,7 @@ TEST_F(SongListPlayerTest, AfterAPauseOrAScrubTheNextSongChosenStartsAtZero) {
             EXPECT_EQ(fake.http.countSentTo("/songplays.php"), 2u) << "a scrub reports the song again";
         } else {
             tap(kPlayer + "/playBtn");
-            EXPECT_EQ(clipAt(kPlayer + "/playBtn")->currentFrame(), 1);
+            EXPECT_EQ(clipAt(kPlayer + "/playBtn")->currentLabel(), "play");
         }
         choose(1);
         EXPECT_EQ(sound()->url(), "http://apps.test/members/other77/b/Night%20Drive.mp3");
@@ -150,7 +150,8 @@ TEST_F(SongListPlayerTest, BackSilencesTheSongAndAtItsEndNothingMorePlays) {
     sound()->completeDownload();
     fake.clock.advance(5'000);
     EXPECT_EQ(fake.sounds.loadedUrls().size(), 1u) << "no next song";
-    EXPECT_EQ(clipAt(kPlayer + "/playBtn")->currentFrame(), 3) << "the pause look stays until pressed";
+    EXPECT_EQ(clipAt(kPlayer + "/playBtn")->currentLabel(), "list_pause")
+        << "the pause look stays until pressed";
 
     choose(1);
     fake.clock.advance(1'000);

@@ -292,4 +292,45 @@ TEST_F(KineticListTest, aStripAlsoMovesItsSelectionWithLeftAndRight) {
     EXPECT_EQ(strip->strip.rowLabel(2), "Photo 3") << "a row reads as what it shows";
 }
 
+// A list whose window and rows its layout gives.
+class LaidOutListScreen : public stage::Clip {
+public:
+    LaidOutListScreen() {
+        onFrame(1, [this] {
+            list.setUp();
+            for (int k = 0; k < 2; ++k) {
+                list.addRow(std::make_shared<stage::Clip>());
+            }
+        });
+    }
+    static std::vector<stage::ControlRequirement> requiredControls() { return {}; }
+    stage::KineticList list{*this, "list_window"};
+};
+
+TEST_F(StageFixture, aListTakesItsWindowAndRowsFromTheLayoutOrBuildsNothingWithoutThem) {
+    registry.add<LaidOutListScreen>("LaidOutListScreen");
+    addLayout("clip LaidOutListScreen frames=1\n"
+              "rect list_window at=20,50 size=300,400 row-x=10 first-row-y=5 row-spacing=100\n",
+              "LaidOutListScreen.layout");
+    auto* screen = dynamic_cast<LaidOutListScreen*>(start("LaidOutListScreen"));
+    ASSERT_NE(screen, nullptr);
+    const stage::KineticGeometry& geometry = screen->list.geometry();
+    EXPECT_EQ(geometry.window.x, 20);
+    EXPECT_EQ(geometry.window.y, 50);
+    EXPECT_EQ(geometry.window.width, 300);
+    EXPECT_EQ(geometry.window.height, 400);
+    ASSERT_NE(screen->list.content(), nullptr);
+    EXPECT_EQ(screen->list.content()->y(), 50);
+    ASSERT_EQ(screen->list.content()->children().size(), 2u);
+    EXPECT_EQ(screen->list.content()->children()[1]->x(), 10);
+    EXPECT_EQ(screen->list.content()->children()[1]->y(), 105);
+
+    registry.add<LaidOutListScreen>("BareListScreen");
+    addLayout("clip BareListScreen frames=1\n", "BareListScreen.layout");
+    auto* bare = dynamic_cast<LaidOutListScreen*>(start("BareListScreen"));
+    ASSERT_NE(bare, nullptr);
+    EXPECT_EQ(bare->list.content(), nullptr) << "no window in the layout: nothing to show rows in";
+    EXPECT_TRUE(fake.log.contains("BareListScreen: no 'list_window' in the layout"));
+}
+
 } // namespace

@@ -133,6 +133,45 @@ TEST(LayoutCheckTest, clipAskingForControlsItsLayoutLacksIsReported) {
     EXPECT_EQ(problems.size(), 6u) << "the label it has is no problem";
 }
 
+TEST(LayoutCheckTest, requirementsByLabelFollowTheLayoutsNumbering) {
+    stage::LayoutLibrary layouts;
+    // The open state moved from frame 3 to frame 5: a class that names its frames by label is unaffected.
+    layouts.add("clip Drawer frames=6\nlabel 1 closed\nlabel 2 opening\nlabel 5 open\n"
+                "rect panel frames=2-5 at=0,0 size=1,1\nbutton ext frames=5 at=0,0 size=1,1\n"
+                "button lone frames=5 at=0,0 size=1,1\n",
+                "Drawer.layout");
+    stage::ClipRegistry registry;
+    registry.add("Drawer", nullptr,
+                 {{"panel", stage::ControlKind::Shape, {"opening", "open"}},
+                  {"ext", stage::ControlKind::Button, {"open"}},
+                  {"lone", stage::ControlKind::Button, {"open", 6}},
+                  {"gone", stage::ControlKind::Button, {"closing"}}});
+    const auto problems = stage::checkLayouts(layouts, registry);
+    EXPECT_TRUE(anyContains(problems, "clip Drawer frame 6: layout lacks the control 'lone'"));
+    EXPECT_TRUE(anyContains(problems,
+                            "Drawer.layout line 1: clip Drawer lacks the label 'closing' on which its code "
+                            "needs 'gone'"));
+    EXPECT_EQ(problems.size(), 2u) << "spans given by label resolve to the frames the layout gives them";
+}
+
+TEST(LayoutCheckTest, aClipThatReturnsToItsParentIsToldALabelTheParentHas) {
+    stage::LayoutLibrary layouts;
+    layouts.add("clip Host frames=2\nlabel 2 menu\n"
+                "clip good frames=1 at=0,0 class=Player return-to=menu\n"
+                "clip untold frames=1 at=0,0 class=Player\n"
+                "clip astray frames=1 at=0,0 class=Player return-to=nowhere\n",
+                "Host.layout");
+    layouts.add("clip Player frames=1\n", "Player.layout");
+    stage::ClipRegistry registry;
+    registry.add("Player", nullptr, {}, {}, true);
+    const auto problems = stage::checkLayouts(layouts, registry);
+    EXPECT_TRUE(
+        anyContains(problems, "clip Host frame 1: gives no return-to to the Player placed as 'untold'"));
+    EXPECT_TRUE(
+        anyContains(problems, "clip Host frame 1: lacks the label nowhere to return to from 'astray'"));
+    EXPECT_EQ(problems.size(), 2u);
+}
+
 } // namespace
 
 namespace {

@@ -420,6 +420,40 @@ TEST_F(NestedStageTest, replyAndTickForAClipThatIsGoneAreDropped) {
     EXPECT_EQ(ticks, 1);
 }
 
+// A clip that hands back to whatever frame the parent's layout names for it.
+class HandingBackClip : public stage::Clip {
+public:
+    static constexpr bool kReturnsToParent = true;
+    static std::vector<stage::ControlRequirement> requiredControls() { return {}; }
+};
+
+TEST_F(StageFixture, aChildReturnsToTheLabelItsPlacementNamesAndStaysWithoutOne) {
+    registry.add<HandingBackClip>("HandingBackClip");
+    addLayout("clip Host frames=5\nlabel 4 advert\nlabel 5 leave\n"
+              "clip channel frames=1 at=0,0 class=HandingBackClip return-to=advert\n"
+              "clip view frames=2 at=0,0 class=HandingBackClip return-to=leave\n"
+              "clip stray frames=3 at=0,0 class=HandingBackClip\n",
+              "host.layout");
+    stage::Clip* host = start("Host");
+    ASSERT_NE(host, nullptr);
+    const struct {
+        int frame;
+        const char* child;
+        std::string returnsTo;
+    } cases[] = {{1, "channel", "advert"}, {2, "view", "leave"}, {3, "stray", ""}};
+    for (const auto& c : cases) {
+        host->gotoAndStop(c.frame);
+        auto* child = host->clip(c.child);
+        ASSERT_NE(child, nullptr) << c.child;
+        child->returnToParent();
+        EXPECT_EQ(host->currentLabel(), c.returnsTo) << c.child;
+        if (c.returnsTo.empty()) {
+            EXPECT_EQ(host->currentFrame(), c.frame) << "without return-to the parent stays";
+        }
+    }
+    EXPECT_TRUE(fake.log.contains("HandingBackClip: no return-to"));
+}
+
 class TickingClip : public stage::Clip {
 public:
     TickingClip() : timer(*this) {

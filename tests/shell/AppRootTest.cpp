@@ -118,10 +118,10 @@ TEST_F(AppRootTest, exitDrawerOpensClosesAndLeadsToExit) {
     tap("AppRoot/ext/lnbtn");
     EXPECT_EQ(fake.analytics.pageViews(), (std::vector<std::string>{"/background"}));
     fake.clock.advance(1000);
-    EXPECT_EQ(drawer->currentFrame(), 9);
+    EXPECT_EQ(drawer->currentLabel(), "open");
     tap("AppRoot/ext/ext");
     fake.clock.advance(1000);
-    EXPECT_EQ(drawer->currentFrame(), 17);
+    EXPECT_EQ(drawer->currentLabel(), "closed_again");
     tap("AppRoot/ext/lnbtn");
     fake.clock.advance(1000);
     tap("AppRoot/ext/ebtn");
@@ -136,14 +136,14 @@ TEST_F(AppRootTest, alertResetNoticeShowsOnlyForNotReadyAndEndsTheRun) {
     EXPECT_EQ(fake.http.sentTo("/alert_notif_reset.php").front().fields,
               (std::map<std::string, std::string>{{"parse_var", "alert_check"}}));
     fake.http.respondTo("/alert_notif_reset.php", "thememid=ready");
-    EXPECT_EQ(notice->currentFrame(), 1);
+    EXPECT_EQ(notice->currentLabel(), "check");
 
     launch();
     fake.http.respondTo("/art_login_back.php", "return_msg=all_good&memid=5");
     notice = clipAt("AppRoot/AlertResetNotice");
     fake.http.respondTo("/alert_notif_reset.php", "thememid=not+ready");
     fake.clock.advance(1000);
-    EXPECT_EQ(notice->currentFrame(), 6);
+    EXPECT_EQ(notice->currentLabel(), "shown");
     tap("AppRoot/AlertResetNotice/res");
     EXPECT_EQ(root().currentLabel(), "exit");
 }

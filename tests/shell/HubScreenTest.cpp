@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <map>
 #include <string>
-#include <variant>
 #include <vector>
 
 namespace {
@@ -26,7 +25,7 @@ protected:
         fake.http.respondTo("/art_login_back.php", "return_msg=all_good&memid=5");
         ASSERT_EQ(root().currentLabel(), "start");
         ASSERT_NE(hubClip(), nullptr);
-        ASSERT_EQ(hub().currentFrame(), 1);
+        ASSERT_EQ(hub().currentLabel(), "menu");
     }
     stage::Clip* hubClip() { return clipAt(kHub); }
     stage::Clip& hub() { return *hubClip(); }
@@ -42,7 +41,7 @@ protected:
         ASSERT_TRUE(newest);
         fake.http.respond(newest->id, body);
     }
-    void backToMenu() { hub().gotoAndStop(1); }
+    void backToMenu() { hub().gotoAndStop("menu"); }
 };
 
 TEST_F(HubScreenTest, aPictureThatCouldNotBeFetchedIsFetchedAgainOnceTheHostsAreBack) {
@@ -95,8 +94,8 @@ TEST_F(HubScreenTest, menuAdvertCarriesTheTextsAsTheyStoodAndReportsItsImpressio
 
 TEST_F(HubScreenTest, everyMenuControlButMerchRemovesTheAdvertAndMoves) {
     reachMenu();
-    const std::vector<std::pair<std::string, std::variant<int, std::string>>> controls = {
-        {"vid", "vid"},         {"liv", "Live"},        {"photo", 14},        {"bio2", "bio"},
+    const std::vector<std::pair<std::string, std::string>> controls = {
+        {"vid", "vid"},         {"liv", "Live"},        {"photo", "photos"},  {"bio2", "bio"},
         {"artist", "app"},      {"radio_btn", "radio"}, {"order", "appinfo"}, {"gallery_btn", "gallery"},
         {"about_btn", "about"},
     };
@@ -108,11 +107,7 @@ TEST_F(HubScreenTest, everyMenuControlButMerchRemovesTheAdvertAndMoves) {
                 ASSERT_NE(advert(), nullptr);
             }
             tap(kHub + "/" + control);
-            if (std::holds_alternative<int>(destination)) {
-                EXPECT_EQ(hub().currentFrame(), std::get<int>(destination)) << control;
-            } else {
-                EXPECT_EQ(hub().currentLabel(), std::get<std::string>(destination)) << control;
-            }
+            EXPECT_EQ(hub().currentLabel(), destination) << control;
             EXPECT_EQ(advert(), nullptr) << control;
         }
     }
@@ -132,7 +127,7 @@ TEST_F(HubScreenTest, merchLeavesTheMenuAndItsAdvertInPlace) {
     reachMenu();
     answerMenuAdvert();
     tap(kHub + "/merch_cov");
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
     EXPECT_NE(advert(), nullptr);
     EXPECT_EQ(fake.browser.urls().back(),
               "http://network.test/out_login_merch.php?mem=fan%40example.com%2Apw%2Ademo01*merch");
@@ -144,7 +139,7 @@ TEST_F(HubScreenTest, openingTheListDrawerRemovesTheAdvertAndTheDrawerLeadsOn) {
     tap(kHub + "/chang/chag_btn");
     EXPECT_EQ(advert(), nullptr);
     fake.clock.advance(1000);
-    EXPECT_EQ(clipAt(kHub + "/chang")->currentFrame(), 7);
+    EXPECT_EQ(clipAt(kHub + "/chang")->currentLabel(), "open");
     tap(kHub + "/chang/my_list");
     EXPECT_EQ(hub().currentLabel(), "list");
     for (const auto& [button, label] :
@@ -206,12 +201,12 @@ TEST_F(HubScreenTest, radioButtonRecordsThePageViewAndItsBackSilencesTheApp) {
     EXPECT_EQ(fake.analytics.pageViews().back(), "/myBG");
     tap(kHub + "/back_rad");
     EXPECT_EQ(fake.sound.stopCount(), 1);
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
 }
 
 TEST_F(HubScreenTest, hostPositionOnFrameTwoFillsThePosition) {
     reachMenu();
-    hub().gotoAndStop(2);
+    hub().gotoAndStop("gallery");
     auto request = fake.http.pendingFor("/getmygeo.php");
     ASSERT_TRUE(request);
     EXPECT_EQ(request->fields, (Fields{{"post_code", "getgeo"}}));
@@ -235,7 +230,7 @@ TEST_F(HubScreenTest, biographyShowsOnlyAReadyReply) {
 
 TEST_F(HubScreenTest, brandFrameShowsTheBrandOrTheProblemText) {
     reachMenu();
-    hub().gotoAndStop(12);
+    hub().gotoAndStop("app");
     EXPECT_EQ(fake.http.pendingFor("/artist_rep_code.php")->fields,
               (Fields{{"parse_var", "getbio"}, {"other_id", config::kArtistId}}));
     tap(kHub + "/web");
@@ -246,7 +241,7 @@ TEST_F(HubScreenTest, brandFrameShowsTheBrandOrTheProblemText) {
     tap(kHub + "/web");
     EXPECT_EQ(fake.browser.urls(), std::vector<std::string>{"http://brand.test"});
     tap(kHub + "/back22");
-    hub().gotoAndStop(12);
+    hub().gotoAndStop("app");
     fake.http.respondTo("/artist_rep_code.php", "bran=Moon+Co");
     EXPECT_EQ(textAt(kHub + "/bran_bio"), "thers was a problem ..please try again later");
 }
@@ -266,16 +261,16 @@ TEST_F(HubScreenTest, videoAdvertOpensTheVideoPageOnceAtZeroAndStays) {
               std::string("http://apps.test/app_video.php?id=") + config::kArtistId);
     EXPECT_TRUE(fake.browser.opened()[0].newWindow);
     fake.clock.advance(10000);
-    EXPECT_EQ(hub().currentFrame(), 13);
+    EXPECT_EQ(hub().currentLabel(), "newvid");
     EXPECT_EQ(textAt(kHub + "/long_txt"), "0") << "never below zero";
     EXPECT_EQ(fake.browser.opened().size(), 1u);
     EXPECT_NE(stage().findByPath(kHub + "/myVideo_1"), nullptr) << "the advert stays until the back button";
     tap(kHub + "/adback");
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
 
     hub().gotoAndStop("newvid");
     fake.http.respondTo("/ads_video.php", "msg=");
-    EXPECT_EQ(hub().currentFrame(), 1) << "no advert: back to the menu";
+    EXPECT_EQ(hub().currentLabel(), "menu") << "no advert: back to the menu";
 }
 
 TEST_F(HubScreenTest, theVideoPageShowsTheVideoBannerWithTheArtistIdClearOfTheOtherControls) {
@@ -372,38 +367,38 @@ TEST_F(HubScreenTest, photosFrameOpensThePhotosLogsOutAndShowsTheAlbumExitAdvert
     fake.clock.advance(10000);
     EXPECT_EQ(fake.lifecycle.quitCount(), 0) << "no countdown here";
     tap(kHub + "/bbg");
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
     EXPECT_EQ(stage().findByPath(kHub + "/exit_advert"), nullptr);
 }
 
 TEST_F(HubScreenTest, liveFrameOpensTheLivePageAndFrameSixteenHandsStraightOver) {
     reachMenu();
-    hub().gotoAndStop(15);
+    hub().gotoAndStop("newLive");
     EXPECT_EQ(fake.browser.urls().back(),
               std::string("http://network.test/out_login.php?mem=fan%40example.com%2Apw%2A"
                           "demo01*Nova%20Lark*") +
                   config::kArtistId + "*live");
     tap(kHub + "/bbkkj");
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
     const auto requests = fake.http.countSentTo("/app_ads_list.php");
-    hub().gotoAndStop(12);
-    hub().gotoAndStop(16);
-    EXPECT_EQ(hub().currentFrame(), 1);
+    hub().gotoAndStop("app");
+    hub().gotoAndStop("menu_again");
+    EXPECT_EQ(hub().currentLabel(), "menu");
     EXPECT_EQ(fake.http.countSentTo("/app_ads_list.php"), requests + 1) << "the menu was set up again";
 }
 
 TEST_F(HubScreenTest, sectionFramesLeadBackToTheMenu) {
     reachMenu();
     // The video, live, album list, store, merch and program frames carry screens with their own ways back.
-    for (int frame : {7}) {
+    for (const char* frame : {"about"}) {
         hub().gotoAndStop(frame);
         tap(kHub + "/sec_back");
-        EXPECT_EQ(hub().currentFrame(), 1) << frame;
+        EXPECT_EQ(hub().currentLabel(), "menu") << frame;
     }
     // The album list has its own ways back.
     hub().gotoAndStop("list");
     tap(kHub + "/album_list/gob");
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
 }
 
 } // namespace
@@ -413,10 +408,10 @@ namespace {
 TEST_F(HubScreenTest, artistButtonShowsTheBrandFrame) {
     reachMenu();
     tap(kHub + "/artist");
-    EXPECT_EQ(hub().currentFrame(), 12);
+    EXPECT_EQ(hub().currentLabel(), "app");
     EXPECT_TRUE(fake.http.pendingFor("/artist_rep_code.php"));
     tap(kHub + "/back22");
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
 }
 
 } // namespace

@@ -24,7 +24,7 @@ protected:
         launch();
         fake.http.respondTo("/art_login_back.php", "return_msg=all_good&memid=5");
         ASSERT_EQ(root().currentLabel(), "start");
-        ASSERT_EQ(hub().currentFrame(), 1);
+        ASSERT_EQ(hub().currentLabel(), "menu");
     }
     stage::Clip& hub() { return *clipAt(kHub); }
     stage::Clip* info() { return clipAt(kInfo); }
@@ -36,15 +36,15 @@ protected:
     void showStreamPlayer() {
         hub().gotoAndStop("Live");
         ASSERT_NE(info(), nullptr);
-        info()->gotoAndStop(3);
+        info()->gotoAndStop("view");
         ASSERT_NE(view(), nullptr);
-        view()->gotoAndStop(3);
+        view()->gotoAndStop("watch");
         ASSERT_NE(streamPlayer(), nullptr);
     }
     void showChannel() {
         hub().gotoAndStop("Live");
         ASSERT_NE(info(), nullptr);
-        info()->gotoAndStop(5);
+        info()->gotoAndStop("channel");
         ASSERT_NE(channel(), nullptr);
     }
     std::optional<fake::SentRequest> newestPending(const std::string& path) {

@@ -35,7 +35,7 @@ TEST_P(LivePlayerNames, playTheirStreamOnTheServerOfTheProfileAsItCame) {
     ASSERT_TRUE(fake.http.pendingFor("/get_swf.php"));
     EXPECT_EQ(fake.http.pendingFor("/get_swf.php")->fields, (Fields{{"parse_var", "swfff"}}));
     fake.http.respondTo("/get_swf.php", c.profile);
-    ASSERT_EQ(player->currentFrame(), 2);
+    ASSERT_EQ(player->currentLabel(), "playing");
     fake::FakeLiveConnection* connection = fake.liveStreams.latest();
     ASSERT_NE(connection, nullptr);
     EXPECT_EQ(connection->address(), c.expectedAddress);
@@ -85,11 +85,11 @@ TEST_F(LivePlayersTest, aProfileThatIsNotReadyLeavesThePlayerWaitingWithItsBackB
     reachMenu();
     showStreamPlayer();
     fake.http.respondTo("/get_swf.php", "ads_flash=no&theserver=stream.test%2Flive");
-    EXPECT_EQ(streamPlayer()->currentFrame(), 1);
+    EXPECT_EQ(streamPlayer()->currentLabel(), "wait");
     EXPECT_EQ(fake.liveStreams.latest(), nullptr);
     const int stops = fake.sound.stopCount();
     tap(std::string(kStreamPlayer) + "/bbback");
-    EXPECT_EQ(hub().currentFrame(), 1) << "the view's frame 4 leads out of the live section";
+    EXPECT_EQ(hub().currentLabel(), "menu") << "the view's frame 4 leads out of the live section";
     EXPECT_EQ(fake.sound.stopCount(), stops + 1);
 }
 
@@ -110,7 +110,7 @@ TEST_F(LivePlayersTest, aConnectionThatNeverSucceedsShowsNoSurfaceAndTheBackButt
             EXPECT_EQ(fake.log.count(answer), logged + 1) << "statuses go to the debug log";
         }
         tap(std::string(kChannel) + "/bbback");
-        EXPECT_EQ(info()->currentFrame(), 4) << "the channel hands back to the advert frame";
+        EXPECT_EQ(info()->currentLabel(), "advert") << "the channel hands back to the advert frame";
         EXPECT_EQ(fake.liveStreams.latest(), nullptr) << "the connection is gone";
         app.reset();
     }
@@ -132,10 +132,10 @@ TEST_F(LivePlayersTest, streamStatusesAndErrorsAreLoggedOnlyAndTheStreamStaysOnS
     EXPECT_TRUE(fake.log.contains("stream error: bad picture"));
     EXPECT_TRUE(fake.log.contains("connection error: server call onFoo unanswered"));
     EXPECT_TRUE(fake.log.contains("NetConnection.Connect.Closed"));
-    EXPECT_EQ(streamPlayer()->currentFrame(), 2) << "no status but success is acted on";
+    EXPECT_EQ(streamPlayer()->currentLabel(), "playing") << "no status but success is acted on";
     EXPECT_NE(surfaceOf(streamPlayer()), nullptr);
     tap(std::string(kStreamPlayer) + "/bbback");
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
 }
 
 TEST_F(LivePlayersTest, theBackButtonClosesSurfaceStreamAndConnectionAndStopsSound) {
@@ -150,7 +150,7 @@ TEST_F(LivePlayersTest, theBackButtonClosesSurfaceStreamAndConnectionAndStopsSou
     tap(std::string(kStreamPlayer) + "/bbback");
     EXPECT_EQ(fake.sound.stopCount(), stops + 1);
     EXPECT_TRUE(fake.liveStreams.connections().empty());
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
 }
 
 TEST_F(LivePlayersTest, aDroppedConnectionIsMadeAgainWithABackOffOverTheLastPicture) {
@@ -186,7 +186,7 @@ TEST_F(LivePlayersTest, aDroppedConnectionIsMadeAgainWithABackOffOverTheLastPict
         EXPECT_EQ(fake.liveStreams.addressesAsked().size(), asked + 2) << label;
         fake.clock.advance(500);
         EXPECT_EQ(player->textOf("reconnect_txt"), "") << label;
-        EXPECT_EQ(player->currentFrame(), 2) << label;
+        EXPECT_EQ(player->currentLabel(), "playing") << label;
         EXPECT_EQ(fake.liveStreams.connections().size(), 1u) << label << ": the dropped one is released";
         ASSERT_NE(viewOf(player), nullptr) << label;
         EXPECT_EQ(viewOf(player)->state(), platform::VideoState::Playing) << label;
@@ -209,7 +209,7 @@ protected:
         fake.liveStreams.publish("QORBand");
         showChannel();
         fake.http.respondTo("/get_swf.php", kProfile);
-        ASSERT_EQ(channel()->currentFrame(), 2);
+        ASSERT_EQ(channel()->currentLabel(), "playing");
     }
     std::size_t checks() { return fake.http.countSentTo("/chk_brk.php"); }
 };
@@ -245,7 +245,7 @@ TEST_F(ChannelBreakTest, aReplyOtherThanReaddyPlaysOn) {
     }
     fake.http.failTo("/chk_brk.php");
     fake.clock.advance(6000);
-    EXPECT_EQ(channel()->currentFrame(), 2);
+    EXPECT_EQ(channel()->currentLabel(), "playing");
     EXPECT_NE(surfaceOf(channel()), nullptr);
 }
 
@@ -260,7 +260,7 @@ TEST_F(ChannelBreakTest, severalReaddyRepliesInFlightMoveTheHostOnce) {
         ++answered;
     }
     EXPECT_EQ(answered, 3u);
-    EXPECT_EQ(info()->currentFrame(), 4);
+    EXPECT_EQ(info()->currentLabel(), "advert");
     EXPECT_EQ(fake.http.countSentTo("/ads_video.php"), adverts + 1) << "the advert frame was entered once";
     EXPECT_EQ(fake.sound.stopCount(), stops + 1);
     EXPECT_TRUE(fake.liveStreams.connections().empty());
@@ -270,7 +270,7 @@ TEST_F(ChannelBreakTest, aBreakBeforeTheConnectionOpensStillEndsThePlayer) {
     fake.liveStreams.answerConnectsWith("");
     playChannel();
     fake.http.respondTo("/chk_brk.php", "st_BREK=readdy");
-    EXPECT_EQ(info()->currentFrame(), 4);
+    EXPECT_EQ(info()->currentLabel(), "advert");
     EXPECT_TRUE(fake.liveStreams.connections().empty());
 }
 
@@ -278,26 +278,26 @@ TEST_F(ChannelBreakTest, noChecksAfterLeavingByTheBackButton) {
     playChannel();
     fake.clock.advance(3500);
     tap(std::string(kChannel) + "/bbback");
-    ASSERT_EQ(info()->currentFrame(), 4);
+    ASSERT_EQ(info()->currentLabel(), "advert");
     const std::size_t before = checks();
     fake.http.respondTo("/chk_brk.php", "st_BREK=readdy"); // a late reply changes nothing
     fake.clock.advance(10'000);
     EXPECT_EQ(checks(), before);
-    EXPECT_EQ(info()->currentFrame(), 4);
+    EXPECT_EQ(info()->currentLabel(), "advert");
 }
 
 TEST_F(ChannelBreakTest, aBreakRunsTheAdvertAndTheChannelComesBackAfterIt) {
     playChannel();
     fake.clock.advance(200);
     fake.http.respondTo("/chk_brk.php", "st_BREK=readdy");
-    ASSERT_EQ(info()->currentFrame(), 4);
+    ASSERT_EQ(info()->currentLabel(), "advert");
     fake.http.respondTo(
         "/ads_video.php",
         "msg=yes&breif=Ad&theurl=http%3A%2F%2Fadv.test&vidds=http%3A%2F%2Fv.test%2Fa.mp4&dur=2");
     fake.clock.advance(2000);
-    ASSERT_EQ(info()->currentFrame(), 5);
+    ASSERT_EQ(info()->currentLabel(), "channel");
     ASSERT_NE(channel(), nullptr);
-    EXPECT_EQ(channel()->currentFrame(), 1) << "a fresh player";
+    EXPECT_EQ(channel()->currentLabel(), "wait") << "a fresh player";
     fake.http.respondTo("/get_swf.php", kProfile);
     EXPECT_TRUE(fake.http.pendingFor("/chk_brk.php")) << "a fresh break-check cycle";
     fake.clock.advance(500);

@@ -66,11 +66,11 @@ TEST_F(LiveSectionTest, aStreamWithAFlyerIsChosenByTappingTheFlyer) {
     tap(std::string(kInfo) + "/flyer");
     EXPECT_EQ(shared().get(identity::keys::Global_pid), "77");
     EXPECT_EQ(shared().get(identity::keys::Global_nam), "summer");
-    ASSERT_EQ(info()->currentFrame(), 2);
+    ASSERT_EQ(info()->currentLabel(), "offer");
     EXPECT_EQ(infoText("substream"), "View This Stream");
     EXPECT_NE(flyer(), nullptr) << "the flyer stays under the offer";
     tap(std::string(kInfo) + "/sbut");
-    EXPECT_EQ(info()->currentFrame(), 3);
+    EXPECT_EQ(info()->currentLabel(), "view");
     EXPECT_EQ(flyer(), nullptr);
 }
 
@@ -83,46 +83,46 @@ TEST_F(LiveSectionTest, aStreamWithoutAFlyerShowsItsTimesAndIsChosenWithFlyno) {
                 fake.pictures.requested().back().find("/flyers/") == std::string::npos);
     tap(std::string(kInfo) + "/flyno");
     EXPECT_EQ(shared().get(identity::keys::Global_nam), "summer");
-    EXPECT_EQ(info()->currentFrame(), 2);
+    EXPECT_EQ(info()->currentLabel(), "offer");
     tap(std::string(kInfo) + "/bbc");
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
 }
 
 TEST_F(LiveSectionTest, noScheduledStreamGoesStraightToTheAdvertAndThenTheChannel) {
     openLive();
     fake.http.respondTo("/stream_info.php", "msg=no&stnam=ignored");
-    ASSERT_EQ(info()->currentFrame(), 4);
+    ASSERT_EQ(info()->currentLabel(), "advert");
     EXPECT_EQ(flyer(), nullptr);
     fake.http.respondTo("/ads_video.php", kAdvert);
     fake.clock.advance(1000);
-    EXPECT_EQ(info()->currentFrame(), 5);
+    EXPECT_EQ(info()->currentLabel(), "channel");
     EXPECT_NE(channel(), nullptr);
 }
 
 TEST_F(LiveSectionTest, noStreamAndNoAdvertStaysOnTheDetailsInsteadOfAlternating) {
     openLive();
     fake.http.respondTo("/stream_info.php", "msg=no");
-    ASSERT_EQ(info()->currentFrame(), 4);
+    ASSERT_EQ(info()->currentLabel(), "advert");
     fake.http.respondTo("/ads_video.php", "msg=");
-    ASSERT_EQ(info()->currentFrame(), 1);
+    ASSERT_EQ(info()->currentLabel(), "details");
     fake.http.respondTo("/stream_info.php", "msg=no");
-    EXPECT_EQ(info()->currentFrame(), 1);
+    EXPECT_EQ(info()->currentLabel(), "details");
     EXPECT_EQ(infoText("no_stream"), "No stream is scheduled right now.");
     EXPECT_EQ(fake.http.countSentTo("/ads_video.php"), 1u);
     tap(std::string(kInfo) + "/livv");
-    EXPECT_EQ(info()->currentFrame(), 4) << "the fan can still ask for the channel";
+    EXPECT_EQ(info()->currentLabel(), "advert") << "the fan can still ask for the channel";
     fake.http.respondTo("/ads_video.php", "msg=");
     tap(std::string(kInfo) + "/bigg");
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
 }
 
 TEST_F(LiveSectionTest, withAStreamScheduledNoAdvertReturnsToTheDetails) {
     openLive();
     fake.http.respondTo("/stream_info.php", kWithFlyer);
     tap(std::string(kInfo) + "/livv");
-    ASSERT_EQ(info()->currentFrame(), 4);
+    ASSERT_EQ(info()->currentLabel(), "advert");
     fake.http.respondTo("/ads_video.php", "msg=");
-    ASSERT_EQ(info()->currentFrame(), 1);
+    ASSERT_EQ(info()->currentLabel(), "details");
     fake.http.respondTo("/stream_info.php", kWithFlyer);
     EXPECT_EQ(infoText("stream_nm"), "summer");
 }
@@ -132,7 +132,7 @@ TEST_F(LiveSectionTest, theAdvertsBackButtonLeavesTheSection) {
     tap(std::string(kInfo) + "/livv");
     fake.http.respondTo("/ads_video.php", kAdvert);
     tap(std::string(kInfo) + "/adback");
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
 }
 
 class StreamViewTest : public LiveSectionTest {
@@ -152,10 +152,10 @@ TEST_F(StreamViewTest, anInAppStreamRunsTheAdvertThenCountsTheViewBeforeThePlaye
     ASSERT_TRUE(check);
     EXPECT_EQ(check->fields, (Fields{{"post_code", "stream_infoready2"}, {"art_id", config::kArtistId}}));
     fake.http.respondTo("/stream_info.php", "msg=&all=summer-77");
-    ASSERT_EQ(view()->currentFrame(), 2);
+    ASSERT_EQ(view()->currentLabel(), "advert");
     fake.http.respondTo("/ads_video.php", kAdvert);
     fake.clock.advance(1000);
-    ASSERT_EQ(view()->currentFrame(), 3);
+    ASSERT_EQ(view()->currentLabel(), "watch");
     const auto counts = fake.http.sentTo("/stream_info.php");
     ASSERT_EQ(counts.back().fields,
               (Fields{{"post_code", "add_count"}, {"artid", config::kArtistId}, {"stream", "77"}}));
@@ -173,9 +173,9 @@ TEST_F(StreamViewTest, addCountGoesOutEachTimeTheWatchingFrameShows) {
         return n;
     };
     for (std::size_t visit = 1; visit <= 2; ++visit) {
-        view()->gotoAndStop(3);
+        view()->gotoAndStop("watch");
         EXPECT_EQ(countsSent(), visit);
-        view()->gotoAndStop(2);
+        view()->gotoAndStop("advert");
     }
 }
 
@@ -184,7 +184,7 @@ TEST_F(StreamViewTest, aStreamWatchedOnTheWebOpensItsMemberPageAndShowsNoAdvert)
         SCOPED_TRACE(msg);
         chooseAndView();
         fake.http.respondTo("/stream_info.php", std::string("msg=") + msg + "&all=summer-77");
-        EXPECT_EQ(view()->currentFrame(), 1);
+        EXPECT_EQ(view()->currentLabel(), "check");
         ASSERT_FALSE(fake.browser.urls().empty());
         const std::string url = fake.browser.urls().back();
         EXPECT_EQ(url.rfind("http://network.test/out_login.php?mem=", 0), 0u) << url;
@@ -200,7 +200,7 @@ TEST_F(StreamViewTest, withoutAnAdvertTheStreamFollowsAtOnce) {
     chooseAndView();
     fake.http.respondTo("/stream_info.php", "msg=&all=summer-77");
     fake.http.respondTo("/ads_video.php", "msg=");
-    EXPECT_EQ(view()->currentFrame(), 3);
+    EXPECT_EQ(view()->currentLabel(), "watch");
 }
 
 TEST_F(StreamViewTest, backBeforeTheCheckAnswersLeavesTheSectionAndStopsSound) {
@@ -208,7 +208,7 @@ TEST_F(StreamViewTest, backBeforeTheCheckAnswersLeavesTheSectionAndStopsSound) {
     const int stops = fake.sound.stopCount();
     tap(std::string(kView) + "/adback");
     EXPECT_EQ(fake.sound.stopCount(), stops + 1);
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
     EXPECT_FALSE(fake.http.respondTo("/stream_info.php", "msg=&all=x") && info() != nullptr);
 }
 
@@ -218,7 +218,7 @@ enum class LiveFrame { Details, Offer, ChannelAdvert, Channel, StreamCheck, Stre
 struct EscapeCase {
     const char* where;
     LiveFrame frame;
-    int liveFrameAfter; // 0: the section is left for the hub's menu
+    const char* liveLabelAfter; // empty: the section is left for the hub's menu
 };
 
 void PrintTo(const EscapeCase& c, std::ostream* out) {
@@ -268,23 +268,23 @@ TEST_P(LiveEscapeTest, escapeTakesTheWayBackOfTheFrameOnView) {
     reach(GetParam().frame);
     ASSERT_EQ(hub().currentLabel(), "Live");
     stage().keyDown(stage::Stage::kEscapeKey);
-    if (GetParam().liveFrameAfter == 0) {
-        EXPECT_EQ(hub().currentFrame(), 1);
+    if (std::string(GetParam().liveLabelAfter).empty()) {
+        EXPECT_EQ(hub().currentLabel(), "menu");
     } else {
         ASSERT_EQ(hub().currentLabel(), "Live");
         ASSERT_NE(info(), nullptr);
-        EXPECT_EQ(info()->currentFrame(), GetParam().liveFrameAfter);
+        EXPECT_EQ(info()->currentLabel(), GetParam().liveLabelAfter);
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFrame, LiveEscapeTest,
-                         ::testing::Values(EscapeCase{"details", LiveFrame::Details, 0},
-                                           EscapeCase{"offer", LiveFrame::Offer, 0},
-                                           EscapeCase{"channelAdvert", LiveFrame::ChannelAdvert, 0},
-                                           EscapeCase{"channelToItsAdvert", LiveFrame::Channel, 4},
-                                           EscapeCase{"streamCheck", LiveFrame::StreamCheck, 0},
-                                           EscapeCase{"streamAdvert", LiveFrame::StreamAdvert, 0},
-                                           EscapeCase{"stream", LiveFrame::Stream, 0}),
+                         ::testing::Values(EscapeCase{"details", LiveFrame::Details, ""},
+                                           EscapeCase{"offer", LiveFrame::Offer, ""},
+                                           EscapeCase{"channelAdvert", LiveFrame::ChannelAdvert, ""},
+                                           EscapeCase{"channelToItsAdvert", LiveFrame::Channel, "advert"},
+                                           EscapeCase{"streamCheck", LiveFrame::StreamCheck, ""},
+                                           EscapeCase{"streamAdvert", LiveFrame::StreamAdvert, ""},
+                                           EscapeCase{"stream", LiveFrame::Stream, ""}),
                          [](const auto& param) { return std::string(param.param.where); });
 
 // The stream's wall and form beside the playing StreamPlayer, on the view screen's watching frame.
@@ -298,7 +298,7 @@ protected:
         chooseAndView();
         fake.http.respondTo("/stream_info.php", "msg=&all=summer-77");
         fake.http.respondTo("/ads_video.php", "msg=");
-        ASSERT_EQ(view()->currentFrame(), 3);
+        ASSERT_EQ(view()->currentLabel(), "watch");
         fake.http.respondTo("/get_swf.php", kProfile);
         fake.clock.advance(500);
         ASSERT_NE(surfaceOf(streamPlayer()), nullptr) << "the stream plays";
@@ -366,7 +366,7 @@ TEST_F(StreamWallTest, thePlayingStreamsWallFetchesForItAndTakesTheFansComment) 
                                     {"stream_nm", "summer"}}));
     fake.http.respondTo("/make_comm.php", "msg=ready");
     EXPECT_EQ(clipAt(kForm)->currentLabel(), "thanks");
-    EXPECT_EQ(streamPlayer()->currentFrame(), 2) << "posting leaves the stream playing";
+    EXPECT_EQ(streamPlayer()->currentLabel(), "playing") << "posting leaves the stream playing";
 }
 
 TEST_F(StreamWallTest, theWallAndFormLieBesideThePlayerOnTheScreen) {
@@ -402,7 +402,7 @@ TEST_F(StreamWallTest, leavingTheStreamStopsTheWallsRefresh) {
     const std::size_t whilePlaying = fetches();
     EXPECT_GE(whilePlaying, 2u) << "the open wall refreshes every three seconds";
     tap(std::string(kStreamPlayer) + "/bbback");
-    ASSERT_EQ(hub().currentFrame(), 1);
+    ASSERT_EQ(hub().currentLabel(), "menu");
     fake.clock.advance(10'000);
     EXPECT_EQ(fetches(), whilePlaying) << "no fetch after the stream was left";
 }

@@ -44,7 +44,7 @@ TEST_F(VideoSectionTest, aVideoShowsItsNameAndThePlayButtonAndTheSecondBannerCar
     EXPECT_EQ(sectionText("vidbtn1"), "Summer tour");
     EXPECT_TRUE(play()->visible());
     tap(std::string(kVideoSection) + "/ply");
-    ASSERT_EQ(section()->currentFrame(), 2);
+    ASSERT_EQ(section()->currentLabel(), "advert");
     EXPECT_TRUE(fake.http.pendingFor("/ads_video.php"));
     EXPECT_EQ(fake.http.sentTo("/app_ads_list.php").back().fields, (Fields{{"requester", "ads"},
                                                                            {"artistname", "m42"},
@@ -80,7 +80,7 @@ TEST_F(VideoSectionTest, theAdvertsBackButtonReturnsToTheSectionsStart) {
     const std::size_t asked = fake.http.countSentTo("/get_id_for_vid_parse.php");
     tap(std::string(kVideoSection) + "/adback");
     EXPECT_EQ(hub().currentLabel(), "vid");
-    EXPECT_EQ(section()->currentFrame(), 1);
+    EXPECT_EQ(section()->currentLabel(), "start");
     EXPECT_EQ(fake.http.countSentTo("/get_id_for_vid_parse.php"), asked + 1) << "frame 1 runs afresh";
     EXPECT_FALSE(play()->visible());
 }
@@ -90,12 +90,12 @@ TEST_F(VideoSectionTest, escapeLeavesTheAdvertForTheSectionsStartAndTheStartForT
     fake.http.respondTo("/get_id_for_vid_parse.php", "ads_flash=on&vidname=Tour&appmemid=m42");
     tap(std::string(kVideoSection) + "/ply");
     fake.http.respondTo("/ads_video.php", kAdvert);
-    ASSERT_EQ(section()->currentFrame(), 2);
+    ASSERT_EQ(section()->currentLabel(), "advert");
     stage().keyDown(stage::Stage::kEscapeKey);
     EXPECT_EQ(hub().currentLabel(), "vid");
-    EXPECT_EQ(section()->currentFrame(), 1);
+    EXPECT_EQ(section()->currentLabel(), "start");
     stage().keyDown(stage::Stage::kEscapeKey);
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
 }
 
 TEST_F(VideoSectionTest, noAdvertGoesOnToTheHubsVideoFrameAndBakyToTheMenu) {
@@ -106,7 +106,7 @@ TEST_F(VideoSectionTest, noAdvertGoesOnToTheHubsVideoFrameAndBakyToTheMenu) {
     EXPECT_EQ(hub().currentLabel(), "newvid");
     hub().gotoAndStop("vid");
     tap(std::string(kVideoSection) + "/baky");
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
 }
 
 } // namespace

@@ -20,7 +20,7 @@ protected:
         reachMenu();
         ASSERT_NE(openSection("music", "StoreScreen"), nullptr);
         shared().set(identity::keys::GlobalAPPername2, "p7");
-        clipAt(std::string(kHub) + "/StoreScreen")->gotoAndStop(4);
+        clipAt(std::string(kHub) + "/StoreScreen")->gotoAndStop("detail");
         ASSERT_NE(card(), nullptr);
     }
     stage::Clip* card() { return clipAt(kCard); }
@@ -54,7 +54,7 @@ TEST_F(AppCardTest, turningTwiceShowsFrontBackFrontWithAFreshRequestEachTime) {
     EXPECT_LT(picture()->width(), 240) << "the card folds visibly before it turns";
     EXPECT_GT(picture()->width(), 0);
     fake.clock.advance(500);
-    EXPECT_EQ(card()->currentFrame(), 2);
+    EXPECT_EQ(card()->currentLabel(), "back");
     auto back = fake.http.pendingFor("/one_app_display_back.php");
     ASSERT_TRUE(back);
     EXPECT_EQ(back->fields, (Fields{{"parse_var", "app_display"}, {"appid", "p7"}}));
@@ -63,7 +63,7 @@ TEST_F(AppCardTest, turningTwiceShowsFrontBackFrontWithAFreshRequestEachTime) {
 
     tap(kCard + "/card");
     fake.clock.advance(500);
-    EXPECT_EQ(card()->currentFrame(), 1);
+    EXPECT_EQ(card()->currentLabel(), "front");
     answer("/one_app_display.php", "apps/p7_front.png");
     EXPECT_EQ(picture()->url(), "http://apps.test/apps/p7_front.png");
     EXPECT_EQ(fake.http.countSentTo("/one_app_display.php") - before, 1u) << "front again, asked anew";
@@ -82,7 +82,7 @@ TEST_F(AppCardTest, aTapWhileTheSideStillUnfoldsTurnsTheCardFromWhereItStands) {
     fake.clock.advance(kUnfoldingMs);
     EXPECT_LT(picture()->width(), opened) << "the card folds from where it stood";
     fake.clock.advance(500);
-    EXPECT_EQ(card()->currentFrame(), 2);
+    EXPECT_EQ(card()->currentLabel(), "back");
     EXPECT_TRUE(fake.http.pendingFor("/one_app_display_back.php"));
 }
 
@@ -91,9 +91,9 @@ TEST_F(AppCardTest, aSideThatIsNotReadyStaysEmptyWithNothingToTap) {
     answerNewest("/one_app_display.php", "app_info=no");
     fake.clock.advance(500);
     EXPECT_TRUE(picture()->url().empty());
-    EXPECT_FALSE(fake::tap(stage(), kCard + "/card") && card()->currentFrame() == 2);
+    EXPECT_FALSE(fake::tap(stage(), kCard + "/card") && card()->currentLabel() == "back");
     fake.clock.advance(500);
-    EXPECT_EQ(card()->currentFrame(), 1);
+    EXPECT_EQ(card()->currentLabel(), "front");
 }
 
 class ArtistInfoTest : public WebFixture {};
@@ -109,7 +109,7 @@ TEST_F(ArtistInfoTest, aReadyInfoPictureNeverAsksForTheFallback) {
                                     {"thecode", shared().get(identity::keys::GlobalUsername_3)}}));
     answerNewest("/info_for_app.php", "ads_flash2=ready&image=info/pic.png");
     fake.clock.advance(1000);
-    EXPECT_EQ(panel->currentFrame(), 1);
+    EXPECT_EQ(panel->currentLabel(), "info");
     EXPECT_EQ(panel->picture("info_pic")->url(), "http://apps.test/info/pic.png");
     EXPECT_EQ(fake.http.countSentTo("/what_pic.php"), 0u);
 }
@@ -119,7 +119,7 @@ TEST_F(ArtistInfoTest, anyOtherAnswerFallsBackToTheSecondPicture) {
     auto* panel = openSection("about", "ArtistInfoPanel");
     ASSERT_NE(panel, nullptr);
     answerNewest("/info_for_app.php", "ads_flash2=none");
-    EXPECT_EQ(panel->currentFrame(), 2);
+    EXPECT_EQ(panel->currentLabel(), "fallback");
     auto fallback = newest("/what_pic.php");
     ASSERT_TRUE(fallback);
     EXPECT_EQ(fallback->fields.at("parse_var"), "picc");

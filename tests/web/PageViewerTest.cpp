@@ -38,12 +38,12 @@ TEST_P(MemberPageTest, opensItsKindWithTheCredentialAndClosesToTheMenu) {
     reachMenu(c.credential);
     stage::Clip* screen = openSection(c.label, c.screen);
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->currentFrame(), 2);
+    EXPECT_EQ(screen->currentLabel(), "page");
     ASSERT_NE(view(), nullptr);
     EXPECT_EQ(view()->url(), std::string("http://network.test/out_login.php?mem=") + c.credentialInLink +
                                  "*" + c.name + "*" + c.kind + "*" + c.kind);
     tap(std::string(kHub) + "/" + c.screen + "/bbc");
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
     EXPECT_EQ(view(), nullptr);
 }
 
@@ -101,7 +101,7 @@ TEST_F(PageViewerTest, stopEndsTheLoadWithoutAnError) {
     settle();
     EXPECT_EQ(message(), "") << "a stopped load is no error";
     tap(kMerch + "/bbc");
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
     EXPECT_EQ(view(), nullptr);
 }
 
@@ -120,7 +120,7 @@ TEST_F(PageViewerTest, anEmptyArtistIdWaitsOnTheFirstFrame) {
     shared().set(identity::keys::GlobalUsername3_A, "");
     stage::Clip* screen = openSection("appinfo", "MerchPage");
     ASSERT_NE(screen, nullptr);
-    EXPECT_EQ(screen->currentFrame(), 1);
+    EXPECT_EQ(screen->currentLabel(), "waiting");
     EXPECT_EQ(fake.embeddedWebViews.created(), 0);
 }
 

@@ -20,9 +20,9 @@ protected:
     void openProduct(const std::string& type, const std::string& credential = "fan@example.com*pw*demo01") {
         reachMenu(credential);
         ASSERT_NE(openSection("music", "StoreScreen"), nullptr);
-        ASSERT_EQ(store().currentFrame(), 3) << "the opening plays on to the list";
+        ASSERT_EQ(store().currentLabel(), "list") << "the opening plays on to the list";
         shared().set(identity::keys::GlobalAPPername2, "p7");
-        store().gotoAndStop(4);
+        store().gotoAndStop("detail");
         answerProduct(type);
     }
     void answerProduct(const std::string& type) {
@@ -54,12 +54,12 @@ TEST_P(PurchasePageTest, onlyAMixOpensInsideTheApp) {
     openProduct(type);
     tap(kStore + "/dload");
     if (type == "Mix") {
-        EXPECT_EQ(store().currentFrame(), 5);
+        EXPECT_EQ(store().currentLabel(), "purchase");
         ASSERT_NE(view(), nullptr);
         EXPECT_EQ(view()->url(), purchaseLink("fan%40example.com%2Apw%2Ademo01", "Mix"));
         EXPECT_TRUE(fake.browser.urls().empty());
     } else {
-        EXPECT_EQ(store().currentFrame(), 4) << "the detail stays";
+        EXPECT_EQ(store().currentLabel(), "detail") << "the detail stays";
         EXPECT_EQ(fake.embeddedWebViews.created(), 0);
         EXPECT_EQ(fake.browser.urls(),
                   std::vector<std::string>{purchaseLink("fan%40example.com%2Apw%2Ademo01", type)});
@@ -72,20 +72,20 @@ TEST_F(StoreScreenTest, withoutAReadyReplyGetDoesNothingAndBackLeadsToTheMenu) {
     reachMenu();
     openSection("music", "StoreScreen");
     shared().set(identity::keys::GlobalAPPername2, "p7");
-    store().gotoAndStop(4);
+    store().gotoAndStop("detail");
     fake.http.respondTo("/one_app_display.php", "app_info=nope&apna=X&thetype=Mix");
     tap(kStore + "/dload");
-    EXPECT_EQ(store().currentFrame(), 4);
+    EXPECT_EQ(store().currentLabel(), "detail");
     EXPECT_TRUE(fake.browser.urls().empty());
     EXPECT_EQ(textAt(kStore + "/apnam"), "");
     tap(kStore + "/bbkk2");
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
 }
 
 TEST_F(StoreScreenTest, backFromAKnownProductGoesThroughFrameSixToTheMenu) {
     openProduct("Album");
     tap(kStore + "/bbkk2");
-    EXPECT_EQ(hub().currentFrame(), 1);
+    EXPECT_EQ(hub().currentLabel(), "menu");
 }
 
 TEST_F(StoreScreenTest, closingThePageReturnsToTheDetailWhichAsksAgain) {
@@ -102,7 +102,7 @@ TEST_F(StoreScreenTest, closingThePageReturnsToTheDetailWhichAsksAgain) {
     const std::size_t asked = fake.http.countSentTo("/one_app_display.php");
     tap(kStore + "/bbc");
     EXPECT_EQ(view(), nullptr) << "the view is disposed of and let go";
-    EXPECT_EQ(store().currentFrame(), 4);
+    EXPECT_EQ(store().currentLabel(), "detail");
     EXPECT_EQ(fake.http.countSentTo("/one_app_display.php") - asked, 2u)
         << "the detail and its card ask again";
     answerProduct("Mix");
@@ -117,27 +117,28 @@ TEST_F(StoreScreenTest, getItRightAfterClosingThePageOpensItAgainBeforeTheFreshR
     tap(kStore + "/dload");
     settle();
     tap(kStore + "/bbc");
-    ASSERT_EQ(store().currentFrame(), 4);
+    ASSERT_EQ(store().currentLabel(), "detail");
     EXPECT_EQ(textAt(kStore + "/theprice"), "9.99");
     fake.clock.advance(100);
     tap(kStore + "/dload");
-    EXPECT_EQ(store().currentFrame(), 5);
+    EXPECT_EQ(store().currentLabel(), "purchase");
     ASSERT_EQ(fake.embeddedWebViews.created(), 2);
     EXPECT_EQ(view()->url(), purchaseLink("fan%40example.com%2Apw%2Ademo01", "Mix"));
     answerProduct("Mix");
-    EXPECT_EQ(store().currentFrame(), 5) << "the late reply of the left detail changes nothing";
+    EXPECT_EQ(store().currentLabel(), "purchase") << "the late reply of the left detail changes nothing";
 }
 
 TEST_F(StoreScreenTest, aProductKnownFromAnEarlierVisitWaitsForItsReplyWhenChosenAgain) {
     openProduct("Mix");
-    store().gotoAndStop(3);
-    store().gotoAndStop(4);
+    store().gotoAndStop("list");
+    store().gotoAndStop("detail");
     tap(kStore + "/dload");
-    EXPECT_EQ(store().currentFrame(), 4) << "chosen from the list, the product is asked for before it counts";
+    EXPECT_EQ(store().currentLabel(), "detail")
+        << "chosen from the list, the product is asked for before it counts";
     EXPECT_EQ(textAt(kStore + "/theprice"), "");
     answerProduct("Mix");
     tap(kStore + "/dload");
-    EXPECT_EQ(store().currentFrame(), 5);
+    EXPECT_EQ(store().currentLabel(), "purchase");
 }
 
 TEST_F(StoreScreenTest, aLoggedOutMemberStillGetsThePageWithZero) {
@@ -151,7 +152,7 @@ TEST_F(StoreScreenTest, leavingTheHubWhileThePageIsOpenDisposesOfIt) {
     openProduct("Mix");
     tap(kStore + "/dload");
     ASSERT_NE(view(), nullptr);
-    hub().gotoAndStop(1);
+    hub().gotoAndStop("menu");
     EXPECT_EQ(view(), nullptr);
     settle();
 }

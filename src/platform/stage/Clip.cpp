@@ -149,12 +149,15 @@ void Clip::parentGotoAndStop(std::string_view label) {
     }
 }
 
-void Clip::parentGotoAndStop(int frame) {
-    if (Clip* p = parent()) {
-        p->gotoAndStop(frame);
-    } else {
-        log(className() + ": no parent clip to move to frame " + std::to_string(frame));
+void Clip::returnToParent() {
+    Clip* p = parent();
+    const PlacedControl* placement = p ? p->placementOf(this) : nullptr;
+    const std::string label = placement ? placement->property("return-to") : std::string();
+    if (label.empty()) {
+        log(className() + ": no return-to in the layout line that placed it; it stays");
+        return;
     }
+    p->gotoAndStop(label);
 }
 
 void Clip::parentGotoAndPlay(std::string_view label) {

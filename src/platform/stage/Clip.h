@@ -64,8 +64,11 @@ public:
     void prevFrame();
     // Moves of the clip that holds this one. Without a parent they are logged and dropped.
     void parentGotoAndStop(std::string_view label);
-    void parentGotoAndStop(int frame);
     void parentGotoAndPlay(std::string_view label);
+    // Moves the parent to the label that the layout line placing this clip gives as `return-to=`: the
+    // parent names its own frame, so one class serves parents whose frames differ (a player hands back to
+    // an advert in one screen and to the way out in another). Logged and dropped without a parent or key.
+    void returnToParent();
 
     // Changes every time a frame is shown.
     std::uint64_t showingSerial() const { return m_showingSerial; }

@@ -14,8 +14,10 @@ joinRequirements(std::initializer_list<std::vector<ControlRequirement>> parts) {
 }
 
 void ClipRegistry::add(const std::string& className, Factory factory,
-                       std::vector<ControlRequirement> requirements, std::vector<std::string> labels) {
-    m_entries[className] = Entry{std::move(factory), std::move(requirements), std::move(labels)};
+                       std::vector<ControlRequirement> requirements, std::vector<std::string> labels,
+                       bool returnsToParent) {
+    m_entries[className] =
+        Entry{std::move(factory), std::move(requirements), std::move(labels), returnsToParent};
 }
 
 void ClipRegistry::addPart(const std::string& className, std::vector<ControlRequirement> requirements) {
@@ -38,6 +40,11 @@ const std::vector<std::string>& ClipRegistry::requiredLabels(const std::string& 
     static const std::vector<std::string> none;
     auto it = m_entries.find(className);
     return it == m_entries.end() ? none : it->second.labels;
+}
+
+bool ClipRegistry::returnsToParent(const std::string& className) const {
+    auto it = m_entries.find(className);
+    return it != m_entries.end() && it->second.returnsToParent;
 }
 
 std::vector<std::string> ClipRegistry::classNames() const {

@@ -213,12 +213,14 @@ constexpr std::string_view kButtonKeys[] = {"text"};
 constexpr LayoutWord kPictureWords[] = {word("picture"), word("advert")};
 constexpr std::string_view kPictureFlags[] = {"fit"};
 constexpr LayoutWord kClipWords[] = {needing("clip", "class", "ClassName")};
-// A scroll view's clip line may name its content class and give it elastic edges.
-constexpr std::string_view kClipKeys[] = {"class", "content"};
+// A scroll view's clip line may name its content class and give it elastic edges; a clip that hands back
+// to its parent is told the parent's label to return to.
+constexpr std::string_view kClipKeys[] = {"class", "content", "return-to"};
 constexpr std::string_view kClipFlags[] = {"elastic"};
 constexpr LayoutWord kShapeWords[] = {word("rect"), needing("image", "image", "PATH"),
                                       drawing("ellipse", Art::Shape::Ellipse)};
-constexpr std::string_view kShapeKeys[] = {"closed"}; // where a drawer's panel starts (PanelMotion)
+// Where a drawer's panel starts (PanelMotion); the rows of a kinetic list whose window the rect is.
+constexpr std::string_view kShapeKeys[] = {"closed", "row-x", "first-row-y", "row-spacing"};
 constexpr LayoutWord kListWords[] = {word("list")};
 constexpr std::string_view kListKeys[] = {"row-height", "row"};
 constexpr std::string_view kListFlags[] = {"elastic"};

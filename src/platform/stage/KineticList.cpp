@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 namespace stage {
 
@@ -52,6 +53,24 @@ private:
 KineticList::KineticList(Clip& owner, KineticGeometry geometry, StopRole role)
     : m_owner(owner), m_geometry(geometry), m_role(role) {}
 
+KineticList::KineticList(Clip& owner, std::string windowName, StopRole role)
+    : m_owner(owner), m_role(role), m_windowName(std::move(windowName)) {}
+
+bool KineticList::readGeometryFromLayout() {
+    const DisplayObject* window = m_owner.child(m_windowName);
+    const PlacedControl* line = window ? m_owner.placementOf(window) : nullptr;
+    if (!line) {
+        m_owner.log(m_owner.className() + ": no '" + m_windowName + "' in the layout for the list's window");
+        return false;
+    }
+    auto number = [line](const char* key) { return std::strtod(line->property(key, "0").c_str(), nullptr); };
+    m_geometry = {{window->x(), window->y(), window->width(), window->height()},
+                  number("row-x"),
+                  number("first-row-y"),
+                  number("row-spacing")};
+    return true;
+}
+
 KineticList::~KineticList() {
     if (m_window) {
         m_window->forget();
@@ -59,6 +78,9 @@ KineticList::~KineticList() {
 }
 
 void KineticList::setUp() {
+    if (!m_windowName.empty() && !readGeometryFromLayout()) {
+        return;
+    }
     stopThrow();
     if (m_window) {
         m_window->forget();

@@ -52,13 +52,18 @@ public:
 
     // A strip (StopRole::Strip) also moves its selection by a row with Left and Right.
     KineticList(Clip& owner, KineticGeometry geometry, StopRole role = StopRole::List);
+    // Takes the geometry from the owner's layout at each set-up: the window is the rectangle of the owner's
+    // control of that name (a rect the layout places, drawn or not), the rows come from that line's
+    // `row-x`, `first-row-y` and `row-spacing`.
+    KineticList(Clip& owner, std::string windowName, StopRole role = StopRole::List);
     ~KineticList() override;
     KineticList(const KineticList&) = delete;
     KineticList& operator=(const KineticList&) = delete;
 
     // Builds the window, its mask and an empty content in the owner, replacing those of an earlier set-up.
     // They stay across the owner's later frames (a list stays under what its next frames show) until the
-    // next set-up or the owner goes. Call it from the frame's set-up, before filling rows.
+    // next set-up or the owner goes. Call it from the frame's set-up, before filling rows. A list that takes
+    // its geometry from the layout and finds no window there logs it and stays as it was.
     void setUp();
     // Adds the next row (k = rows so far) at (rowX, firstRowY + k × rowSpacing) of the content.
     void addRow(std::shared_ptr<Clip> row);
@@ -105,11 +110,13 @@ private:
     double velocityAtRelease(std::int64_t now) const;
     void settleBackFrom(double y, double limit);
     std::int64_t now() const;
+    bool readGeometryFromLayout();
 
     Clip& m_owner;
     KineticGeometry m_geometry;
     StopRole m_role;
     std::string m_readerLabel;
+    std::string m_windowName; // empty: the geometry given at construction
     std::shared_ptr<Window> m_window;
     std::shared_ptr<Clip> m_content;
     int m_rows = 0;

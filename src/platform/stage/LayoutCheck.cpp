@@ -2,6 +2,7 @@
 
 #include "platform/stage/ScrollView.h"
 
+#include <optional>
 #include <sstream>
 
 namespace stage {
@@ -13,10 +14,40 @@ std::string problem(const std::string& clip, int frame, const std::string& name,
     return out.str();
 }
 
+// The frame a mark names in this layout, or nullopt (reported) when the layout lacks the label.
+std::optional<int> frameOf(const ClipLayout& layout, const FrameMark& mark, const std::string& name,
+                           std::vector<std::string>& out) {
+    if (mark.label.empty()) {
+        return mark.frame;
+    }
+    if (auto frame = layout.frameOfLabel(mark.label)) {
+        return frame;
+    }
+    std::ostringstream line;
+    line << layout.source << " line " << layout.line << ": clip " << layout.className << " lacks the label '"
+         << mark.label << "' on which its code needs '" << name << "'";
+    out.push_back(line.str());
+    return std::nullopt;
+}
+
 void checkRequirement(const ClipLayout& layout, const ControlRequirement& need,
                       std::vector<std::string>& out) {
+    const FrameSpan& span = need.frames;
+    const auto first = frameOf(layout, span.first, need.name, out);
+    if (!first) {
+        return;
+    }
+    const bool oneMark = span.last.label == span.first.label && span.last.frame == span.first.frame;
+    const auto last = oneMark ? first : frameOf(layout, span.last, need.name, out);
+    if (!last) {
+        return;
+    }
+    if (*last > layout.frameCount) {
+        out.push_back(problem(layout.className, *last, need.name, "layout lacks the frame for"));
+        return;
+    }
     auto placements = layout.placementsNamed(need.name);
-    for (int frame = need.frames.first; frame <= need.frames.last; ++frame) {
+    for (int frame = *first; frame <= *last; ++frame) {
         const PlacedControl* onFrame = nullptr;
         for (const auto* p : placements) {
             if (p->frames.contains(frame)) {
@@ -48,6 +79,23 @@ void checkLabels(const ClipLayout& layout, const std::vector<std::string>& label
     }
 }
 
+// A clip that hands back to its parent is told where, and the parent has that label.
+void checkReturn(const ClipLayout& layout, const PlacedControl& control, bool returnsToParent,
+                 std::vector<std::string>& out) {
+    const std::string label = control.property("return-to");
+    if (label.empty()) {
+        if (returnsToParent) {
+            out.push_back(problem(layout.className, control.frames.first, control.name,
+                                  "gives no return-to to the " + control.className + " placed as"));
+        }
+        return;
+    }
+    if (!layout.frameOfLabel(label)) {
+        out.push_back(problem(layout.className, control.frames.first, control.name,
+                              "lacks the label " + label + " to return to from"));
+    }
+}
+
 } // namespace
 
 std::vector<std::string> checkLayouts(const LayoutLibrary& layouts, const ClipRegistry& registry) {
@@ -60,11 +108,6 @@ std::vector<std::string> checkLayouts(const LayoutLibrary& layouts, const ClipRe
         }
         checkLabels(*layout, registry.requiredLabels(className), problems);
         for (const auto& need : registry.requirements(className)) {
-            if (need.frames.last > layout->frameCount) {
-                problems.push_back(
-                    problem(className, need.frames.last, need.name, "layout lacks the frame for"));
-                continue;
-            }
             checkRequirement(*layout, need, problems);
         }
     }
@@ -88,6 +131,9 @@ std::vector<std::string> checkLayouts(const LayoutLibrary& layouts, const ClipRe
                 control.kind == ControlKind::Clip && unknown(content)) {
                 problems.push_back(problem(className, control.frames.first, control.name,
                                            "scrolls content of unknown class " + content + " in"));
+            }
+            if (control.kind == ControlKind::Clip) {
+                checkReturn(*layout, control, registry.returnsToParent(control.className), problems);
             }
             if (!control.style.empty() && !layouts.hasStyle(control.style)) {
                 problems.push_back(problem(className, control.frames.first, control.name,

@@ -27,9 +27,13 @@ namespace stage {
 //   list tracks at=0,120 size=480,560 row=TrackRow row-height=80 elastic
 //   clip wall at=20,100 size=440,300 class=ScrollView content=CommentText elastic
 //   scrollbar wall_bar at=462,100 size=10,300 target=wall
+//   clip channel frames=5 at=0,0 class=ChannelPlayer return-to=advert
+//   rect list_window at=0,120 size=480,560 row-x=10 first-row-y=5 row-spacing=100
 //
 // A `closed` rectangle is where a PanelMotion's panel starts; a list with a `row` class is a RowList of
-// those clips, one without a text-row ListControl; `content` and `elastic` are for scroll views.
+// those clips, one without a text-row ListControl; `content` and `elastic` are for scroll views;
+// `return-to` is the label of this clip a child goes back to (Clip::returnToParent); a rect with row keys is
+// the window of a KineticList that names it.
 //
 // Which words start a control line, and which keys and flags each kind takes, is the kinds table
 // (ControlKinds.h); anything else on a line is an error, as is a number that is not finite.

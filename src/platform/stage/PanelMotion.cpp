@@ -23,13 +23,21 @@ void PanelMotion::open(int frames) {
 }
 
 void PanelMotion::openUntil(std::string_view label) {
+    moveUntil(true, label);
+}
+
+void PanelMotion::closeUntil(std::string_view label) {
+    moveUntil(false, label);
+}
+
+void PanelMotion::moveUntil(bool opening, std::string_view label) {
     const auto frame = m_drawer.layout() ? m_drawer.layout()->frameOfLabel(std::string(label)) : std::nullopt;
     if (!frame) {
-        m_drawer.log(m_drawer.className() + ": no label \"" + std::string(label) +
-                     "\" to open the panel until");
+        m_drawer.log(m_drawer.className() + ": no label \"" + std::string(label) + "\" to " +
+                     (opening ? "open" : "close") + " the panel until");
         return;
     }
-    open(*frame - m_drawer.currentFrame());
+    move(opening, *frame - m_drawer.currentFrame());
 }
 
 void PanelMotion::close(int frames) {

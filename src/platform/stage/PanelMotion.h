@@ -24,14 +24,17 @@ public:
     void openUntil(std::string_view label);
     // From placed to closed.
     void close(int frames);
-    // From placed to closed, over the frames from the one shown now to that one.
-    void closeUntil(int frame) { close(frame - m_drawer.currentFrame()); }
+    // From placed to closed, over the frames from the one shown now to the one of that label.
+    void closeUntil(std::string_view label);
+    // From placed to closed, over the frames from the one shown now through the drawer's last.
+    void closeThroughLastFrame() { close(m_drawer.totalFrames() - m_drawer.currentFrame() + 1); }
     // Ends a motion under way at its end.
     void settle() { m_motion.finish(); }
     void stop() { m_motion.stop(); }
 
 private:
     void move(bool opening, int frames);
+    void moveUntil(bool opening, std::string_view label);
 
     Clip& m_drawer;
     std::string m_panelName;
