@@ -17,7 +17,10 @@ namespace qtplatform {
 
 namespace {
 
-constexpr int kPumpIntervalMs = 10;
+// A device holds kDeviceBufferMs and is kept topped up; the null output only counts frames against the clock,
+// so it wakes the event thread far less often: the meters read peaks per 10 ms block either way.
+constexpr int kDevicePumpIntervalMs = 10;
+constexpr int kNullPumpIntervalMs = 45;
 constexpr int kOutputChannels = 2;
 constexpr int kFrameBytes = kOutputChannels * static_cast<int>(sizeof(std::int16_t));
 // The null output never catches up more than this after the event thread stood still.
@@ -69,7 +72,6 @@ void releaseStoppedSinks() {
 
 PcmPlayback::PcmPlayback(QtSoundControl& control) : m_timer(std::make_unique<QTimer>()) {
     m_timer->setTimerType(Qt::PreciseTimer);
-    m_timer->setInterval(kPumpIntervalMs);
     QObject::connect(m_timer.get(), &QTimer::timeout, [this] { pump(); });
     m_registration = control.add([this] {
         halt();
@@ -115,7 +117,7 @@ void PcmPlayback::start(int sampleRate, int channels) {
     if (m_sink) {
         pumpDevice();
     }
-    m_timer->start();
+    m_timer->start(m_sink ? kDevicePumpIntervalMs : kNullPumpIntervalMs);
 }
 
 void PcmPlayback::halt() {
@@ -198,6 +200,7 @@ void PcmPlayback::pump() {
         closeDevice();
         m_lastTickNs = m_clock.nsecsElapsed();
         m_dueFrames = 0;
+        m_timer->setInterval(kNullPumpIntervalMs);
     }
     if (m_sink) {
         pumpDevice();
