@@ -51,6 +51,8 @@ ShapedTextCache::Entry ShapedTextCache::laidOut(const QRectF& area, int flags, c
     option.setWrapMode((flags & Qt::TextWordWrap) && !(flags & Qt::TextSingleLine) ? QTextOption::WordWrap
                                                                                    : QTextOption::ManualWrap);
     entry.layout->setTextOption(option);
+    // Without the cache a layout drops its shaped glyphs at endLayout() and shapes them again on each draw.
+    entry.layout->setCacheEnabled(true);
     // Lines are stacked as drawText stacks them: the font's leading between lines, none above the first.
     const double leading = QFontMetricsF(font).leading();
     double height = -leading;
