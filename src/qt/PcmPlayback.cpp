@@ -31,8 +31,10 @@ constexpr qint64 kDrainGraceMs = 500;
 constexpr int kPeakBlocksPerSecond = 100;
 
 std::int16_t scaled(std::int16_t sample, float gain) {
-    const long value = std::lround(static_cast<float>(sample) * gain);
-    return static_cast<std::int16_t>(std::clamp<long>(value, -32768, 32767));
+    // Rounded half away from zero, as lround does, without its library call on every sample.
+    const float product = static_cast<float>(sample) * gain;
+    const int value = static_cast<int>(product + (product >= 0 ? 0.5f : -0.5f));
+    return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
 }
 
 float level(std::int16_t sample) {

@@ -8,24 +8,15 @@
 
 namespace qtplatform {
 
-namespace {
-
-QString keyOf(const QRectF& area, int flags, const QString& text, const QFont& font) {
-    return font.key() + QChar(0x1f) + QString::number(flags) + QChar(0x1f) +
-           QString::number(area.width(), 'g', 17) + QChar(0x1f) + text;
-}
-
-} // namespace
-
 void ShapedTextCache::draw(QPainter& painter, const QRectF& area, int flags, const QString& text,
                            const QFont& font) {
     if (text.isEmpty()) {
         return;
     }
-    const QString key = keyOf(area, flags, text, font);
+    Key key{text, font, flags, area.width()};
     auto it = m_layouts.find(key);
     if (it == m_layouts.end()) {
-        it = m_layouts.emplace(key, laidOut(area, flags, text, font)).first;
+        it = m_layouts.emplace(std::move(key), laidOut(area, flags, text, font)).first;
     }
     Entry& entry = it->second;
     entry.paint = m_paint;

@@ -43,11 +43,22 @@ private:
 
     Entry laidOut(const QRectF& area, int flags, const QString& text, const QFont& font);
 
+    struct Key {
+        QString text;
+        QFont font;
+        int flags = 0;
+        double width = 0;
+        bool operator==(const Key& other) const {
+            return flags == other.flags && width == other.width && text == other.text && font == other.font;
+        }
+    };
     struct KeyHash {
-        std::size_t operator()(const QString& key) const { return qHash(key); }
+        std::size_t operator()(const Key& key) const {
+            return qHashMulti(0, key.text, key.font, key.flags, key.width);
+        }
     };
 
-    std::unordered_map<QString, Entry, KeyHash> m_layouts;
+    std::unordered_map<Key, Entry, KeyHash> m_layouts;
     std::uint64_t m_paint = 0;
     std::uint64_t m_layoutsMade = 0;
 };
