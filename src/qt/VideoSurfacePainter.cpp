@@ -23,13 +23,18 @@ void VideoSurfacePainter::paint(QPainter& painter, const stage::VideoSurface& su
     }
     painter.save();
     painter.setClipRect(area, Qt::IntersectClip);
-    painter.fillRect(area, Qt::black);
     const auto frame = surface.player().currentFrame();
-    if (const auto* picture = dynamic_cast<const QtPicture*>(frame.get());
-        picture && !picture->image().isNull()) {
+    const auto* picture = dynamic_cast<const QtPicture*>(frame.get());
+    if (!picture || picture->image().isNull()) {
+        painter.fillRect(area, Qt::black);
+    } else {
         const QImage& image = picture->image();
         const bool fill = surface.scaling() == stage::VideoSurface::Scaling::Fill;
         const QRectF target = fill ? area : pictureArea(area, QSizeF(picture->sourceSize()));
+        // The bands around a fitted picture are black; a picture that fills the area hides what is under it.
+        if (!fill) {
+            painter.fillRect(area, Qt::black);
+        }
         if (!drawUnscaled(painter, *picture, target)) {
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.drawImage(target, image);
