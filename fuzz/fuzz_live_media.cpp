@@ -3,7 +3,7 @@
 // each a kind byte (odd: sound, even: picture), a 16-bit big-endian length and that many bytes (fewer at the
 // end). Every picture is a real image no larger than the decoder allows; sound is whole stereo frames at a
 // sample rate the stream declared.
-#include "qt/LiveMediaDecoder.h"
+#include "qt/live/LiveMediaDecoder.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
 // Command packets from an RTMP server: any body decodes to a command or to nothing, never a fault. The first
 // byte picks the packet type (invoke or flex message). A decoded method is exactly the AMF0 string the body
 // starts with, and a status code is text the body carries.
-#include "qt/RtmpCommand.h"
+#include "qt/live/RtmpCommand.h"
 
 #include <cstdint>
 #include <string_view>

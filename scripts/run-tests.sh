@@ -32,8 +32,10 @@ ctest --test-dir build/ci -j "$jobs" --output-on-failure --timeout 300
 echo "== fuzz targets, a few seconds each"
 scripts/fuzz.sh 5 4
 echo "== monkey, a short run against the demo hosts in every fault mode"
+# 20 s of events per mode once its app is up (here 55 to 150 events a second at load 25 to 65); a mode that
+# makes under 200 events or shows under 15 clip classes (the member screen alone shows about 10) fails.
 python3 tools/monkey/monkey.py --app build/ci/src/qt/artist-app --hosts build/ci/tools/demo-hosts/demo-hosts \
-    --events 1400 --seconds 50
+    --events 21000 --seconds 140 --min-events 200 --min-classes 15
 
 echo "== sanitizer build of the logic tests"
 scripts/build.sh build/ci-asan -DARTIST_WERROR=ON -DARTIST_SANITIZE=ON -DARTIST_BUILD_QT=OFF \

@@ -10,6 +10,7 @@
 #include "E2eHarness.h"
 #include "RtmpTestServer.h"
 #include "platform/stage/VideoSurface.h"
+#include "qt/QtDebugLog.h"
 #include "qt/QtLiveStreamClient.h"
 #include "qt/QtSoundControl.h"
 #include "qt/VideoSurfacePainter.h"
@@ -156,7 +157,8 @@ int main(int argc, char** argv) {
             return 1;
         }
         qtplatform::QtSoundControl sound;
-        qtplatform::QtLiveStreamClient client(sound);
+        qtplatform::QtDebugLog log(false);
+        qtplatform::QtLiveStreamClient client(sound, log, ARTIST_LIVE_MODULE_PATH);
         std::vector<double> times;
         // Connections start at random moments, so they meet the publisher at every point of its key-picture
         // interval rather than in step with it.

@@ -1,6 +1,7 @@
 // Whole-process benchmark of artist-app:
 //  1. time from starting the process to its first painted frame, against a bare Qt Widgets window built the
-//     same way (median of N runs each, alternating; goal: at most 1.5 times the bare window);
+//     same way (median of N runs each, alternating; goal: at most 1.25 times the bare window with a line of
+//     text);
 //  2. CPU used over 10 s by an app with nothing animating (goal: under 1 %).
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Usage: startup_bench [runs] [idle-seconds]
 
@@ -160,7 +161,7 @@ int main(int argc, char** argv) {
     const double bareMedian = median(bareMs);
     const double bareTextMedian = median(bareTextMs);
     std::printf("first paint, median of %d: artist-app %.1f ms, bare window with a line of text %.1f ms, "
-                "ratio %.2f (goal <= 1.5)\n",
+                "ratio %.2f (goal <= 1.25)\n",
                 runs, appMedian, bareTextMedian, appMedian / bareTextMedian);
     std::printf("  (bare window filling black only, no text: %.1f ms, ratio %.2f)\n", bareMedian,
                 appMedian / bareMedian);

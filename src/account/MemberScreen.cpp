@@ -15,6 +15,7 @@ using stage::ControlKind;
 namespace {
 
 constexpr const char* kProcessing = "Processing...";
+constexpr const char* kNotSent = "Not sent. Please try again.";
 
 } // namespace
 
@@ -45,6 +46,7 @@ std::vector<stage::ControlRequirement> MemberScreen::requiredControls() {
         {"exx2", ControlKind::Button, {2, 2}},       {"f_btn", ControlKind::Button, {2, 2}},
         {"t_btn", ControlKind::Button, {2, 2}},      {"y_btn", ControlKind::Button, {2, 2}},
         {"i_btn", ControlKind::Button, {2, 2}},      {"status_txt", ControlKind::Text, {3, 3}},
+        {"unsent_txt", ControlKind::Text, {3, 3}},   {"unsent_txt", ControlKind::Text, {5, 5}},
         {"email", ControlKind::Input, {3, 3}},       {"password_txt", ControlKind::Input, {3, 3}},
         {"lon", ControlKind::Value, {3, 3}},         {"lat", ControlKind::Value, {3, 3}},
         {"submit_btn", ControlKind::Button, {3, 3}}, {"sin_btn", ControlKind::Button, {3, 3}},
@@ -80,22 +82,26 @@ void MemberScreen::frameStartCheck() {
         gotoAndStop("welcome");
         return;
     }
-    client().send(net::ServiceRequest(net::Host::Network, "/art_login_back.php")
-                      .field("login", "ready_login")
-                      .field("passemail_artid", credential.text()),
-                  whileShowing(), [this](const net::ReplyVariables& reply) {
-                      if (reply.is("return_msg", "no_good")) {
-                          gotoAndStop("welcome"); // the stored credential stays for the next start
-                      } else if (reply.is("return_msg", "all_good")) {
-                          setText("sub_id_txt", reply.get("memid"));
-                          gotoAndStop("push");
-                      }
-                  });
+    client().send(
+        net::ServiceRequest(net::Host::Network, "/art_login_back.php")
+            .field("login", "ready_login")
+            .field("passemail_artid", credential.text()),
+        whileShowing(),
+        [this](const net::ReplyVariables& reply) {
+            if (reply.is("return_msg", "no_good")) {
+                gotoAndStop("welcome"); // the stored credential stays for the next start
+            } else if (reply.is("return_msg", "all_good")) {
+                setText("sub_id_txt", reply.get("memid"));
+                gotoAndStop("push");
+            }
+        },
+        [this] { notSentFrom("login"); });
 }
 
 void MemberScreen::requestInfoPicture(const char* holder) {
     std::string holderName = holder;
     client().send(net::ServiceRequest(net::Host::AppServices, "/info_for_app.php")
+                      .mayRepeat()
                       .field("parse_var", "giving_info")
                       .field("thecode", textOf("art_id")),
                   whileAlive(), [this, holderName](const net::ReplyVariables& reply) {
@@ -124,6 +130,7 @@ void MemberScreen::frameWelcome() {
 
 void MemberScreen::requestSocialLinks() {
     client().send(net::ServiceRequest(net::Host::AppServices, "/social_links.php")
+                      .mayRepeat()
                       .field("parse_var", "s_media")
                       .field("artid", textOf("art_id")),
                   whileAlive(), [this](const net::ReplyVariables& reply) {
@@ -162,6 +169,7 @@ bool MemberScreen::failsWith(bool failed, const char* message) {
 
 void MemberScreen::submitLogin() {
     setText("status_txt", "");
+    setText("unsent_txt", "");
     const std::string email = textOf("email");
     const std::string password = textOf("password_txt");
     if (failsWith(email.empty(), "Please enter your email address.") ||
@@ -170,29 +178,39 @@ void MemberScreen::submitLogin() {
         return;
     }
     const std::string artistId = textOf("art_id");
-    client().send(net::ServiceRequest(net::Host::Network, "/login_artist_app.php")
-                      .field("email", email)
-                      .field("pass", password)
-                      .field("art_id", artistId)
-                      .field("lon", textOf("lon"))
-                      .field("lat", textOf("lat")),
-                  whileAlive(), [this, email, password, artistId](const net::ReplyVariables& reply) {
-                      // A fan who has left the form has moved on: a late answer neither logs in nor moves.
-                      if (currentLabel() != "login") {
-                          return;
-                      }
-                      setText("status_txt", "");
-                      if (reply.is("return_msg", "no_good")) {
-                          setText("status_txt", "No email match in our records, please try again");
-                      } else if (reply.is("return_msg", "all_good")) {
-                          // The credential is the one the host accepted, not what the fields hold by now.
-                          store().storeCredential(
-                              identity::MemberCredential::compose(email, password, artistId));
-                          setText("sub_id_txt", reply.get("memid"));
-                          gotoAndStop("push");
-                      }
-                  });
+    client().send(
+        net::ServiceRequest(net::Host::Network, "/login_artist_app.php")
+            .field("email", email)
+            .field("pass", password)
+            .field("art_id", artistId)
+            .field("lon", textOf("lon"))
+            .field("lat", textOf("lat")),
+        whileAlive(),
+        [this, email, password, artistId](const net::ReplyVariables& reply) {
+            // A fan who has left the form has moved on: a late answer neither logs in nor moves.
+            if (currentLabel() != "login") {
+                return;
+            }
+            setText("status_txt", "");
+            if (reply.is("return_msg", "no_good")) {
+                setText("status_txt", "No email match in our records, please try again");
+            } else if (reply.is("return_msg", "all_good")) {
+                // The credential is the one the host accepted, not what the fields hold by now.
+                store().storeCredential(identity::MemberCredential::compose(email, password, artistId));
+                setText("sub_id_txt", reply.get("memid"));
+                gotoAndStop("push");
+            }
+        },
+        [this] { notSentFrom("login"); });
     setText("status_txt", kProcessing);
+}
+
+// The fields keep what the fan typed; "Processing..." stays as the form has always left it, and the line
+// beside it says the form did not go out. Never sent again by the app: the fan decides.
+void MemberScreen::notSentFrom(const char* form) {
+    if (currentLabel() == form) {
+        setText("unsent_txt", kNotSent);
+    }
 }
 
 void MemberScreen::frameSignUp() {
@@ -203,6 +221,7 @@ void MemberScreen::frameSignUp() {
 
 void MemberScreen::submitSignUp() {
     setText("status_txt", "");
+    setText("unsent_txt", "");
     const std::string email = textOf("email_txt");
     const std::string password = textOf("pass_txt");
     const std::string username = textOf("uname_txt");
@@ -221,28 +240,31 @@ void MemberScreen::submitSignUp() {
     }
     setText("state2", state);
     setText("unam2", username);
-    client().send(net::ServiceRequest(net::Host::Network, "/mem_subscription.php")
-                      .field("email", email)
-                      .field("uname", username)
-                      .field("pass", password)
-                      .field("state_t", state)
-                      .field("mem_id", textOf("art_id"))
-                      .field("age", textOf("sent_age"))
-                      .field("gender", textOf("gen_age"))
-                      .field("artistname", textOf("artist_name_txt"))
-                      .field("app_type", "Artist"),
-                  whileAlive(), [this](const net::ReplyVariables& reply) {
-                      // The form's own frame, which the pickers hand back to, is still the one on screen.
-                      if (currentLabel() != "sign_up") {
-                          return;
-                      }
-                      setText("status_txt", "");
-                      if (reply.is("return_msg", "Not Ready")) {
-                          setText("status_txt", "Sorry there a problem with your email");
-                      } else if (reply.is("return_msg", "Ready")) {
-                          gotoAndStop("reg");
-                      }
-                  });
+    client().send(
+        net::ServiceRequest(net::Host::Network, "/mem_subscription.php")
+            .field("email", email)
+            .field("uname", username)
+            .field("pass", password)
+            .field("state_t", state)
+            .field("mem_id", textOf("art_id"))
+            .field("age", textOf("sent_age"))
+            .field("gender", textOf("gen_age"))
+            .field("artistname", textOf("artist_name_txt"))
+            .field("app_type", "Artist"),
+        whileAlive(),
+        [this](const net::ReplyVariables& reply) {
+            // The form's own frame, which the pickers hand back to, is still the one on screen.
+            if (currentLabel() != "sign_up") {
+                return;
+            }
+            setText("status_txt", "");
+            if (reply.is("return_msg", "Not Ready")) {
+                setText("status_txt", "Sorry there a problem with your email");
+            } else if (reply.is("return_msg", "Ready")) {
+                gotoAndStop("reg");
+            }
+        },
+        [this] { notSentFrom("sign_up"); });
     setText("status_txt", kProcessing);
 }
 

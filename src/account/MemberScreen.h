@@ -42,6 +42,7 @@ private:
     void requestSocialLinks();
     void submitLogin();
     void submitSignUp();
+    void notSentFrom(const char* form);
     void onEnterKey(int characterCode);
     // Shows the message of a failed form test; true when the test failed.
     bool failsWith(bool failed, const char* message);

@@ -29,9 +29,12 @@ struct AdPlacement::State {
         const std::string artist = config.artistName.read(screen);
         switch (config.kind) {
         case AdvertKind::PictureOnly:
-            return net::ServiceRequest(net::Host::Ads, "/app_ads_list.php").field("requester", "ads");
+            return net::ServiceRequest(net::Host::Ads, "/app_ads_list.php")
+                .mayRepeat()
+                .field("requester", "ads");
         case AdvertKind::Exit:
             return net::ServiceRequest(net::Host::Ads, "/app_artist_ads_big.php")
+                .mayRepeat()
                 .field("requester", "ads")
                 .field("artistname", artist)
                 .field("accessapp", config.appType)
@@ -42,6 +45,7 @@ struct AdPlacement::State {
             break;
         }
         return net::ServiceRequest(net::Host::Ads, "/app_ads_list.php")
+            .mayRepeat()
             .field("requester", "ads")
             .field("artistname", artist)
             .field("lat", screen.textOf(config.latText))

@@ -5,7 +5,7 @@
 namespace ads {
 
 net::ServiceRequest HostPosition::request() {
-    return net::ServiceRequest(net::Host::Company, "/getmygeo.php").field("post_code", "getgeo");
+    return net::ServiceRequest(net::Host::Company, "/getmygeo.php").mayRepeat().field("post_code", "getgeo");
 }
 
 void HostPosition::ask(stage::Clip& screen, const std::string& latText, const std::string& lonText) {

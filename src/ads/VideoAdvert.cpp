@@ -30,7 +30,7 @@ VideoAdvert::VideoAdvert(stage::Clip& screen, VideoAdvertRoute route)
 VideoAdvert::~VideoAdvert() = default;
 
 net::ServiceRequest VideoAdvert::request() {
-    return net::ServiceRequest(net::Host::Ads, "/ads_video.php").field("requester", "Pondwick_1");
+    return net::ServiceRequest(net::Host::Ads, "/ads_video.php").mayRepeat().field("requester", "Pondwick_1");
 }
 
 int VideoAdvert::countdownSeconds(std::string_view dur) {

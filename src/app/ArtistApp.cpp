@@ -4,9 +4,23 @@
 #include "app/EmbeddedLayouts.h"
 #include "identity/LocalStore.h"
 #include "net/ServiceClient.h"
+#include "platform/MediaSession.h"
 #include "platform/stage/LayoutCheck.h"
 
 namespace app {
+
+namespace {
+
+// Object paths of the songs the desktop's media controls show: under the app's own name, never /org/mpris.
+std::string trackPathPrefix() {
+    std::string path = "/" + std::string(config::kDesktopId) + "/track";
+    for (char& c : path) {
+        c = c == '.' ? '/' : (c == '-' ? '_' : c);
+    }
+    return path;
+}
+
+} // namespace
 
 stage::LayoutLibrary builtInLayouts() {
     return layoutsWithBuildSettings(embeddedLayouts());
@@ -17,9 +31,18 @@ ArtistApp::ArtistApp(platform::Platform& platform, net::HostBaseUrls hosts, stag
     : m_platform(platform), m_layouts(std::move(layouts)) {
     registerArtistAppClips(m_registry);
     m_stage = std::make_unique<stage::Stage>(m_platform, m_layouts, m_registry, options);
-    m_stage->provide(std::make_shared<net::ServiceClient>(platform.http, platform.log, std::move(hosts)));
+    auto client = std::make_shared<net::ServiceClient>(platform.http, platform.log, std::move(hosts));
+    // The company notice is the cheapest request the app sends: one field out, one short line back, and it
+    // changes nothing on the hosts.
+    client->watchReachability(
+        platform.clock, platform.network,
+        net::ServiceRequest(net::Host::Company, "/company_copyright.php").field("post_code", "newyear"));
+    client->setOnHostsBack([stage = m_stage.get()] { stage->reloadFailedPictures(); });
+    m_stage->provide(std::move(client));
     m_stage->provide(
         std::make_shared<identity::LocalStore>(platform.protectedStore, platform.plainStore, platform.log));
+    m_stage->provide(
+        std::make_shared<platform::MediaSession>(platform.clock, platform.mediaControls, trackPathPrefix()));
 }
 
 ArtistApp::~ArtistApp() = default;

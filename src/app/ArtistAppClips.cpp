@@ -27,6 +27,7 @@
 #include "shell/HubScreen.h"
 #include "shell/ListDrawer.h"
 #include "shell/NameTicker.h"
+#include "shell/ThemeBackground.h"
 #include "video/ChannelPlayer.h"
 #include "video/StreamInfoScreen.h"
 #include "video/StreamPlayer.h"
@@ -41,6 +42,7 @@ namespace app {
 void registerArtistAppClips(stage::ClipRegistry& registry) {
     registry.add<shell::AppRoot>("AppRoot");
     registry.add<shell::ConnectionNotice>("ConnectionNotice");
+    registry.add<shell::ThemeBackground>("ThemeBackground");
     registry.add<shell::ExitDrawer>("ExitDrawer");
     registry.add<account::MemberScreen>("MemberScreen");
     registry.add<web::StoreScreen>("StoreScreen");

@@ -16,6 +16,7 @@ std::vector<stage::ControlRequirement> CommentForm::requiredControls(WallKind ki
             {"sub", ControlKind::Button, {1, 1}},
             {"cls_com", ControlKind::Button, {1, 1}},
             {"backmsg", ControlKind::Text, {1, 1}},
+            {"unsent", ControlKind::Text, {1, 1}},
             {"text1", ControlKind::Text, {2, 2}},
             {"comm", ControlKind::Button, {3, 3}},
         },

@@ -2,6 +2,7 @@
 
 #include "net/ServiceClient.h"
 #include "platform/stage/Clip.h"
+#include "platform/stage/Controls.h"
 #include "platform/stage/Stage.h"
 
 namespace community {
@@ -20,6 +21,9 @@ void CommentPoster::writing() {
     m_owner.stop();
     if (m_kind == WallKind::Stream) {
         fillStreamFields(m_owner);
+    }
+    if (!m_unsent.empty() && m_owner.textOf("com").empty()) {
+        giveBack(m_unsent);
     }
     m_owner.onClick("sub", [this] { submit(); });
     m_owner.onClick("cls_com", [this] { m_owner.gotoAndStop(kClosed); });
@@ -40,6 +44,7 @@ void CommentPoster::submit() {
         return;
     }
     m_owner.setText("backmsg", "Processing...");
+    m_owner.setText("unsent", "");
     auto* client = m_owner.provided<net::ServiceClient>();
     if (!client) {
         return;
@@ -52,13 +57,26 @@ void CommentPoster::submit() {
             .field("radiocom", comment)
             .field("stream_nm", m_owner.textOf("stream_nm"));
     }
-    client->send(request, m_owner.whileShowing(), [this](const net::ReplyVariables& reply) {
-        if (reply.get("msg").empty()) {
-            m_owner.setText("backmsg", kPostFailed);
-            return;
-        }
-        m_owner.gotoAndStop(kThanks);
-    });
+    // "Processing..." stays on a failure, as it always has; the line beside it says what happened.
+    client->send(
+        request, m_owner.whileShowing(),
+        [this](const net::ReplyVariables& reply) {
+            if (reply.get("msg").empty()) {
+                m_owner.setText("backmsg", kPostFailed);
+                return;
+            }
+            m_unsent.clear();
+            m_owner.gotoAndStop(kThanks);
+        },
+        [this, comment] { giveBack(comment); });
+    m_unsent = comment;
+}
+
+void CommentPoster::giveBack(const std::string& comment) {
+    if (auto* field = m_owner.find<stage::InputField>("com"); field && field->text().empty()) {
+        field->setText(comment);
+    }
+    m_owner.setText("unsent", kNotSent);
 }
 
 void CommentPoster::thanks() {

@@ -49,6 +49,7 @@ void CommentsWall::fetch() {
         return;
     }
     net::ServiceRequest request(net::Host::Network, "/all_comms.php");
+    request.mayRepeat();
     if (m_kind == WallKind::Radio) {
         request.field("requester", "count");
     } else {

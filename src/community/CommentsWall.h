@@ -32,7 +32,6 @@ public:
     void open();
     // `clse`: no more fetches.
     void stopRefresh() { m_refresh.stop(); }
-    bool isRefreshing() const { return m_refresh.isRunning(); }
 
 private:
     void fetch();

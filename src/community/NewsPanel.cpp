@@ -56,13 +56,14 @@ void NewsPanel::frameOpen() {
     if (!client) {
         return;
     }
-    client->send(
-        net::ServiceRequest(net::Host::Network, "/apple_news_info.php").field("requester", "Halverd"),
-        whileShowing(), [this](const net::ReplyVariables& reply) {
-            if (reply.is("ads_flash", "ready")) {
-                setText("info", reply.get("thestuff"));
-            }
-        });
+    client->send(net::ServiceRequest(net::Host::Network, "/apple_news_info.php")
+                     .mayRepeat()
+                     .field("requester", "Halverd"),
+                 whileShowing(), [this](const net::ReplyVariables& reply) {
+                     if (reply.is("ads_flash", "ready")) {
+                         setText("info", reply.get("thestuff"));
+                     }
+                 });
 }
 
 void NewsPanel::frameClosing() {

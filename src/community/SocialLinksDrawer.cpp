@@ -64,6 +64,7 @@ void SocialLinksDrawer::frameOpen() {
         return;
     }
     client->send(net::ServiceRequest(net::Host::AppServices, "/social_links.php")
+                     .mayRepeat()
                      .field("parse_var", "s_media")
                      .field("artid", textOf("art_id")),
                  whileShowing(), [this](const net::ReplyVariables& reply) {

@@ -38,6 +38,7 @@ std::vector<std::string> SongSharePanel::requiredLabels() {
 
 net::ServiceRequest SongSharePanel::shareRequest(const char* requester) {
     net::ServiceRequest request(net::Host::AppServices, "/get_slinks.php");
+    request.mayRepeat();
     request.field("requester", requester)
         .field("art_id", textOf("art_id"))
         .field("song_name", textOf("song_name"));

@@ -32,6 +32,7 @@ void AppCard::frameSide(const char* endpoint, int otherSide) {
         return;
     }
     client->send(net::ServiceRequest(net::Host::AppServices, endpoint)
+                     .mayRepeat()
                      .field("parse_var", "app_display")
                      .field("appid", textOf("app_id")),
                  whileShowing(), [this, otherSide, client](const net::ReplyVariables& reply) {

@@ -28,6 +28,7 @@ void ArtistInfoPanel::frameInfo() {
         return;
     }
     client->send(net::ServiceRequest(net::Host::AppServices, "/info_for_app.php")
+                     .mayRepeat()
                      .field("parse_var", "receiving_info")
                      .field("thecode", textOf("art_id")),
                  whileShowing(), [this](const net::ReplyVariables& reply) {
@@ -47,6 +48,7 @@ void ArtistInfoPanel::frameFallback() {
         return;
     }
     client->send(net::ServiceRequest(net::Host::AppServices, "/what_pic.php")
+                     .mayRepeat()
                      .field("parse_var", "picc")
                      .field("other", textOf("art_id")),
                  whileShowing(), [this](const net::ReplyVariables& reply) {

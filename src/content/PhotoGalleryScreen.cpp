@@ -35,15 +35,16 @@ void PhotoGalleryScreen::frameIdentity() {
     stop();
     onClick("bicc", [this] { parentGotoAndStop(1); });
     if (auto* client = provided<net::ServiceClient>()) {
-        client->send(
-            net::ServiceRequest(net::Host::Network, "/get_id_for_vid_parse.php").field("parse_var", "get_id"),
-            whileShowing(), [this](const net::ReplyVariables& reply) {
-                if (reply.is("app_info", "ready")) {
-                    setText("app_nam", reply.get("appname"));
-                    setText("otherid", reply.get("otherid"));
-                    gotoAndStop(kStrip);
-                }
-            });
+        client->send(net::ServiceRequest(net::Host::Network, "/get_id_for_vid_parse.php")
+                         .mayRepeat()
+                         .field("parse_var", "get_id"),
+                     whileShowing(), [this](const net::ReplyVariables& reply) {
+                         if (reply.is("app_info", "ready")) {
+                             setText("app_nam", reply.get("appname"));
+                             setText("otherid", reply.get("otherid"));
+                             gotoAndStop(kStrip);
+                         }
+                     });
     }
     // The banner stays on the strip frame, to which the id reply usually moves the screen first.
     m_banner.beginAcrossFrames();

@@ -11,7 +11,7 @@ std::optional<AppProfile> AppProfile::fromReply(const net::ReplyVariables& reply
 }
 
 net::ServiceRequest AppProfile::request() {
-    return net::ServiceRequest(net::Host::Network, "/get_swf.php").field("parse_var", "swfff");
+    return net::ServiceRequest(net::Host::Network, "/get_swf.php").mayRepeat().field("parse_var", "swfff");
 }
 
 void AppProfile::fetch(net::ServiceClient& client, std::function<void(const AppProfile&)> onProfile) {

@@ -33,7 +33,6 @@ inline constexpr SharedKey GlobalAPPername2{"GlobalAPPername2"}; // music produc
 inline constexpr SharedKey Global_pid{"Global_pid"};             // stream chosen
 inline constexpr SharedKey Global_nam{"Global_nam"};             // name of the stream chosen
 inline constexpr SharedKey Global_SONG{"Global_SONG"};           // track picked in the album's song list
-inline constexpr SharedKey Global2_A{"Global2_A"};               // artist name, written by the radio
 // The profile pickers of the sign-up form.
 inline constexpr SharedKey GlobalUserstate{"GlobalUserstate"};   // state picked in the list
 inline constexpr SharedKey GlobalUserstate2{"GlobalUserstate2"}; // state handed to the form
@@ -45,6 +44,9 @@ inline constexpr SharedKey Global_subnam{"Global_subnam"};
 inline constexpr SharedKey Global_subemal{"Global_subemal"};
 inline constexpr SharedKey Global_subeState{"Global_subeState"};
 inline constexpr SharedKey Global_sub_GOOGLE_ALERT{"Global_sub_GOOGLE_ALERT"};
+// The address of the cover shown beside the song playing, empty when none shows: the desktop's media
+// controls show it too.
+inline constexpr SharedKey CoverShown{"coverShown"};
 
 } // namespace keys
 } // namespace identity

@@ -126,6 +126,7 @@ void AlbumChoiceList::frameAlbum() {
         return;
     }
     client->send(net::ServiceRequest(net::Host::AppServices, "/music_swf.php")
+                     .mayRepeat()
                      .field("requester", "swf")
                      .field("artid", textOf("art_id"))
                      .field("albumname", textOf("alb_nam")),
@@ -158,6 +159,9 @@ void AlbumChoiceList::mountAlbumApp() {
     if (!root) {
         return; // logged by the stage
     }
+    // The module stays loaded when the fan leaves the list, so that its song plays on; the next album
+    // chosen replaces it.
+    stage()->keepLoaded(std::static_pointer_cast<stage::Clip>(root->shared_from_this()));
     m_albumApp = root->weak_from_this();
     // The way back stays reachable over the album app.
     if (auto* back = child("cback")) {

@@ -18,7 +18,8 @@ namespace music {
 // (music_swf.php); on that "ready" it loads the module named by `swff` through the module loader and mounts
 // its body over the list, at the layout's `album_app` place. A module that cannot be loaded, or whose body is
 // not the album app, is logged and nothing is mounted. `mlist` leads to the hub's store, `gob` and `cback`
-// back to its menu; leaving does not stop a song the album app plays.
+// back to its menu. The album app stays loaded when the list goes (Stage::keepLoaded): a song it plays goes
+// on, until something stops all sound or the next album chosen loads the module afresh in its place.
 //
 // While the hub waits on "choosing" and "album" the rows stay in place, dimmed and no longer tappable.
 class AlbumChoiceList : public stage::Clip {
@@ -33,7 +34,7 @@ public:
     static std::vector<std::string> requiredLabels();
 
     stage::KineticList& list() { return m_list; }
-    // The album app's root while it is shown; nullptr otherwise.
+    // The album app's root while this list shows it; nullptr otherwise.
     stage::Clip* albumApp() const;
 
 private:

@@ -154,7 +154,15 @@ void AlbumPlayerPanel::showCover() {
     auto* client = provided<net::ServiceClient>();
     if (cover && client) {
         cover->setVisible(true);
-        cover->load(media::albumCover(client->hosts(), textOf("art_id"), textOf("art_alb")));
+        const std::string address = media::albumCover(client->hosts(), textOf("art_id"), textOf("art_alb"));
+        cover->load(address);
+        tellCoverShown(address);
+    }
+}
+
+void AlbumPlayerPanel::tellCoverShown(const std::string& address) {
+    if (auto* values = provided<identity::SharedValues>()) {
+        values->set(identity::keys::CoverShown, address);
     }
 }
 
@@ -163,6 +171,7 @@ void AlbumPlayerPanel::removeCover() {
         cover->clear();
         cover->setVisible(false);
     }
+    tellCoverShown("");
 }
 
 void AlbumPlayerPanel::requestLinerNotes() {
@@ -171,6 +180,7 @@ void AlbumPlayerPanel::requestLinerNotes() {
         return;
     }
     net::ServiceRequest request(net::Host::AppServices, "/app_liner_notes_parse.php");
+    request.mayRepeat();
     request.field("requester", "notes").field("memid", textOf("art_id")).field("albname", textOf("art_alb"));
     // A reply that comes after the fan left the notes view still fills the notes for the next visit.
     client->send(request, whileAlive(), [this](const net::ReplyVariables& reply) {

@@ -38,6 +38,7 @@ private:
 
     void showCover();
     void removeCover();
+    void tellCoverShown(const std::string& address);
     void requestLinerNotes();
     void showLinerNotes(const std::string& notes);
     void showTrackPlayer(bool shown);

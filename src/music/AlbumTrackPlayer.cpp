@@ -13,7 +13,8 @@ AlbumTrackPlayer::AlbumTrackPlayer()
                {
                    .restartFrame = [this] { frameRestart(); },
                    .rowTaken = [this](const SongEntry& row) { setText("status_txt", row.label); },
-               }) {
+               },
+               "volume/albumTrackPlayer") {
     onFrame(1, [this] { frameOpen(); });
 }
 

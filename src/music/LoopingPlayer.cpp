@@ -2,10 +2,12 @@
 
 #include "platform/stage/Clip.h"
 
+#include <utility>
+
 namespace music {
 
-LoopingPlayer::LoopingPlayer(stage::Clip& owner, int pauseLookFrame, Hooks hooks)
-    : m_owner(owner), m_core(owner, pauseLookFrame), m_parts(owner) {
+LoopingPlayer::LoopingPlayer(stage::Clip& owner, int pauseLookFrame, Hooks hooks, std::string volumeStoreKey)
+    : m_owner(owner), m_core(owner, pauseLookFrame), m_parts(owner, std::move(volumeStoreKey)) {
     owner.onFrame(PlayerCore::kRestartLabel, hooks.restartFrame);
     owner.onFrame(kPlayingLabel, [this] { framePlaying(); });
     m_core.setHooks({
@@ -33,6 +35,7 @@ void LoopingPlayer::framePlaying() {
     m_core.listen();
     m_parts.setUp();
     m_core.listenToNextAndPrevious();
+    m_media.attachToSession();
 }
 
 } // namespace music

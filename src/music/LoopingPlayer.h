@@ -2,6 +2,7 @@
 
 #include "music/MetersAndVolume.h"
 #include "music/PlayerCore.h"
+#include "music/PlayerMediaSource.h"
 #include "music/SongEntry.h"
 #include "platform/stage/ClipRegistry.h"
 
@@ -30,7 +31,8 @@ public:
         std::function<void(const SongEntry&)> rowTaken;
     };
 
-    LoopingPlayer(stage::Clip& owner, int pauseLookFrame, Hooks hooks);
+    // `volumeStoreKey` names where the volume knob is kept between launches.
+    LoopingPlayer(stage::Clip& owner, int pauseLookFrame, Hooks hooks, std::string volumeStoreKey);
     // What the owner shows on `frames` for the player.
     static std::vector<stage::ControlRequirement> requiredControls(stage::FrameRange frames);
     static std::vector<std::string> requiredLabels() { return {PlayerCore::kRestartLabel, kPlayingLabel}; }
@@ -46,6 +48,8 @@ private:
     stage::Clip& m_owner;
     PlayerCore m_core;
     MetersAndVolume m_parts;
+    // What the desktop's media controls drive while the song plays.
+    PlayerMediaSource m_media{m_owner, m_core, {.volume = &m_parts.volume(), .nextAndPrevious = true}};
 };
 
 } // namespace music

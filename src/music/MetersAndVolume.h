@@ -4,6 +4,8 @@
 #include "platform/Sound.h"
 #include "platform/stage/ClipRegistry.h"
 
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace stage {
@@ -16,7 +18,9 @@ namespace music {
 // to the sound and the meters show its peaks, on every refresh of the player.
 class MetersAndVolume {
 public:
-    explicit MetersAndVolume(stage::Clip& owner) : m_owner(owner), m_volume(owner) {}
+    // With a store key, the knob is kept between launches (see VolumeSlider).
+    explicit MetersAndVolume(stage::Clip& owner, std::string volumeStoreKey = {})
+        : m_owner(owner), m_volume(owner, std::move(volumeStoreKey)) {}
     // `volumeSlider` and the meters, on the owner's frames that show the player.
     static std::vector<stage::ControlRequirement> requiredControls(stage::FrameRange frames);
 
@@ -24,6 +28,7 @@ public:
     void setUp() { m_volume.setUp(); }
     // The meters at the sound's peaks (at rest without a sound), and the knob's volume on the sound.
     void refresh(platform::Sound* sound);
+    VolumeSlider& volume() { return m_volume; }
 
 private:
     stage::Clip& m_owner;

@@ -29,13 +29,14 @@ void MusicCatalogueList::frameProfile() {
     if (!client) {
         return;
     }
-    client->send(net::ServiceRequest(net::Host::Network, "/get_swf.php").field("parse_var", "swfff"),
-                 whileShowing(), [this](const net::ReplyVariables& reply) {
-                     if (reply.is("ads_flash", "ready")) {
-                         setText("otherid", reply.get("art_otherid"));
-                         gotoAndStop(2);
-                     }
-                 });
+    client->send(
+        net::ServiceRequest(net::Host::Network, "/get_swf.php").mayRepeat().field("parse_var", "swfff"),
+        whileShowing(), [this](const net::ReplyVariables& reply) {
+            if (reply.is("ads_flash", "ready")) {
+                setText("otherid", reply.get("art_otherid"));
+                gotoAndStop(2);
+            }
+        });
 }
 
 void MusicCatalogueList::frameList() {

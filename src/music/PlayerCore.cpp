@@ -1,6 +1,7 @@
 #include "music/PlayerCore.h"
 
 #include "music/PlayerMath.h"
+#include "net/ServiceClient.h"
 #include "platform/stage/Clip.h"
 
 #include <algorithm>
@@ -122,13 +123,18 @@ void PlayerCore::startSong() {
             m_hooks.tagsRead(tags);
         }
     });
-    events.onError = m_owner.whileAlive().wrap(
-        [this](const std::string& error) { m_owner.log("player: " + m_songAddress + ": " + error); });
+    events.onError = m_owner.whileAlive().wrap([this, current](const std::string& error) {
+        m_owner.log("player: " + m_songAddress + ": " + error);
+        if (m_sound.get() == current && current->failedUnanswered()) {
+            playAgainWhenHostsBack();
+        }
+    });
     m_sound->setEvents(std::move(events));
     // The volume control applies before the first sample is heard.
     if (m_hooks.refresh) {
         m_hooks.refresh(m_sound.get());
     }
+    m_pausedHere = false;
     m_sound->play(m_pausePositionMs);
     showPlayLook(true);
 
@@ -143,6 +149,24 @@ void PlayerCore::startSong() {
         m_frameTickRunning = true;
     }
     refresh();
+}
+
+// The song the host did not answer for plays as soon as the hosts are back, from where it stood, unless the
+// fan has moved on (another song, a pause) or the player has left the stage.
+void PlayerCore::playAgainWhenHostsBack() {
+    auto* client = m_owner.provided<net::ServiceClient>();
+    if (!client) {
+        return;
+    }
+    client->whenHostsBack(
+        m_owner.whileAlive(),
+        [this] {
+            if (m_sound && m_sound->failedUnanswered() && m_owner.isOnStage()) {
+                m_owner.log("player: the hosts are back, loading " + m_songAddress + " again");
+                startSong();
+            }
+        },
+        true);
 }
 
 void PlayerCore::listenToList() {
@@ -182,8 +206,8 @@ bool PlayerCore::isPlaying() const {
         return false;
     }
     // The core asks its sound to play as soon as it has it, so only a stop leaves it Paused (or Idle, when it
-    // had nothing to play yet). A song that ended or failed still counts: play/pause then first pauses, and
-    // the scrubber restarts it.
+    // had nothing to play yet). A song that ended or failed still counts: play/pause then first pauses (a
+    // failed one it asks for again), and the scrubber restarts it.
     const platform::PlaybackPhase phase = m_sound->phase();
     return phase != platform::PlaybackPhase::Paused && phase != platform::PlaybackPhase::Idle;
 }
@@ -192,15 +216,21 @@ void PlayerCore::togglePlay() {
     if (!m_sound) {
         return;
     }
-    if (isPlaying()) {
+    if (m_sound->phase() == platform::PlaybackPhase::Failed) {
+        // The song did not arrive: play/pause asks for it again rather than pausing nothing.
+        startSong();
+    } else if (isPlaying()) {
         m_pausePositionMs = m_sound->positionMs();
+        m_pausedHere = true;
         m_sound->stop();
         showPlayLook(false);
     } else {
-        // Where the core paused, the sound stands still; where the app-wide switch stopped it, this is where.
-        if (m_sound->phase() == platform::PlaybackPhase::Paused) {
+        // Where the core paused, its pause position holds (a stop from the desktop rewinds it); where the
+        // app-wide switch stopped the sound, the sound's own position is where to go on.
+        if (!m_pausedHere && m_sound->phase() == platform::PlaybackPhase::Paused) {
             m_pausePositionMs = m_sound->positionMs();
         }
+        m_pausedHere = false;
         m_sound->play(m_pausePositionMs);
         showPlayLook(true);
     }
@@ -311,6 +341,15 @@ void PlayerCore::scrubReleased() {
     if (knob) {
         knob->setVisible(false);
     }
+}
+
+void PlayerCore::seekTo(int positionMs) {
+    if (!isPlaying() || !m_sound) {
+        return;
+    }
+    m_pausePositionMs = std::clamp(positionMs, 0, std::max(0, m_sound->loadedMs()));
+    stopSound();
+    restart();
 }
 
 void PlayerCore::showPlayLook(bool pause) {

@@ -104,6 +104,9 @@ public:
     // its download when the file has not fully arrived. Nothing happens when there is no row.
     void goNext();
     void goPrevious();
+    // What a release of the scrubber at positionMs does: while a song plays, it plays on from there (held to
+    // the audio received so far) through the restart frame; otherwise nothing.
+    void seekTo(int positionMs);
     void stopSound();
 
 private:
@@ -111,6 +114,7 @@ private:
     bool selectPrevious();
     // The selected row has just been taken: hands it to rowTaken, then restarts.
     void playTakenRow();
+    void playAgainWhenHostsBack();
     void chooseRow(int index);
     void scrubPressed(stage::Point point);
     void scrubReleased();
@@ -126,6 +130,8 @@ private:
     int m_selected = -1;
     std::string m_trackToPlay;
     std::string m_songAddress;
+    // The core's own pause stopped the sound, rather than the app-wide switch.
+    bool m_pausedHere = false;
     std::int32_t m_pausePositionMs = 0;
     bool m_dragging = false;
     std::unique_ptr<platform::Sound> m_sound;

@@ -1,5 +1,6 @@
 #include "music/RadioCoverRotator.h"
 
+#include "identity/SharedValues.h"
 #include "music/MediaAddresses.h"
 #include "net/ServiceClient.h"
 
@@ -55,11 +56,12 @@ void RadioCoverRotator::frameCover(const char* countdownText, const char* otherF
     if (!client) {
         return;
     }
-    client->send(
-        net::ServiceRequest(net::Host::Network, "/radio_get.php").field("requester", "stream_covers"),
-        whileShowing(), [this, countdownText, otherFrame](const net::ReplyVariables& reply) {
-            coverArrived(reply.get("songnam"), countdownText, otherFrame);
-        });
+    client->send(net::ServiceRequest(net::Host::Network, "/radio_get.php")
+                     .mayRepeat()
+                     .field("requester", "stream_covers"),
+                 whileShowing(), [this, countdownText, otherFrame](const net::ReplyVariables& reply) {
+                     coverArrived(reply.get("songnam"), countdownText, otherFrame);
+                 });
 }
 
 void RadioCoverRotator::coverArrived(const std::string& coverName, const char* countdownText,
@@ -72,13 +74,21 @@ void RadioCoverRotator::coverArrived(const std::string& coverName, const char* c
         return;
     }
     setText("adtext8", coverName);
-    m_picture =
-        placePicture("cover", kPictureX, kPictureY, 0, 0, media::radioCover(client->hosts(), coverName));
+    const std::string address = media::radioCover(client->hosts(), coverName);
+    m_picture = placePicture("cover", kPictureX, kPictureY, 0, 0, address);
+    tellCoverShown(address);
     countDown(kCoverTicks, countdownText, [this, otherFrame] {
         removeChild(m_picture.get());
         m_picture.reset();
+        tellCoverShown("");
         gotoAndStop(otherFrame);
     });
+}
+
+void RadioCoverRotator::tellCoverShown(const std::string& address) {
+    if (auto* values = provided<identity::SharedValues>()) {
+        values->set(identity::keys::CoverShown, address);
+    }
 }
 
 } // namespace music

@@ -31,6 +31,7 @@ private:
     void frameLeadIn();
     void frameCover(const char* countdownText, const char* otherFrame);
     void coverArrived(const std::string& coverName, const char* countdownText, const char* otherFrame);
+    void tellCoverShown(const std::string& address);
     void countDown(int ticks, const char* text, std::function<void()> atZero);
 
     stage::TickTimer m_countdown;

@@ -14,7 +14,8 @@ RadioPlayer::RadioPlayer()
                {
                    .restartFrame = [this] { frameRestart(); },
                    .rowTaken = [this](const SongEntry& row) { showRow(row); },
-               }) {
+               },
+               "volume/radio") {
     onFrame(1, [this] { frameOpen(); });
 }
 

@@ -4,8 +4,8 @@
 
 namespace music {
 
-// One row of a player's song list. Which fields a list fills depends on its feed: the radio fills `SID` and
-// `STRID`, the album lists `Artist` and `Album`, the album song list also `Bio` and `Path`.
+// One row of a player's song list. Which fields a list fills depends on its feed: the radio fills `Artist`,
+// `SID` and `STRID`, the album lists `Artist` and `Album`, the album song list also `Bio` and `Path`.
 struct SongEntry {
     std::string label;
     std::string songString;

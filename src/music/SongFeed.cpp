@@ -79,6 +79,7 @@ std::vector<SongEntry> SongFeed::radioRows() const {
     std::vector<SongEntry> rows;
     for (std::size_t i = 0; i < m_songs.size(); ++i) {
         SongEntry row = numberedRow(i, "songTitle", "songArtist");
+        row.Artist = value(i, "songArtist");
         row.SID = value(i, "songArtistID");
         row.STRID = value(i, "songStremID");
         rows.push_back(std::move(row));

@@ -133,6 +133,7 @@ void SongListPlayer::framePlaying() {
     m_player.listen();
     m_balance.setUp();
     onClick("back_btn", [this] { backToList(); });
+    m_media.attachToSession();
 }
 
 void SongListPlayer::backToList() {

@@ -2,6 +2,7 @@
 
 #include "music/BalanceSlider.h"
 #include "music/PlayerCore.h"
+#include "music/PlayerMediaSource.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
 
@@ -52,6 +53,7 @@ private:
 
     PlayerCore m_player;
     BalanceSlider m_balance;
+    PlayerMediaSource m_media{*this, m_player, {.volume = nullptr, .nextAndPrevious = false}};
     // The chosen row's notes and folder.
     std::string m_bio;
     std::string m_path;

@@ -3,8 +3,23 @@
 #include "platform/stage/Clip.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 
 namespace music {
+namespace {
+
+struct KnobRange {
+    double minX = 0;
+    double maxX = 0;
+};
+
+KnobRange rangeOf(const stage::DisplayObject& knob, const stage::DisplayObject& track) {
+    const double knobWidth = knob.localBounds().width;
+    return {track.x(), track.x() + std::max(0.0, track.width() - knobWidth)};
+}
+
+} // namespace
 
 std::vector<stage::ControlRequirement> VolumeSlider::sliderControls() {
     using stage::ControlKind;
@@ -29,18 +44,20 @@ void VolumeSlider::setUp() {
     if (!knob || !track) {
         return;
     }
+    restoreKnob();
     volume();
-    const double knobWidth = knob->localBounds().width;
-    const stage::Rect range{track->x(), 0, std::max(0.0, track->width() - knobWidth), 0};
+    const KnobRange span = rangeOf(*knob, *track);
+    const stage::Rect range{span.minX, 0, span.maxX - span.minX, 0};
     std::weak_ptr<stage::DisplayObject> weakKnob = knob->shared_from_this();
     knob->setOnPointerDown([weakKnob, range](stage::Point) {
         if (auto grabbed = weakKnob.lock()) {
             grabbed->startDrag(range);
         }
     });
-    knob->setOnPointerUp([weakKnob](stage::Point) {
+    knob->setOnPointerUp([this, weakKnob](stage::Point) {
         if (auto grabbed = weakKnob.lock()) {
             grabbed->stopDrag();
+            keepKnob();
         }
     });
 }
@@ -56,6 +73,44 @@ double VolumeSlider::volume() {
         light->setSize(distance, light->height());
     }
     return std::clamp(distance / 100.0, 0.0, 1.0);
+}
+
+void VolumeSlider::setVolume(double volume) {
+    stage::Clip* control = slider();
+    stage::DisplayObject* knob = control ? control->child("knob") : nullptr;
+    stage::DisplayObject* track = control ? control->child("rect") : nullptr;
+    if (!knob || !track) {
+        return;
+    }
+    const KnobRange span = rangeOf(*knob, *track);
+    knob->setPosition(std::clamp(volume * 100.0, span.minX, span.maxX), knob->y());
+    this->volume();
+    keepKnob();
+}
+
+void VolumeSlider::restoreKnob() {
+    if (m_storeKey.empty()) {
+        return;
+    }
+    const std::optional<std::string> kept = m_owner.platform().plainStore.read(m_storeKey);
+    int hundredths = 0;
+    if (!kept || std::from_chars(kept->data(), kept->data() + kept->size(), hundredths).ec != std::errc{}) {
+        return;
+    }
+    stage::Clip* control = slider();
+    stage::DisplayObject* knob = control->child("knob");
+    const KnobRange span = rangeOf(*knob, *control->child("rect"));
+    knob->setPosition(std::clamp(static_cast<double>(hundredths), span.minX, span.maxX), knob->y());
+}
+
+void VolumeSlider::keepKnob() {
+    stage::Clip* control = slider();
+    stage::DisplayObject* knob = control ? control->child("knob") : nullptr;
+    if (m_storeKey.empty() || !knob) {
+        return;
+    }
+    const auto hundredths = static_cast<int>(std::lround(std::max(0.0, knob->x())));
+    m_owner.platform().plainStore.write(m_storeKey, std::to_string(hundredths));
 }
 
 } // namespace music

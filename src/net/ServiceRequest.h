@@ -18,7 +18,16 @@ public:
         return *this;
     }
 
+    // The request only reads (a feed, a list, a profile): sending it twice changes nothing on the hosts, so
+    // a screen still waiting for it may have it sent again once the hosts are back. Never for a post that
+    // changes something (a comment, a like, a report, a login, a sign-up).
+    ServiceRequest& mayRepeat() {
+        m_mayRepeat = true;
+        return *this;
+    }
+
     Host host() const { return m_host; }
+    bool mayBeRepeated() const { return m_mayRepeat; }
     const std::string& path() const { return m_path; }
     const FormFields& fields() const { return m_fields; }
     std::string body() const { return encodeForm(m_fields); }
@@ -27,6 +36,7 @@ private:
     Host m_host;
     std::string m_path;
     FormFields m_fields;
+    bool m_mayRepeat = false;
 };
 
 } // namespace net

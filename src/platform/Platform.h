@@ -4,11 +4,14 @@
 #include "platform/AppLifecycle.h"
 #include "platform/Clock.h"
 #include "platform/DebugLog.h"
+#include "platform/DesktopNotifications.h"
 #include "platform/EmbeddedWebView.h"
 #include "platform/HttpClient.h"
 #include "platform/KeyValueStore.h"
 #include "platform/LiveStream.h"
+#include "platform/MediaControls.h"
 #include "platform/ModuleLoader.h"
+#include "platform/NetworkStatus.h"
 #include "platform/PictureLoader.h"
 #include "platform/PositionSource.h"
 #include "platform/PushService.h"
@@ -44,6 +47,9 @@ struct Platform {
     ModuleLoader& modules = modulesUnavailable();
     LiveStreamClient& liveStreams = liveStreamsUnavailable();
     EmbeddedWebViews& embeddedWebViews = embeddedWebViewsUnavailable();
+    MediaControls& mediaControls = mediaControlsUnavailable();
+    DesktopNotifications& notifications = desktopNotificationsUnavailable();
+    NetworkStatus& network = networkStatusUnavailable();
 };
 
 } // namespace platform

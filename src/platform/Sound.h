@@ -26,7 +26,10 @@ struct SoundEvents {
     std::function<void()> onEnd;
     // The source could not be fetched or decoded (an HTTP error, a body that is not MP3), for the debug log.
     // The phase is then Failed. A connection cut after some audio arrived is not an error: the sound plays
-    // what it has and then ends, as a truncated file does.
+    // what it has and asks again for the rest from the byte it reached (an HTTP range), after 1, 2, 4, 8,
+    // then every 15 seconds while it stays cut; playback that catches up waits in Loading meanwhile. A host
+    // that ignores the range sends the whole file, whose part already here is passed over. A file that
+    // announced no length and ends without an error is whole as it came.
     std::function<void(const std::string& error)> onError;
 };
 
@@ -83,6 +86,10 @@ public:
     virtual double pan() const = 0;
     // The tags read so far; empty until onTags.
     virtual const SoundTags& tags() const = 0;
+    // True when the phase is Failed because no HTTP answer came at all (refused, reset, time-out, no such
+    // host): the same address may play once the host is back. An error status or a body that is not MP3 is
+    // not such a failure.
+    virtual bool failedUnanswered() const { return false; }
 };
 
 // Makes sounds. Every sound it makes obeys the platform's SoundControl: stopAllSound() stops each of them.

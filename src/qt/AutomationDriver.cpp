@@ -53,39 +53,118 @@ bool isWholeNumber(const QJsonValue& value) {
     return isFiniteNumber(value) && std::floor(value.toDouble()) == value.toDouble();
 }
 
-// The commands that name a control, and what each needs beside its path.
-bool namesAControl(const QString& cmd) {
-    return cmd == "get" || cmd == "press" || cmd == "type" || cmd == "drag" || cmd == "wheel";
+// What a command's argument must be.
+enum class Expect {
+    Text,
+    Number,
+    WholeNumber,
+    DurationMs, // optional: a whole number of milliseconds up to kMaxDragMs
+};
+
+struct ArgumentDef {
+    const char* name;
+    Expect expect;
+    const char* need; // what the command is said to need when the argument is wrong
+};
+
+using Answer = AutomationDriver::Answer;
+
+// One command: its name, its arguments in the order they are checked, and what carries it out once they
+// are all as they must be. Every handler answers exactly once.
+struct CommandDef {
+    const char* name;
+    std::vector<ArgumentDef> arguments;
+    void (*handler)(AutomationDriver& driver, const QJsonObject& command, const Answer& answer);
+};
+
+std::string pathOf(const QJsonObject& command) {
+    return command.value("path").toString().toStdString();
 }
 
-// Why a command's arguments cannot be carried out, or empty text when they can.
-QString argumentError(const QString& cmd, const QJsonObject& command) {
-    if (namesAControl(cmd) && !command.value("path").isString()) {
-        return cmd + " needs a path";
-    }
-    if (cmd == "type" && !command.value("text").isString()) {
-        return "type needs a text";
-    }
-    if (cmd == "weblink" && !command.value("text").isString()) {
-        return "weblink needs the link's text";
-    }
-    if (cmd == "key" && !isWholeNumber(command.value("code"))) {
-        return "key needs a numeric code";
-    }
-    if (cmd == "drag") {
-        if (!isFiniteNumber(command.value("dx")) || !isFiniteNumber(command.value("dy"))) {
-            return "drag needs numeric dx and dy";
+const ArgumentDef kPath{"path", Expect::Text, "a path"};
+
+const std::vector<CommandDef>& commands() {
+    using D = AutomationDriver;
+    using C = const QJsonObject&;
+    using A = const Answer&;
+    static const std::vector<CommandDef> table{
+        {"get", {kPath}, [](D& d, C c, A a) { a(d.get(pathOf(c))); }},
+        {"tree", {}, [](D& d, C, A a) { a(d.tree()); }},
+        {"press", {kPath}, [](D& d, C c, A a) { a(d.press(pathOf(c))); }},
+        {"type",
+         {kPath, {"text", Expect::Text, "a text"}},
+         [](D& d, C c, A a) { a(d.type(pathOf(c), c.value("text").toString())); }},
+        {"key",
+         {{"code", Expect::WholeNumber, "a numeric code"}},
+         [](D& d, C c, A a) { a(d.key(c.value("code").toInt(), c.value("shift").toBool(false))); }},
+        {"tap",
+         {{"x", Expect::Number, "numeric x and y"}, {"y", Expect::Number, "numeric x and y"}},
+         [](D& d, C c, A a) { a(d.tap(c.value("x").toDouble(), c.value("y").toDouble())); }},
+        {"focus", {}, [](D& d, C, A a) { a(d.focus()); }},
+        {"drag",
+         {kPath,
+          {"dx", Expect::Number, "numeric dx and dy"},
+          {"dy", Expect::Number, "numeric dx and dy"},
+          {"ms", Expect::DurationMs, nullptr}},
+         [](D& d, C c, A a) {
+             d.drag(pathOf(c), c.value("dx").toDouble(), c.value("dy").toDouble(), c.value("ms").toInt(0), a);
+         }},
+        {"wheel",
+         {kPath, {"delta", Expect::Number, "a numeric delta"}},
+         [](D& d, C c, A a) { a(d.wheel(pathOf(c), c.value("delta").toDouble())); }},
+        {"screenshot",
+         {{"file", Expect::Text, "a file"}},
+         [](D& d, C c, A a) { a(d.screenshot(c.value("file").toString())); }},
+        {"opened", {}, [](D& d, C, A a) { a(d.opened()); }},
+        {"log", {}, [](D& d, C, A a) { a(d.logLines()); }},
+        {"pageviews", {}, [](D& d, C, A a) { a(d.pageViews()); }},
+        {"sounds", {}, [](D& d, C, A a) { a(d.sounds()); }},
+        {"webview", {}, [](D& d, C, A a) { a(d.webView()); }},
+        {"weblink",
+         {{"text", Expect::Text, "the link's text"}},
+         [](D& d, C c, A a) { d.webLink(c.value("text").toString(), a); }},
+        {"webback", {}, [](D& d, C, A a) { a(d.webBack()); }},
+        {"quit", {}, [](D& d, C, A a) { d.quit(a); }},
+    };
+    return table;
+}
+
+const CommandDef* commandNamed(const QString& name) {
+    for (const CommandDef& command : commands()) {
+        if (name == QLatin1String(command.name)) {
+            return &command;
         }
-        const QJsonValue ms = command.value("ms");
-        if (!ms.isUndefined() && (!isWholeNumber(ms) || ms.toDouble() < 0 || ms.toDouble() > kMaxDragMs)) {
-            return "drag ms must be a whole number from 0 to " + QString::number(kMaxDragMs);
+    }
+    return nullptr;
+}
+
+// Why the command's arguments cannot be carried out, or empty text when they can.
+QString argumentError(const CommandDef& def, const QJsonObject& command) {
+    for (const ArgumentDef& argument : def.arguments) {
+        const QJsonValue value = command.value(QLatin1String(argument.name));
+        bool fits = false;
+        switch (argument.expect) {
+        case Expect::Text:
+            fits = value.isString();
+            break;
+        case Expect::Number:
+            fits = isFiniteNumber(value);
+            break;
+        case Expect::WholeNumber:
+            fits = isWholeNumber(value);
+            break;
+        case Expect::DurationMs:
+            if (!value.isUndefined() &&
+                (!isWholeNumber(value) || value.toDouble() < 0 || value.toDouble() > kMaxDragMs)) {
+                return QLatin1String(def.name) + " " + argument.name + " must be a whole number from 0 to " +
+                       QString::number(kMaxDragMs);
+            }
+            fits = true;
+            break;
         }
-    }
-    if (cmd == "tap" && (!isFiniteNumber(command.value("x")) || !isFiniteNumber(command.value("y")))) {
-        return "tap needs numeric x and y";
-    }
-    if (cmd == "screenshot" && !command.value("file").isString()) {
-        return "screenshot needs a file";
+        if (!fits) {
+            return QLatin1String(def.name) + " needs " + argument.need;
+        }
     }
     return {};
 }
@@ -105,78 +184,63 @@ QJsonObject AutomationDriver::failure(const QString& error) {
 
 void AutomationDriver::run(const QJsonObject& command, Answer answer) {
     const QString cmd = command.value("cmd").toString();
-    const std::string path = command.value("path").toString().toStdString();
-    if (const QString error = argumentError(cmd, command); !error.isEmpty()) {
+    const CommandDef* def = commandNamed(cmd);
+    if (!def) {
+        answer(failure(cmd.isEmpty() ? "no cmd given" : "unknown cmd: " + cmd));
+        return;
+    }
+    if (const QString error = argumentError(*def, command); !error.isEmpty()) {
         answer(failure(error));
         return;
     }
-    if (cmd == "get") {
-        answer(get(path));
-    } else if (cmd == "tree") {
-        answer(tree());
-    } else if (cmd == "press") {
-        answer(press(path));
-    } else if (cmd == "type") {
-        answer(type(path, command.value("text").toString()));
-    } else if (cmd == "key") {
-        answer(key(command.value("code").toInt(), command.value("shift").toBool(false)));
-    } else if (cmd == "tap") {
-        answer(tap(command.value("x").toDouble(), command.value("y").toDouble()));
-    } else if (cmd == "focus") {
-        answer(focus());
-    } else if (cmd == "drag") {
-        drag(path, command.value("dx").toDouble(), command.value("dy").toDouble(),
-             command.value("ms").toInt(0), std::move(answer));
-    } else if (cmd == "wheel") {
-        if (!command.value("delta").isDouble()) {
-            answer(failure("wheel needs a numeric delta"));
-            return;
-        }
-        answer(wheel(path, command.value("delta").toDouble()));
-    } else if (cmd == "screenshot") {
-        answer(screenshot(command.value("file").toString()));
-    } else if (cmd == "opened") {
-        QJsonObject out = success();
-        out["pages"] = toArray(m_platform.browser.opened());
-        answer(out);
-    } else if (cmd == "log") {
-        QJsonObject out = success();
-        out["lines"] = toArray(m_platform.log.lines());
-        answer(out);
-    } else if (cmd == "pageviews") {
-        QJsonObject out = success();
-        out["pageviews"] = toArray(m_platform.analytics.pageViews());
-        answer(out);
-    } else if (cmd == "sounds") {
-        answer(sounds());
-    } else if (cmd == "webview") {
-        answer(webView());
-    } else if (cmd == "weblink") {
-        EngineEmbeddedView* embedded = m_platform.embeddedWebViews.current();
-        if (!embedded || !embedded->isOpen()) {
-            answer(failure("no embedded web view is open"));
-            return;
-        }
-        std::weak_ptr<bool> alive = m_alive;
-        embedded->clickLink(command.value("text").toString(), [alive, answer](const QString& error) {
-            if (!alive.expired()) {
-                answer(error.isEmpty() ? success() : failure(error));
-            }
-        });
-    } else if (cmd == "webback") {
-        EngineWebView* view = m_platform.richWebViews.current();
-        if (!view || !view->isOpen()) {
-            answer(failure("no rich web view is open"));
-            return;
-        }
-        view->pressBackKey();
-        answer(success());
-    } else if (cmd == "quit") {
-        answer(success());
-        m_platform.lifecycle.quit();
-    } else {
-        answer(failure(cmd.isEmpty() ? "no cmd given" : "unknown cmd: " + cmd));
+    def->handler(*this, command, answer);
+}
+
+QJsonObject AutomationDriver::opened() const {
+    QJsonObject out = success();
+    out["pages"] = toArray(m_platform.browser.opened());
+    return out;
+}
+
+QJsonObject AutomationDriver::logLines() const {
+    QJsonObject out = success();
+    out["lines"] = toArray(m_platform.log.lines());
+    return out;
+}
+
+QJsonObject AutomationDriver::pageViews() const {
+    QJsonObject out = success();
+    out["pageviews"] = toArray(m_platform.analytics.pageViews());
+    return out;
+}
+
+void AutomationDriver::webLink(const QString& text, const Answer& answer) {
+    EngineEmbeddedView* embedded = m_platform.embeddedWebViews.current();
+    if (!embedded || !embedded->isOpen()) {
+        answer(failure("no embedded web view is open"));
+        return;
     }
+    std::weak_ptr<bool> alive = m_alive;
+    embedded->clickLink(text, [alive, answer](const QString& error) {
+        if (!alive.expired()) {
+            answer(error.isEmpty() ? success() : failure(error));
+        }
+    });
+}
+
+QJsonObject AutomationDriver::webBack() {
+    EngineWebView* view = m_platform.richWebViews.current();
+    if (!view || !view->isOpen()) {
+        return failure("no rich web view is open");
+    }
+    view->pressBackKey();
+    return success();
+}
+
+void AutomationDriver::quit(const Answer& answer) {
+    // The answer goes before the app does.
+    answer(success());
+    m_platform.lifecycle.quit();
 }
 
 QString AutomationDriver::soundStateName(platform::PlaybackPhase phase) {
@@ -313,17 +377,14 @@ const stage::DisplayObject* AutomationDriver::reachable(const std::string& path,
         error = "no control at " + QString::fromStdString(path);
         return nullptr;
     }
+    if (stage.reachable(object)) {
+        return object;
+    }
     if (!object->isShown()) {
         error = QString::fromStdString(path) + " is not shown";
         return nullptr;
     }
-    const stage::Point centre = object->globalBounds().centre();
-    const stage::DisplayObject* hit = stage.hitTest(centre);
-    for (const stage::DisplayObject* o = hit; o; o = o->parent()) {
-        if (o == object) {
-            return object;
-        }
-    }
+    const stage::DisplayObject* hit = stage.hitTest(object->globalBounds().centre());
     const stage::DisplayObject* modal = stage.modalOwner();
     if (!hit && modal) {
         error =
@@ -458,35 +519,19 @@ QJsonObject AutomationDriver::focus() const {
 }
 
 QJsonObject AutomationDriver::key(int characterCode, bool shift) {
-    int qtKey = 0;
+    const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    int qtKey = StageWidget::qtKeyOf(characterCode);
     QString text;
-    Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
-    switch (characterCode) {
-    case 13:
-        qtKey = Qt::Key_Return;
+    if (qtKey == Qt::Key_Tab && shift) {
+        qtKey = Qt::Key_Backtab;
+    } else if (qtKey == Qt::Key_Return) {
         text = "\r";
-        break;
-    case 27:
-        qtKey = Qt::Key_Escape;
-        break;
-    case 8:
-        qtKey = Qt::Key_Backspace;
-        break;
-    case 9:
-        qtKey = shift ? Qt::Key_Backtab : Qt::Key_Tab;
-        break;
-    case 127:
-        qtKey = Qt::Key_Delete;
-        break;
-    default:
+    } else if (qtKey == 0) {
         if (characterCode <= 0 || characterCode > 0x10FFFF) {
             return failure("not a character code");
         }
-        {
-            const char32_t character = static_cast<char32_t>(characterCode);
-            text = QString::fromUcs4(&character, 1);
-            break;
-        }
+        const char32_t character = static_cast<char32_t>(characterCode);
+        text = QString::fromUcs4(&character, 1);
     }
     QKeyEvent down(QEvent::KeyPress, qtKey, modifiers, text);
     QCoreApplication::sendEvent(&m_widget, &down);

@@ -36,6 +36,8 @@ public:
     AutomationDriver(StageWidget& widget, QtPlatform& platform);
     ~AutomationDriver();
 
+    // Carries out one command: its "cmd" names a row of the command table (AutomationDriver.cpp), whose
+    // arguments are checked before its handler runs.
     void run(const QJsonObject& command, Answer answer);
 
     // The pieces, also used by the tour.
@@ -56,6 +58,16 @@ public:
     // Every live sound: {"url", "state", "positionMs", "loadedMs", "bytesLoaded", "bytesTotal", "volume",
     // "pan", "peakLeft", "peakRight"}.
     QJsonObject sounds() const;
+    // The pages handed to the system browser, the debug log's lines, and the page views tracked.
+    QJsonObject opened() const;
+    QJsonObject logLines() const;
+    QJsonObject pageViews() const;
+    // Clicks the link with that text in the embedded web view; answers once the page has tried.
+    void webLink(const QString& text, const Answer& answer);
+    // Presses the back key of the rich web view on top.
+    QJsonObject webBack();
+    // Answers, then ends the app.
+    void quit(const Answer& answer);
     // "loading", "playing", "stopped" (paused or idle), "ended", "failed".
     static QString soundStateName(platform::PlaybackPhase phase);
 

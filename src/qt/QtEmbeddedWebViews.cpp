@@ -1,5 +1,7 @@
 #include "qt/QtEmbeddedWebViews.h"
 
+#include "qt/HeapTrim.h"
+
 #include <algorithm>
 
 namespace qtplatform {
@@ -14,7 +16,10 @@ public:
             list->push_back(m_view.get());
         }
     }
-    ~TrackedView() override { forget(); }
+    ~TrackedView() override {
+        forget();
+        HeapTrim::soon();
+    }
     TrackedView(const TrackedView&) = delete;
     TrackedView& operator=(const TrackedView&) = delete;
 
@@ -29,6 +34,7 @@ public:
     void dispose() override {
         m_view->dispose();
         forget();
+        HeapTrim::soon();
     }
     bool isOpen() const override { return m_view->isOpen(); }
 

@@ -62,10 +62,6 @@ QtHttpClient::~QtHttpClient() {
     }
 }
 
-std::size_t QtHttpClient::replyLimit(platform::HttpRequest::Kind kind) const {
-    return m_replyLimitOverride != 0 ? m_replyLimitOverride : platform::replyLimitOf(kind);
-}
-
 void QtHttpClient::send(const platform::HttpRequest& request,
                         std::function<void(const platform::HttpResult&)> onDone) {
     const QUrl url(QString::fromStdString(request.url), QUrl::TolerantMode);
@@ -92,7 +88,7 @@ void QtHttpClient::send(const platform::HttpRequest& request,
 
     auto transfer = std::make_shared<Transfer>();
     transfer->url = request.url;
-    transfer->limit = replyLimit(request.kind);
+    transfer->limit = platform::replyLimitOf(request.kind);
     transfer->onDone = std::move(onDone);
     platform::DebugLog& log = m_log;
     const auto stallMs = static_cast<int>(m_stallTimeout.count());

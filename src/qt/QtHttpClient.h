@@ -34,17 +34,13 @@ public:
     // How long a transfer may go without a byte moving before it fails; applies to requests sent later.
     void setStallTimeout(std::chrono::milliseconds timeout) { m_stallTimeout = timeout; }
     std::chrono::milliseconds stallTimeout() const { return m_stallTimeout; }
-    // Overrides the reply limit of every kind (0: back to replyLimitOf); for tests of the limit itself.
-    void setReplyLimitOverride(std::size_t bytes) { m_replyLimitOverride = bytes; }
 
 private:
     // Delivers a result from the event loop, so that onDone never runs inside send().
     void deliverLater(platform::HttpResult result, std::function<void(const platform::HttpResult&)> onDone);
-    std::size_t replyLimit(platform::HttpRequest::Kind kind) const;
 
     platform::DebugLog& m_log;
     std::chrono::milliseconds m_stallTimeout = kDefaultStallTimeout;
-    std::size_t m_replyLimitOverride = 0;
     QNetworkAccessManager m_manager;
     QObject m_context;
 };

@@ -1,10 +1,16 @@
 #include "qt/QtLiveStreamClient.h"
 
+#include "qt/HeapTrim.h"
+#include "qt/LiveMediaEngine.h"
+#include "qt/ModuleFolder.h"
+#include "qt/PluginFileCheck.h"
 #include "qt/QtPicture.h"
-#include "qt/RtmpWorker.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QMetaObject>
+#include <QPluginLoader>
 
 #include <algorithm>
 #include <atomic>
@@ -181,6 +187,8 @@ public:
             std::lock_guard lock(m_orders->mutex);
             m_orders->stop = true;
         }
+        // The worker frees its decoders once it sees the order, within a poll interval.
+        HeapTrim::soon();
     }
 
     const std::string& address() const override { return m_core->address; }
@@ -308,6 +316,9 @@ void QtLiveStream::connectionEnded() {
     }
 }
 
+QtLiveStreamClient::QtLiveStreamClient(QtSoundControl& sound, platform::DebugLog& log, std::string moduleFile)
+    : m_sound(sound), m_log(log), m_moduleFile(std::move(moduleFile)) {}
+
 QtLiveStreamClient::~QtLiveStreamClient() {
     for (auto& worker : m_workers) {
         std::lock_guard lock(worker.orders->mutex);
@@ -336,15 +347,54 @@ std::unique_ptr<platform::LiveConnection> QtLiveStreamClient::createConnection()
 void QtLiveStreamClient::startWorker(const std::string& address, std::shared_ptr<RtmpOrders> orders,
                                      std::shared_ptr<RtmpWorkerSink> sink) {
     joinFinished();
-    std::thread thread([address, orders, sink = std::move(sink)]() mutable {
+    LiveMediaEngine* media = engine();
+    if (!media) {
+        sink->error("live streams are not available (" + m_refusal + ")");
+        sink->status("NetConnection.Connect.Failed");
+        orders->finished = true;
+        return;
+    }
+    std::thread thread([media, address, orders, sink = std::move(sink)]() mutable {
         // A server that closes while librtmp writes must not end the app: the write fails instead.
         sigset_t pipe;
         sigemptyset(&pipe);
         sigaddset(&pipe, SIGPIPE);
         pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-        runRtmpWorker(address, orders, std::move(sink));
+        media->runWorker(address, orders, std::move(sink));
     });
     m_workers.push_back({std::move(thread), std::move(orders)});
+}
+
+LiveMediaEngine* QtLiveStreamClient::engine() {
+    if (m_loadTried) {
+        return m_engine;
+    }
+    m_loadTried = true;
+    QString file = QString::fromStdString(m_moduleFile);
+    if (QDir::isRelativePath(file)) {
+        file = moduleFolder() + "/" + file;
+    }
+    const QFileInfo module(file);
+    const PluginFileCheck rules(module.absolutePath(), QStringLiteral(ARTIST_LIVE_MEDIA_ENGINE_IID),
+                                "a live media module", "the app's folder");
+    PluginFileCheck::Result checked = rules.check(module.fileName());
+    if (checked.loader) {
+        QObject* root = checked.loader->instance();
+        m_engine = qobject_cast<LiveMediaEngine*>(root);
+        if (!m_engine) {
+            checked.refusal =
+                root ? "it is not a live media module" : checked.loader->errorString().toStdString();
+        }
+    }
+    if (!m_engine) {
+        m_refusal = "module " + file.toStdString() + " not loaded: " + checked.refusal;
+        m_log.write("live", "live media " + m_refusal);
+        return nullptr;
+    }
+    // Kept for the run: its code serves every later connection.
+    m_loader = std::move(checked.loader);
+    m_log.write("live", "live media " + m_engine->version().toStdString() + " loaded");
+    return m_engine;
 }
 
 void QtLiveStreamClient::joinFinished() {

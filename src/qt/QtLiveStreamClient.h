@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/DebugLog.h"
 #include "platform/LiveStream.h"
 #include "platform/LiveVideoView.h"
 #include "qt/PcmPlayback.h"
@@ -13,10 +14,14 @@
 #include <thread>
 #include <vector>
 
+class QPluginLoader;
+
 namespace qtplatform {
 
 struct RtmpOrders;
 class ConnectionCore;
+class LiveMediaEngine;
+class RtmpWorkerSink;
 
 // A stream of a QtLiveConnection. Its pictures come decoded from the connection's worker and are handed to
 // the views; its sound, decoded there too, plays through the platform's PCM output as it comes. The sound
@@ -70,9 +75,14 @@ private:
 
 // Connections on librtmp, each with a worker thread of its own that does the network and the decoding; the
 // results are posted to the event thread (see LiveConnection for the contract).
+// The workers' code (librtmp, libavcodec, libswscale) is the live media module beside the executable, loaded
+// on the first connection under the app modules' rules (PluginFileCheck) and never unloaded, as a worker
+// left running at exit still runs its code. Without the module every connection fails
+// (NetConnection.Connect.Failed, after an error naming why), and the reason is logged once.
 class QtLiveStreamClient : public platform::LiveStreamClient {
 public:
-    explicit QtLiveStreamClient(QtSoundControl& sound) : m_sound(sound) {}
+    // `moduleFile` is a path, or a file name in the executable's folder.
+    QtLiveStreamClient(QtSoundControl& sound, platform::DebugLog& log, std::string moduleFile);
     ~QtLiveStreamClient() override;
     QtLiveStreamClient(const QtLiveStreamClient&) = delete;
     QtLiveStreamClient& operator=(const QtLiveStreamClient&) = delete;
@@ -81,17 +91,26 @@ public:
 
     // Starts a worker for a connection; workers that have finished are joined on the way.
     void startWorker(const std::string& address, std::shared_ptr<RtmpOrders> orders,
-                     std::shared_ptr<class RtmpWorkerSink> sink);
+                     std::shared_ptr<RtmpWorkerSink> sink);
     std::size_t runningWorkers();
+    // Whether the live media module is loaded (it is, from the first connection on, when it passes).
+    bool engineLoaded() const { return m_engine != nullptr; }
 
 private:
     void joinFinished();
+    LiveMediaEngine* engine();
 
     struct Running {
         std::thread thread;
         std::shared_ptr<RtmpOrders> orders;
     };
     QtSoundControl& m_sound;
+    platform::DebugLog& m_log;
+    std::string m_moduleFile;
+    std::unique_ptr<QPluginLoader> m_loader;
+    LiveMediaEngine* m_engine = nullptr;
+    std::string m_refusal;
+    bool m_loadTried = false;
     std::vector<Running> m_workers;
 };
 

@@ -1,9 +1,12 @@
 #include "qt/QtPlatform.h"
 
+#include "qt/ModuleFolder.h"
 #include "qt/StoreKeyProvider.h"
 
 #include <QCoreApplication>
+#include <QDBusConnection>
 #include <QDir>
+#include <QGuiApplication>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -53,9 +56,13 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
     : m_options(withDataDir(std::move(options))), log(m_options.printDebugLog),
       browser(m_options.recordBrowser, log), analytics(http, m_options.analyticsCollector, m_options.dataDir),
       position(m_options.positionMode, m_options.nmeaPath, log),
-      push(http.manager(), m_options.pushProvider, log), richWebViews(log, browser, ARTIST_RICH_WEB_MODULE),
-      modules(log, m_options.moduleDir.empty() ? QCoreApplication::applicationDirPath()
-                                               : QString::fromStdString(m_options.moduleDir)) {
+      push(http.manager(), m_options.pushProvider, log),
+      liveStreams(sound, log, m_options.liveModule.empty() ? ARTIST_LIVE_MODULE : m_options.liveModule),
+      richWebViews(log, browser, ARTIST_RICH_WEB_MODULE),
+      modules(log,
+              m_options.moduleDir.empty() ? moduleFolder() : QString::fromStdString(m_options.moduleDir)),
+      notifications(log, QDBusConnection::sessionBus(), QGuiApplication::applicationDisplayName(),
+                    QGuiApplication::desktopFileName()) {
     const QString folder = QString::fromStdString(m_options.dataDir);
     if (QDir(folder).exists()) {
         // A folder the user named is used as it is; its permissions are the user's choice.
@@ -68,9 +75,12 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
     protectedStore = std::make_unique<ProtectedStore>(m_options.dataDir + "/protected.store", key, log);
     plainStore = std::make_unique<PlainStore>(m_options.dataDir + "/test.ini");
     removeEarlierWebProfile(folder, log);
+    mediaControls.setCoverFiles(&covers);
     m_platform = std::make_unique<platform::Platform>(platform::Platform{
-        clock, http, pictures, *protectedStore, *plainStore, position, browser, analytics, log, lifecycle,
-        push, richWebViews, video, sound, sounds, modules, liveStreams, embeddedWebViews});
+        clock,         http,          pictures, *protectedStore, *plainStore, position,
+        browser,       analytics,     log,      lifecycle,       push,        richWebViews,
+        video,         sound,         sounds,   modules,         liveStreams, embeddedWebViews,
+        mediaControls, notifications, network});
 }
 
 } // namespace qtplatform

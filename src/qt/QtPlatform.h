@@ -1,16 +1,20 @@
 #pragma once
 
 #include "platform/Platform.h"
+#include "qt/CoverFiles.h"
 #include "qt/PlainStore.h"
 #include "qt/ProtectedStore.h"
 #include "qt/QtAnalyticsTracker.h"
 #include "qt/QtClock.h"
 #include "qt/QtDebugLog.h"
+#include "qt/QtDesktopNotifications.h"
 #include "qt/QtEmbeddedWebViews.h"
 #include "qt/QtHttpClient.h"
 #include "qt/QtLifecycle.h"
 #include "qt/QtLiveStreamClient.h"
+#include "qt/QtMediaControls.h"
 #include "qt/QtModuleLoader.h"
+#include "qt/QtNetworkStatus.h"
 #include "qt/QtPictureLoader.h"
 #include "qt/QtPositionSource.h"
 #include "qt/QtPushService.h"
@@ -39,6 +43,8 @@ struct QtPlatformOptions {
     std::string pushProvider;
     // The folder app modules are loaded from; empty: the folder of the executable.
     std::string moduleDir;
+    // The live media module's path; empty: the build's module in the folder of the executable.
+    std::string liveModule;
 };
 
 // Every platform service on Qt, owned together. Needs a QApplication; the stores are opened (and the keychain
@@ -72,10 +78,15 @@ public:
     QtSoundControl sound;
     QtVideoPlayerFactory video{sound};
     QtSoundFactory sounds{http.manager(), sound};
-    QtLiveStreamClient liveStreams{sound};
+    QtLiveStreamClient liveStreams;
     QtRichWebViews richWebViews;
     QtEmbeddedWebViews embeddedWebViews{richWebViews, browser};
     QtModuleLoader modules;
+    QtMediaControls mediaControls{log, QDBusConnection::sessionBus()};
+    CoverFiles covers{http, log, QString::fromStdString(m_options.dataDir + "/cache/covers")};
+    // Named after the application's display name and desktop file name, set before the platform is made.
+    QtDesktopNotifications notifications;
+    QtNetworkStatus network{log};
     std::unique_ptr<ProtectedStore> protectedStore;
     std::unique_ptr<PlainStore> plainStore;
 

@@ -3,7 +3,6 @@
 #include "qt/ReplyReadBuffer.h"
 
 #include <QNetworkRequest>
-#include <QSystemTrayIcon>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
@@ -158,22 +157,9 @@ void QtPushService::dispatch(const QByteArray& eventName, const QByteArray& data
     const QUrlQuery form = formOf(data);
     platform::PushNotification notification{valueOf(form, "payload"), valueOf(form, "badge"),
                                             valueOf(form, "title"), valueOf(form, "alert")};
-    showOnDesktop(notification);
     if (m_events.notificationInForeground) {
         m_events.notificationInForeground(notification);
     }
-}
-
-void QtPushService::showOnDesktop(const platform::PushNotification& notification) {
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        return;
-    }
-    static std::unique_ptr<QSystemTrayIcon> tray;
-    if (!tray) {
-        tray = std::make_unique<QSystemTrayIcon>();
-        tray->show();
-    }
-    tray->showMessage(QString::fromStdString(notification.title), QString::fromStdString(notification.alert));
 }
 
 } // namespace qtplatform

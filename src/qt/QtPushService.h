@@ -16,7 +16,7 @@ namespace qtplatform {
 
 // Push on the desktop through a provider over HTTP: registering with the sender id returns a device token,
 // and notifications for that token arrive as server-sent events. Without a provider push is unsupported.
-// Notifications are shown as a desktop notification where the desktop offers a tray, and always reported.
+// Notifications are reported to the app, which shows them to the fan (platform::DesktopNotifications).
 //
 // The provider is outside input like any host: an event longer than kMaxEventBytes, a registration reply
 // longer than kMaxRegistrationBytes, or a stream silent for longer than silenceTimeout() (the provider sends
@@ -43,7 +43,6 @@ private:
     void onStreamData();
     void onStreamEnded();
     void dispatch(const QByteArray& eventName, const QByteArray& data);
-    void showOnDesktop(const platform::PushNotification& notification);
 
     QNetworkAccessManager& m_manager;
     std::string m_provider;

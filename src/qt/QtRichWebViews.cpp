@@ -1,5 +1,7 @@
 #include "qt/QtRichWebViews.h"
 
+#include "qt/HeapTrim.h"
+#include "qt/ModuleFolder.h"
 #include "qt/PluginFileCheck.h"
 
 #include <QCoreApplication>
@@ -27,6 +29,7 @@ public:
         if (auto list = m_live.lock()) {
             list->erase(std::remove(list->begin(), list->end(), m_view.get()), list->end());
         }
+        HeapTrim::soon();
     }
     TrackedView(const TrackedView&) = delete;
     TrackedView& operator=(const TrackedView&) = delete;
@@ -66,7 +69,7 @@ bool QtRichWebViews::loadEngine() {
     m_loadTried = true;
     QString file = QString::fromStdString(m_moduleFile);
     if (QDir::isRelativePath(file)) {
-        file = QCoreApplication::applicationDirPath() + "/" + file;
+        file = moduleFolder() + "/" + file;
     }
     // The same rules as for the app modules: the engine module is as much the app's code.
     const QFileInfo module(file);

@@ -21,6 +21,14 @@ namespace {
 // The most the decoder holds the event thread in one go; it carries on from the event loop.
 constexpr qint64 kDecodeSliceNs = 2'000'000;
 
+// The waits before asking again for the rest of a cut download: the same back-off as the hosts' probe.
+constexpr int kResumeDelaysMs[] = {1000, 2000, 4000, 8000, 15000};
+
+int resumeDelayMs(int attempt) {
+    const int last = static_cast<int>(std::size(kResumeDelaysMs)) - 1;
+    return kResumeDelaysMs[std::clamp(attempt, 0, last)];
+}
+
 bool isHttpUrl(const QUrl& url) {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https");
@@ -41,10 +49,13 @@ void QtSound::ReplyDeleter::operator()(QNetworkReply* reply) const {
 
 QtSound::QtSound(QNetworkAccessManager& network, QtSoundControl& control, std::weak_ptr<LiveSounds> live)
     : m_network(network), m_live(std::move(live)), m_playback(control),
-      m_context(std::make_unique<QObject>()), m_decodeTimer(std::make_unique<QTimer>()) {
+      m_context(std::make_unique<QObject>()), m_decodeTimer(std::make_unique<QTimer>()),
+      m_resumeTimer(std::make_unique<QTimer>()) {
     m_decodeTimer->setSingleShot(true);
     m_decodeTimer->setInterval(0);
     QObject::connect(m_decodeTimer.get(), &QTimer::timeout, m_context.get(), [this] { decodeSlice(); });
+    m_resumeTimer->setSingleShot(true);
+    QObject::connect(m_resumeTimer.get(), &QTimer::timeout, m_context.get(), [this] { startDownload(); });
     m_playback.setCallbacks({
         .read = [this](std::int16_t* out, std::size_t maxFrames) { return readPcm(out, maxFrames); },
         .onDrained = [this] { stream().ranDry(m_cursorFrame >= m_pcm.frames()); },
@@ -69,6 +80,7 @@ void QtSound::load(const std::string& url, int startBufferMs) {
         return;
     }
     beginSource(url);
+    m_failedUnanswered = false;
     const QUrl source(QString::fromStdString(url));
     if (!isHttpUrl(source)) {
         fail("only http and https sources play: " + url);
@@ -85,6 +97,10 @@ void QtSound::load(const std::string& url, int startBufferMs) {
 
 void QtSound::close() {
     cancelDownload();
+    m_resumeTimer->stop();
+    m_resumeFrom = 0;
+    m_skipBytes = 0;
+    m_resumeAttempt = 0;
     m_decodeTimer->stop();
     endSource();
     m_pending.clear();
@@ -118,20 +134,33 @@ double QtSound::peakRight() const {
 
 void QtSound::startDownload() {
     QNetworkRequest request(QUrl(QString::fromStdString(url())));
+    m_resumeFrom = bytesLoaded();
+    m_skipBytes = 0;
+    m_replyFinished = false;
+    if (m_resumeFrom > 0) {
+        request.setRawHeader("Range",
+                             "bytes=" + QByteArray::number(static_cast<qlonglong>(m_resumeFrom)) + "-");
+    }
     m_reply.reset(m_network.get(request));
     QNetworkReply* reply = m_reply.get();
     reply->setReadBufferSize(kReplyReadBufferBytes);
     QObject::connect(reply, &QNetworkReply::metaDataChanged, m_context.get(), [this] { onHeaders(); });
     QObject::connect(reply, &QNetworkReply::readyRead, m_context.get(), [this] { takeDownloadedBytes(); });
     QObject::connect(reply, &QNetworkReply::downloadProgress, m_context.get(), [this](qint64, qint64 total) {
+        // A partial answer counts the rest of the file only.
+        const bool partial = m_reply && httpStatus(*m_reply) == 206;
         if (total > 0) {
-            setBytesTotal(total);
+            setBytesTotal((partial ? m_resumeFrom : 0) + total);
         }
     });
     QObject::connect(reply, &QNetworkReply::finished, m_context.get(), [this] { onDownloadFinished(); });
 }
 
 void QtSound::onHeaders() {
+    if (m_reply && m_resumeFrom > 0 && httpStatus(*m_reply) == 200) {
+        // The host ignored the range: the whole file again, of which the first part is already here.
+        m_skipBytes = m_resumeFrom;
+    }
     if (m_reply && httpStatus(*m_reply) >= 400) {
         // The error page is not fed to the decoder; the failure is reported when the reply ends (aborting
         // a reply inside its own header signal confuses Qt Network).
@@ -141,7 +170,17 @@ void QtSound::onHeaders() {
 
 // What is left in the reply stays there while the decoder is behind; the decoder comes back for it.
 void QtSound::takeDownloadedBytes() {
-    if (!m_reply || httpStatus(*m_reply) >= 400) {
+    if (!m_reply) {
+        return;
+    }
+    const int status = httpStatus(*m_reply);
+    if (isRangePastTheEnd(status)) {
+        // Its body is the host's note, not audio.
+        m_reply->readAll();
+        completeDownloadOnceTaken();
+        return;
+    }
+    if (status >= 400) {
         return;
     }
     while (m_pendingBytes < kMaxUndecodedBytes && m_reply->bytesAvailable() > 0) {
@@ -149,6 +188,15 @@ void QtSound::takeDownloadedBytes() {
         if (bytes.isEmpty()) {
             break;
         }
+        if (m_skipBytes > 0) {
+            const qsizetype skipped = std::min<qsizetype>(bytes.size(), static_cast<qsizetype>(m_skipBytes));
+            bytes.remove(0, skipped);
+            m_skipBytes -= skipped;
+            if (bytes.isEmpty()) {
+                continue;
+            }
+        }
+        m_resumeAttempt = 0;
         setBytesLoaded(bytesLoaded() + bytes.size());
         m_pendingBytes += bytes.size();
         m_pending.push_back(std::move(bytes));
@@ -159,11 +207,17 @@ void QtSound::takeDownloadedBytes() {
     completeDownloadOnceTaken();
 }
 
+// A range asked for past the end: what arrived was the whole file after all.
+bool QtSound::isRangePastTheEnd(int status) const {
+    return m_resumeFrom > 0 && status == 416;
+}
+
 void QtSound::onDownloadFinished() {
     if (!m_reply) {
         return;
     }
-    if (const int status = httpStatus(*m_reply); status >= 400) {
+    const int status = httpStatus(*m_reply);
+    if (status >= 400 && !isRangePastTheEnd(status)) {
         fail("HTTP " + std::to_string(status) + " for " + url());
         return;
     }
@@ -175,18 +229,31 @@ void QtSound::completeDownloadOnceTaken() {
     if (!m_reply || !m_replyFinished || m_reply->bytesAvailable() > 0) {
         return;
     }
-    const bool cut = m_reply->error() != QNetworkReply::NoError;
+    const int status = httpStatus(*m_reply);
+    const bool nothingLeft = isRangePastTheEnd(status);
+    const bool cut = m_reply->error() != QNetworkReply::NoError && !nothingLeft;
     if (cut && bytesLoaded() == 0) {
+        m_failedUnanswered = status == 0;
         fail(m_reply->errorString().toStdString());
         return;
     }
-    // A cut connection leaves a shorter file: what arrived is all there is.
-    if (cut || bytesTotal() < bytesLoaded()) {
+    // A download cut before the end is asked again for the rest; meanwhile what arrived plays, and then
+    // the sound waits in Loading as it does for any download still arriving.
+    if (cut && (bytesTotal() == 0 || bytesLoaded() < bytesTotal())) {
+        scheduleResume();
+        return;
+    }
+    if (cut || nothingLeft || bytesTotal() < bytesLoaded()) {
         allBytesArrived();
     }
     cancelDownload();
     m_downloadDone = true;
     scheduleDecode();
+}
+
+void QtSound::scheduleResume() {
+    cancelDownload();
+    m_resumeTimer->start(resumeDelayMs(m_resumeAttempt++));
 }
 
 void QtSound::cancelDownload() {

@@ -60,6 +60,7 @@ public:
     double volume() const override { return m_playback.volume(); }
     void setPan(double pan) override { m_playback.setPan(pan); }
     double pan() const override { return m_playback.pan(); }
+    bool failedUnanswered() const override { return m_failedUnanswered; }
 
     // For benchmarks and tests: frames handed to the output since the last start of playback, and whether
     // they go to an audio device.
@@ -78,6 +79,8 @@ private:
     };
 
     void startDownload();
+    void scheduleResume();
+    bool isRangePastTheEnd(int status) const;
     void onHeaders();
     void takeDownloadedBytes();
     void onDownloadFinished();
@@ -106,6 +109,13 @@ private:
     bool m_replyFinished = false;
     std::int64_t m_bytesDecoded = 0;
     bool m_downloadDone = false;
+    bool m_failedUnanswered = false;
+    // A download cut before the end is asked again from the byte it reached. The reply under way asked
+    // from m_resumeFrom; a host that ignored the range sends the whole file, whose first m_skipBytes are
+    // already here.
+    std::int64_t m_resumeFrom = 0;
+    std::int64_t m_skipBytes = 0;
+    int m_resumeAttempt = 0;
     bool m_decodeDone = false;
 
     std::unique_ptr<Mp3FeedDecoder> m_decoder;
@@ -117,6 +127,7 @@ private:
     // Posted events and the decode timer are delivered through this object: destroying it drops them.
     std::unique_ptr<QObject> m_context;
     std::unique_ptr<QTimer> m_decodeTimer;
+    std::unique_ptr<QTimer> m_resumeTimer;
 };
 
 } // namespace qtplatform

@@ -1,5 +1,7 @@
 #include "qt/QtVideoPlayer.h"
 
+#include "qt/HeapTrim.h"
+#include "qt/MediaFrameworkFilter.h"
 #include "qt/QtPicture.h"
 
 #include <QAudioDevice>
@@ -99,6 +101,7 @@ bool QtVideoPlayer::isAudioOutputMuted() const {
 }
 
 void QtVideoPlayer::buildPipeline() {
+    MediaFrameworkFilter::apply();
     m_mailbox = std::make_shared<FrameMailbox>();
     m_sink = std::make_unique<QVideoSink>();
     m_media = std::make_unique<QMediaPlayer>();
@@ -177,6 +180,7 @@ void QtVideoPlayer::releasePipeline() {
     media->pause();
     if (!m_retired) {
         delete media;
+        HeapTrim::soon();
         return;
     }
     media->setParent(m_retired);
@@ -189,7 +193,12 @@ void QtVideoPlayer::retireOnceSettled(QMediaPlayer* media, QObject* retired) {
     QPointer<QMediaPlayer> pipeline = media;
     auto release = [retired, pipeline] {
         QMetaObject::invokeMethod(
-            retired, [pipeline] { delete pipeline.data(); }, Qt::QueuedConnection);
+            retired,
+            [pipeline] {
+                delete pipeline.data();
+                HeapTrim::soon();
+            },
+            Qt::QueuedConnection);
     };
     // GStreamer's HTTP source (on libsoup 3) may crash on its session thread when its pipeline is torn down
     // while it waits for the server: a pipeline that is still loading or buffering goes once it has settled

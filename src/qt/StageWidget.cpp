@@ -194,21 +194,38 @@ void StageWidget::updateHover(const stage::DisplayObject* hovered) {
     update();
 }
 
+namespace {
+
+struct NamedKey {
+    int code;
+    Qt::Key key;
+};
+
+// Keys that type no character, by the code the stage knows each by.
+constexpr NamedKey kNamedKeys[] = {
+    {stage::Stage::kEnterKey, Qt::Key_Return},        {stage::Stage::kEscapeKey, Qt::Key_Escape},
+    {stage::Stage::kBackspaceKey, Qt::Key_Backspace}, {stage::Stage::kTabKey, Qt::Key_Tab},
+    {stage::Stage::kDeleteKey, Qt::Key_Delete},
+};
+
+} // namespace
+
+int StageWidget::qtKeyOf(int characterCode) {
+    for (const NamedKey& named : kNamedKeys) {
+        if (named.code == characterCode) {
+            return named.key;
+        }
+    }
+    return 0;
+}
+
 int StageWidget::characterCodeOf(const QKeyEvent& event) {
-    switch (event.key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return 13;
-    case Qt::Key_Escape:
-        return 27;
-    case Qt::Key_Backspace:
-        return 8;
-    case Qt::Key_Tab:
-        return 9;
-    case Qt::Key_Delete:
-        return 127;
-    default:
-        break;
+    // The keypad's Enter is Return to the stage.
+    const int key = event.key() == Qt::Key_Enter ? Qt::Key_Return : event.key();
+    for (const NamedKey& named : kNamedKeys) {
+        if (named.key == key) {
+            return named.code;
+        }
     }
     const QString text = event.text();
     if (text.isEmpty() || !text.at(0).isPrint()) {

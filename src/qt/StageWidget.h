@@ -28,6 +28,8 @@ public:
 
     stage::Stage& stage() { return m_stage; }
     QSize sizeHint() const override;
+    // The key that gives the stage a code that is no character (Enter, Escape, Tab...), or 0.
+    static int qtKeyOf(int characterCode);
 
     // Where design units land in the widget, and back.
     QTransform designToWidget() const;

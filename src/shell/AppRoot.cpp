@@ -4,6 +4,7 @@
 #include "identity/SharedValues.h"
 #include "net/ServiceClient.h"
 #include "shell/SubscriberInfo.h"
+#include "shell/ThemeBackground.h"
 
 namespace shell {
 
@@ -39,6 +40,7 @@ void AppRoot::frameLaunch() {
     stop();
     auto* client = provided<net::ServiceClient>();
     client->send(net::ServiceRequest(net::Host::AppServices, "/my_app_color.php")
+                     .mayRepeat()
                      .field("parse_var", "color")
                      .field("other", textOf("art_id")),
                  whileAlive(), [this](const net::ReplyVariables& reply) {
@@ -52,20 +54,20 @@ void AppRoot::frameLaunch() {
     values->set(identity::keys::GlobalUsername2, textOf("art_nam"));
     values->set(identity::keys::GlobalUsername3, textOf("art_id"));
     values->set(identity::keys::GlobalUsername_3, textOf("art_id"));
-    client->send(
-        net::ServiceRequest(net::Host::Company, "/company_copyright.php").field("post_code", "newyear"),
-        whileAlive(), [this](const net::ReplyVariables& reply) {
-            if (reply.is("ads_flash", "ready")) {
-                onCompanyNotice(reply.get("cW"), reply.get("thesite"));
-            }
-        });
+    client->send(net::ServiceRequest(net::Host::Company, "/company_copyright.php")
+                     .mayRepeat()
+                     .field("post_code", "newyear"),
+                 whileAlive(), [this](const net::ReplyVariables& reply) {
+                     if (reply.is("ads_flash", "ready")) {
+                         onCompanyNotice(reply.get("cW"), reply.get("thesite"));
+                     }
+                 });
 }
 
 void AppRoot::onTheme(const std::string& theme) {
     setText("coltex_txt", theme);
-    // A theme the background lacks is logged by the move and the background goes on looping.
-    if (Clip* background = clip("myBG")) {
-        background->gotoAndStop(theme);
+    if (auto* background = dynamic_cast<ThemeBackground*>(clip("myBG"))) {
+        background->showTheme(theme);
     }
 }
 

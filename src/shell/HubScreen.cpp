@@ -162,6 +162,7 @@ void HubScreen::frameBio() {
         return;
     }
     client->send(net::ServiceRequest(net::Host::AppServices, "/get_bio_parse.php")
+                     .mayRepeat()
                      .field("parse_var", "thebio")
                      .field("other", textOf("art_id")),
                  whileAlive(), [this](const net::ReplyVariables& reply) {
@@ -187,6 +188,7 @@ void HubScreen::frameBrand() {
         return;
     }
     client->send(net::ServiceRequest(net::Host::AppServices, "/artist_rep_code.php")
+                     .mayRepeat()
                      .field("parse_var", "getbio")
                      .field("other_id", textOf("art_id")),
                  whileAlive(), [this](const net::ReplyVariables& reply) {

@@ -4,6 +4,7 @@ namespace shell {
 
 net::ServiceRequest SubscriberInfo::request(const std::string& artistId) {
     return net::ServiceRequest(net::Host::Network, "/get_swf2.php")
+        .mayRepeat()
         .field("parse_var", "swfff5")
         .field("app_id", artistId);
 }

@@ -9,6 +9,7 @@ BreakCheck::BreakCheck(stage::Clip& owner) : m_owner(owner), m_timer(owner) {}
 
 net::ServiceRequest BreakCheck::request(const std::string& artistId) {
     return net::ServiceRequest(net::Host::AppServices, "/chk_brk.php")
+        .mayRepeat()
         .field("requester", "BR_THROU")
         .field("art_id", artistId);
 }

@@ -34,6 +34,7 @@ void LivePlayerSteps::frameConnect() {
     m_player.onClick("bbback", [this] { leave(); });
     const std::string name = m_hooks.streamName ? m_hooks.streamName() : std::string();
     m_session.open(m_server.serverAddress(), name);
+    m_media.attachToSession();
 }
 
 void LivePlayerSteps::frameHandBack() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/stage/ClipRegistry.h"
+#include "video/LiveMediaSource.h"
 #include "video/LiveServerLookup.h"
 #include "video/LiveStreamSession.h"
 
@@ -49,6 +50,8 @@ private:
     Hooks m_hooks;
     LiveServerLookup m_server;
     LiveStreamSession m_session;
+    // What the desktop's media controls see while frame 2 plays.
+    LiveMediaSource m_media{m_player, m_session, 2};
 };
 
 } // namespace video

@@ -1,6 +1,8 @@
 #include "video/LiveStreamSession.h"
 
+#include "net/HostsReachability.h"
 #include "platform/stage/Clip.h"
+#include "platform/stage/Controls.h"
 #include "platform/stage/VideoSurface.h"
 
 namespace video {
@@ -19,6 +21,14 @@ void LiveStreamSession::open(const std::string& address, const std::string& stre
     close();
     const std::uint64_t generation = ++m_generation;
     m_streamName = streamName;
+    m_address = address;
+    m_connectedOnce = false;
+    m_reconnectAttempt = 0;
+    connect(generation);
+}
+
+void LiveStreamSession::connect(std::uint64_t generation) {
+    const std::string& address = m_address;
     m_connection = m_player.platform().liveStreams.createConnection();
     const stage::CallbackScope scope = m_player.whileShowing();
     platform::LiveEvents events;
@@ -40,7 +50,77 @@ void LiveStreamSession::onConnectionStatus(const std::string& code, std::uint64_
     }
     logLine(code);
     if (code == "NetConnection.Connect.Success" && !m_stream) {
+        m_connectedOnce = true;
+        m_reconnectAttempt = 0;
+        releaseLostConnection();
         startStream();
+    } else if (m_connectedOnce &&
+               (code == "NetConnection.Connect.Closed" || code == "NetConnection.Connect.Failed" ||
+                code == "NetConnection.Connect.Rejected")) {
+        scheduleReconnect(generation);
+    }
+}
+
+void LiveStreamSession::scheduleReconnect(std::uint64_t generation) {
+    if (m_reconnectTimer) {
+        return;
+    }
+    // The dropped connection's stream keeps its last picture on the surface until a new one takes over.
+    if (m_stream || m_surface) {
+        releaseLostConnection();
+        m_lostConnection = std::move(m_connection);
+        m_lostStream = std::move(m_stream);
+        m_lostSurface = std::move(m_surface);
+        if (m_lostConnection) {
+            m_lostConnection->setEvents({});
+        }
+        if (m_lostStream) {
+            m_lostStream->setEvents({});
+        }
+    } else if (m_connection) {
+        m_connection->setEvents({});
+        m_connection->close();
+        m_connection.reset();
+    }
+    showReconnecting(true);
+    const int delayMs = net::HostsReachability::probeDelayMs(m_reconnectAttempt++);
+    logLine("connection lost; reconnecting in " + std::to_string(delayMs) + " ms (try " +
+            std::to_string(m_reconnectAttempt) + ")");
+    m_reconnectTimer =
+        m_player.platform().clock.startTimer(delayMs, false, m_player.whileShowing().wrap([this, generation] {
+            m_reconnectTimer = 0;
+            reconnect(generation);
+        }));
+}
+
+void LiveStreamSession::reconnect(std::uint64_t generation) {
+    if (generation != m_generation) {
+        return;
+    }
+    logLine("reconnecting");
+    connect(generation);
+}
+
+void LiveStreamSession::showReconnecting(bool shown) {
+    if (stage::TextField* text = dynamic_cast<stage::TextField*>(m_player.child(kReconnectText))) {
+        text->setText(shown ? kReconnecting : "");
+        m_player.bringToFront(text);
+    }
+}
+
+void LiveStreamSession::releaseLostConnection() {
+    if (m_lostSurface) {
+        m_lostSurface->player().stop();
+        m_player.removeChild(m_lostSurface.get());
+        m_lostSurface.reset();
+    }
+    if (m_lostStream) {
+        m_lostStream->close();
+        m_lostStream.reset();
+    }
+    if (m_lostConnection) {
+        m_lostConnection->close();
+        m_lostConnection.reset();
     }
 }
 
@@ -75,6 +155,7 @@ void LiveStreamSession::startStream() {
         logLine(std::string("no ") + kArea + " in the layout; the stream has no place");
     }
     m_player.addChild(m_surface, stage::ChildLifetime::Showing);
+    showReconnecting(false);
     // The surface covers the waiting indicator; left turning, it would redraw the stage behind the stream.
     if (auto* waiting = dynamic_cast<stage::Clip*>(m_player.child(kWaiting))) {
         waiting->stop();
@@ -88,6 +169,11 @@ void LiveStreamSession::startStream() {
 
 void LiveStreamSession::close() {
     ++m_generation;
+    if (m_reconnectTimer) {
+        m_player.platform().clock.stopTimer(m_reconnectTimer);
+        m_reconnectTimer = 0;
+    }
+    releaseLostConnection();
     if (m_surface) {
         m_surface->player().stop();
         m_player.removeChild(m_surface.get());

@@ -17,6 +17,7 @@ constexpr const char* kFlyerName = "flyer";
 
 net::ServiceRequest streamInfoRequest(const std::string& artistId) {
     return net::ServiceRequest(net::Host::AppServices, "/stream_info.php")
+        .mayRepeat()
         .field("post_code", "stream_infoready")
         .field("art_id", artistId);
 }

@@ -32,6 +32,7 @@ std::vector<stage::ControlRequirement> StreamViewScreen::requiredControls() {
 
 net::ServiceRequest StreamViewScreen::checkRequest(const std::string& artistId) {
     return net::ServiceRequest(net::Host::AppServices, "/stream_info.php")
+        .mayRepeat()
         .field("post_code", "stream_infoready2")
         .field("art_id", artistId);
 }

@@ -30,7 +30,9 @@ std::vector<stage::ControlRequirement> VideoSectionScreen::requiredControls() {
 }
 
 net::ServiceRequest VideoSectionScreen::videoRequest() {
-    return net::ServiceRequest(net::Host::Network, "/get_id_for_vid_parse.php").field("parse_var", "get_id");
+    return net::ServiceRequest(net::Host::Network, "/get_id_for_vid_parse.php")
+        .mayRepeat()
+        .field("parse_var", "get_id");
 }
 
 void VideoSectionScreen::frameStart() {

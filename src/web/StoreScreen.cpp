@@ -69,6 +69,7 @@ void StoreScreen::frameDetail() {
         return;
     }
     client->send(net::ServiceRequest(net::Host::AppServices, "/one_app_display.php")
+                     .mayRepeat()
                      .field("parse_var", "app_display")
                      .field("appid", textOf("app_id")),
                  whileShowing(), [this](const net::ReplyVariables& reply) {

@@ -127,6 +127,19 @@ TEST_F(MemberScreenTest, pushEventsAreLoggedAndChangeNoScreen) {
     EXPECT_EQ(root().currentLabel(), "start");
 }
 
+TEST_F(MemberScreenTest, anAlertThatReachesTheRunningAppIsShownOnTheDesktopAndOneOpenedFromItIsNot) {
+    fake.protectedStore.write("googleID", "fan@example.com*pw*demo01");
+    launch();
+    fake.http.respondTo("/art_login_back.php", "return_msg=all_good&memid=77");
+    fake.push.notifyInForeground({"{\"a\":1}", "2", "News", "New song"});
+    fake.push.resumeFromNotification({"{\"a\":2}", "1", "Tour", "Dates are out"});
+    fake.push.dismissAlert({"p", "0", "T", "A"});
+    fake.push.notifyInForeground({"{\"a\":3}", "0", "", ""});
+    EXPECT_EQ(fake.notifications.shown(), (std::vector<platform::DesktopNotice>{{"News", "New song"}}))
+        << "an alert with neither title nor text shows nothing";
+    EXPECT_TRUE(fake.log.contains("new notification, payload={\"a\":2},1,Tour,Dates are out"));
+}
+
 TEST_F(MemberScreenTest, pushUnsupportedOrTurnedOffStillReachesStart) {
     for (bool supported : {false, true}) {
         fake.push.setSupported(supported);
@@ -324,6 +337,50 @@ TEST_F(MemberScreenTest, signUpAnsweredNotReadyStaysOnTheForm) {
     fake.http.respondTo("/mem_subscription.php", "return_msg=Not+Ready");
     EXPECT_EQ(textAt(kScreen + "/status_txt"), "Sorry there a problem with your email");
     EXPECT_EQ(screen().currentLabel(), "sign_up");
+}
+
+TEST_F(MemberScreenTest, aFormThatDidNotGoOutKeepsWhatWasTypedAndSaysSoBesideProcessing) {
+    struct Case {
+        const char* form;
+        std::function<void()> fillAndSend;
+        const char* path;
+        const char* keptField;
+        const char* keptText;
+    };
+    const std::vector<Case> cases = {
+        {"login",
+         [this] {
+             openLoginForm();
+             type(kScreen + "/email", "fan@example.com");
+             type(kScreen + "/password_txt", "pw");
+             tap(kScreen + "/submit_btn");
+         },
+         "/login_artist_app.php", "email", "fan@example.com"},
+        {"sign_up",
+         [this] {
+             openSignUpForm();
+             fillSignUp("fan@example.com", "me");
+             pickAll("CA");
+             tap(kScreen + "/submit_btn");
+         },
+         "/mem_subscription.php", "uname_txt", "me"},
+    };
+    for (const auto& c : cases) {
+        c.fillAndSend();
+        ASSERT_TRUE(fake.http.failTo(c.path)) << c.form;
+        EXPECT_EQ(screen().currentLabel(), c.form);
+        EXPECT_EQ(textAt(kScreen + "/status_txt"), "Processing...") << c.form;
+        EXPECT_EQ(textAt(kScreen + "/unsent_txt"), "Not sent. Please try again.") << c.form;
+        EXPECT_EQ(textAt(kScreen + "/" + c.keptField), c.keptText) << c.form;
+
+        // The hosts come back: the form is not sent by the app.
+        fake.clock.advance(1000);
+        ASSERT_TRUE(fake.http.respondTo("/company_copyright.php", "ads_flash=ready")) << c.form;
+        EXPECT_EQ(fake.http.countSentTo(c.path), 1u) << c.form;
+        tap(kScreen + "/submit_btn");
+        EXPECT_EQ(textAt(kScreen + "/unsent_txt"), "") << c.form << ": the fan's own try clears the line";
+        EXPECT_EQ(fake.http.countSentTo(c.path), 2u) << c.form;
+    }
 }
 
 TEST_F(MemberScreenTest, pickersFillTheFormAndALaterChoiceWins) {

@@ -249,20 +249,46 @@ TEST_F(AlbumAppTest, withoutReadyOrWithoutAnAlbumModuleNothingIsMountedAndCbackL
     EXPECT_TRUE(fake.modules.requested().size() == 3u) << "only the three module cases asked the loader";
 }
 
-TEST_F(AlbumAppTest, openingTheAlbumAgainAfterLeavingBuildsTheModuleOnceAndStartsFresh) {
+TEST_F(AlbumAppTest, leavingByCbackLetsTheSongPlayOnUntilAllSoundStopsOrTheAlbumIsOpenedAfresh) {
     openList();
     answerFeed();
     openAlbum();
     albumShared().set(identity::keys::Global_SONG, "First song");
     std::weak_ptr<stage::DisplayObject> first = album()->weak_from_this();
+    tap(kAlbum + "/music");
+    ASSERT_TRUE(
+        fake.http.respondTo("/all_mem_songs_xml_2.php",
+                            "<songs><Song><songTitle>Dreams</songTitle><songArtist>Nova Lark</songArtist>"
+                            "<songPath>members/alb-77/album</songPath></Song></songs>"));
+    fake::FakeSound* song = fake.sounds.latest();
+    ASSERT_NE(song, nullptr);
+    fake.clock.advance(6'000);
+    ASSERT_EQ(song->phase(), platform::PlaybackPhase::Playing);
+    const int stopsBefore = fake.sound.stopCount();
+
     tap(kList + "/cback");
     EXPECT_EQ(clipAt(kHub)->currentLabel(), "menu");
-    EXPECT_TRUE(first.expired()) << "the album app left with the list";
+    EXPECT_EQ(stage().findByPath(kAlbum), nullptr) << "the album app is no longer shown";
+    ASSERT_FALSE(first.expired()) << "the module stays loaded";
+    ASSERT_EQ(fake.sounds.latest(), song) << "its song with it";
+    const int leftAtMs = song->positionMs();
+    fake.clock.advance(3'000);
+    EXPECT_EQ(song->phase(), platform::PlaybackPhase::Playing);
+    EXPECT_GE(song->positionMs(), leftAtMs + 2'900) << "the song plays on after the module was left";
+    EXPECT_EQ(fake.sound.stopCount(), stopsBefore);
 
+    // The radio's way back stops all sound, the album's song included.
+    tap(kHub + "/radio_btn");
+    tap(kHub + "/back_rad");
+    EXPECT_EQ(song->phase(), platform::PlaybackPhase::Paused);
+
+    // The album chosen again loads the module afresh: one body, fresh values, the earlier instance gone.
     openList();
     answerFeed();
     openAlbum(2);
     EXPECT_EQ(albumShared().get(identity::keys::Global_SONG), "");
+    EXPECT_TRUE(first.expired()) << "the fresh module replaced the earlier one";
+    EXPECT_TRUE(fake.sounds.sounds().empty()) << "and its song with it";
     EXPECT_EQ(fake.modules.timesBuilt(config::kAlbumModuleAddress), 1);
     EXPECT_EQ(stage().mountedBodies().size(), 1u);
 }

@@ -156,6 +156,36 @@ TEST_F(RadioCommentsTest, theFormChecksPostsAndThanksTheFan) {
     EXPECT_EQ(form().currentLabel(), "writing");
 }
 
+TEST_F(RadioCommentsTest, aCommentThatDidNotGoOutIsKeptSaidSoAndNeverSentTwice) {
+    openRadio();
+    type(kForm + "/com", "Great show");
+    tap(kForm + "/sub");
+    ASSERT_TRUE(fake.http.failTo("/make_comm.php"));
+    EXPECT_EQ(textAt(kForm + "/backmsg"), "Processing...") << "the form's own text stays";
+    EXPECT_EQ(textAt(kForm + "/unsent"), community::CommentPoster::kNotSent);
+    EXPECT_EQ(textAt(kForm + "/com"), "Great show");
+
+    // The hosts come back: the wall is asked again, the comment is not.
+    fake.clock.advance(1000);
+    ASSERT_TRUE(fake.http.respondTo("/company_copyright.php", "ads_flash=ready"));
+    fake.clock.advance(5000);
+    EXPECT_EQ(fake.http.countSentTo("/make_comm.php"), 1u);
+
+    // Closed and opened again, the form gives the comment back.
+    tap(kForm + "/cls_com");
+    tap(kForm + "/comm");
+    EXPECT_EQ(textAt(kForm + "/com"), "Great show");
+    EXPECT_EQ(textAt(kForm + "/unsent"), community::CommentPoster::kNotSent);
+
+    tap(kForm + "/sub");
+    EXPECT_EQ(textAt(kForm + "/unsent"), "") << "a new try clears the line";
+    ASSERT_TRUE(fake.http.respondTo("/make_comm.php", "msg=thanks"));
+    ASSERT_EQ(form().currentLabel(), "thanks");
+    fake.clock.advance(5000);
+    ASSERT_EQ(form().currentLabel(), "writing");
+    EXPECT_EQ(textAt(kForm + "/com"), "") << "a comment that went out is not given back";
+}
+
 TEST_F(RadioCommentsTest, enterInTheCommentFieldPostsItAndEnterElsewhereDoesNot) {
     openRadio();
     type(kForm + "/com", "Great show");

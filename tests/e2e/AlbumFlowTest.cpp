@@ -50,7 +50,7 @@ TEST(AlbumFlowTest, theListDrawerLeadsToTheAlbumListWhoseAlbumOpensTheAlbumAppAn
     app.press(kList + "/cback");
     app.waitForFrame(kHub, 1);
     EXPECT_TRUE(app.get(kAlbum).value("ok").isBool() && !app.get(kAlbum).value("ok").toBool())
-        << "the album app left with the list";
+        << "the album app is no longer shown";
 }
 
 } // namespace

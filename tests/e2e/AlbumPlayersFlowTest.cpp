@@ -1,7 +1,8 @@
 // The album app's players on the real app against the demo hosts: the album menu leads to the song list,
 // whose tapped song streams with its likes count, takes a like (which the next play report counts) and
 // offers its share text; the player panel plays the album's first track, shows the liner notes and a photo
-// strip that moves when dragged; the album app's back buttons silence the song.
+// strip that moves when dragged; the album app's back buttons silence the song, and leaving the album app
+// through the list's way back does not.
 
 #include "E2eHarness.h"
 
@@ -11,6 +12,7 @@
 #include <QJsonObject>
 
 #include <string>
+#include <thread>
 
 namespace e2e {
 namespace {
@@ -134,8 +136,18 @@ TEST(AlbumPlayersFlowTest, theSongListPlaysLikesAndSharesAndThePanelPlaysShowsNo
     app.waitForLabel(kAlbum, "menu");
     EXPECT_TRUE(waitUntil([&] { return app.playingSound().isEmpty(); }, 5s))
         << "back leaves the track playing";
+
+    // Leaving the album app through the list's own way back lets its song play on.
+    app.press(kAlbum + "/music");
+    app.waitForLabel(kPanel, "player");
+    const QJsonObject again = waitForAdvancingSound(app);
     app.press(kList + "/cback");
     app.waitForFrame(kHub, 1);
+    const int leftAt = app.playingSound().value("positionMs").toInt();
+    std::this_thread::sleep_for(3s);
+    const QJsonObject after = app.playingSound();
+    EXPECT_EQ(after.value("url"), again.value("url")) << "cback stopped the album's song";
+    EXPECT_GT(after.value("positionMs").toInt(), leftAt + 1500) << "the song stands still after cback";
 }
 
 } // namespace

@@ -186,7 +186,8 @@ std::string ChildProcess::output() const {
     return m_output;
 }
 
-DemoHosts::DemoHosts(const std::filesystem::path& dataDir, bool withLiveStreams) : m_dataDir(dataDir) {
+DemoHosts::DemoHosts(const std::filesystem::path& dataDir, bool withLiveStreams)
+    : m_dataDir(dataDir), m_withLiveStreams(withLiveStreams) {
     std::mt19937 random(std::random_device{}());
     for (int attempt = 0; attempt < 10; ++attempt) {
         const int base = demohosts::randomBasePortBesideDefault(random, demohosts::kOwnBasePortLow,
@@ -235,15 +236,22 @@ void DemoHosts::stop() {
 void DemoHosts::restart() {
     stop();
     // The ports were free a moment ago; the listening sockets of the last run may linger a little.
+    std::vector<std::string> args{"--base-port", std::to_string(m_basePort), "--data-dir",
+                                  m_dataDir.string()};
+    if (!m_withLiveStreams) {
+        args.push_back("--no-live");
+    }
     for (int attempt = 0; attempt < 20; ++attempt) {
-        auto process =
-            std::make_unique<ChildProcess>(DEMO_HOSTS_BINARY,
-                                           std::vector<std::string>{"--base-port", std::to_string(m_basePort),
-                                                                    "--data-dir", m_dataDir.string()},
-                                           std::map<std::string, std::optional<std::string>>{});
-        if (process->waitForOutput("demo-hosts ready", 60s)) {
+        auto process = std::make_unique<ChildProcess>(DEMO_HOSTS_BINARY, args,
+                                                      std::map<std::string, std::optional<std::string>>{});
+        const bool ready = process->waitForOutput("demo-hosts ready", 60s);
+        if (ready && (!m_withLiveStreams || process->output().find("live streams on") != std::string::npos)) {
             m_process = std::move(process);
             return;
+        }
+        if (ready) {
+            // The RTMP port of the last run is not free yet: this run holds the five, so it goes first.
+            process->signal(SIGTERM);
         }
         process->waitExit(5s);
         std::this_thread::sleep_for(250ms);
@@ -276,7 +284,8 @@ std::optional<std::string> DemoHosts::get(int hostIndex, const std::string& path
 
 AppRun::AppRun(const DemoHosts& hosts, const std::filesystem::path& dataDir,
                const std::filesystem::path& homeDir,
-               const std::map<std::string, std::optional<std::string>>& environmentChanges) {
+               const std::map<std::string, std::optional<std::string>>& environmentChanges,
+               const std::string& program) {
     for (const char* sub : {"home", "runtime", "cache", "config", "data"}) {
         std::filesystem::create_directories(homeDir / sub);
     }
@@ -299,7 +308,7 @@ AppRun::AppRun(const DemoHosts& hosts, const std::filesystem::path& dataDir,
         env[name] = value;
     }
     m_process = std::make_unique<ChildProcess>(
-        ARTIST_APP_BINARY,
+        program,
         std::vector<std::string>{"--automation", "127.0.0.1:0", "--data-dir", dataDir.string(),
                                  "--no-position", "--debug-log", "--hosts-base-port",
                                  std::to_string(hosts.basePort())},
@@ -318,6 +327,43 @@ AppRun::AppRun(const DemoHosts& hosts, const std::filesystem::path& dataDir,
         throw std::runtime_error("artist-app's automation line has no port and secret:\n" +
                                  m_process->output());
     }
+}
+
+SessionBus::SessionBus(const std::filesystem::path& folder) {
+    std::filesystem::create_directories(folder);
+    const std::string config = (folder / "session.conf").string();
+    {
+        std::ofstream out(config);
+        out << "<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+               " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+               "<busconfig><type>session</type><listen>unix:dir="
+            << folder.string()
+            << "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
+               "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+    }
+    m_daemon = std::make_unique<ChildProcess>(
+        "/usr/bin/dbus-daemon",
+        std::vector<std::string>{"--config-file=" + config, "--nofork", "--print-address"},
+        std::map<std::string, std::optional<std::string>>{});
+    if (!m_daemon->waitForOutput("\n", 10s)) {
+        throw std::runtime_error("dbus-daemon did not start:\n" + m_daemon->output());
+    }
+    const std::string output = m_daemon->output();
+    m_address = output.substr(0, output.find('\n'));
+}
+
+ToolRun runTool(const std::string& program, const std::vector<std::string>& args,
+                const std::map<std::string, std::optional<std::string>>& environmentChanges,
+                Duration timeout) {
+    ChildProcess tool(program, args, environmentChanges);
+    ToolRun run;
+    if (const auto status = tool.waitExit(timeout)) {
+        run.status = *status;
+        // Waits for the end of its output, which no tool prints as text.
+        tool.waitForOutput(std::string(1, '\0'), 2s);
+    }
+    run.output = tool.output();
+    return run;
 }
 
 AppRun::~AppRun() {

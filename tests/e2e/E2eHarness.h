@@ -73,6 +73,28 @@ private:
     std::thread m_reader;
 };
 
+// A private D-Bus session bus (dbus-daemon --session), for the app and the desktop's clients of the test;
+// no bus of the machine is ever touched. Stopped when this goes.
+class SessionBus {
+public:
+    explicit SessionBus(const std::filesystem::path& folder);
+    const std::string& address() const { return m_address; }
+
+private:
+    std::unique_ptr<ChildProcess> m_daemon;
+    std::string m_address;
+};
+
+struct ToolRun {
+    // The exit status, or -1 when it was still running at the timeout (and was killed).
+    int status = -1;
+    std::string output;
+};
+// Runs a command-line tool to its end (bounded by `timeout`), with these changes to the environment.
+ToolRun runTool(const std::string& program, const std::vector<std::string>& args,
+                const std::map<std::string, std::optional<std::string>>& environmentChanges = {},
+                Duration timeout = 20s);
+
 // The demo hosts on a free range of five loopback ports, with their own data folder.
 class DemoHosts {
 public:
@@ -80,7 +102,8 @@ public:
     explicit DemoHosts(const std::filesystem::path& dataDir, bool withLiveStreams = false);
     ~DemoHosts();
     int basePort() const { return m_basePort; }
-    // Stops the hosts (their ports refuse connections), and starts them again on the same ports.
+    // Stops the hosts (their ports refuse connections, the RTMP server's too), and starts them again on the
+    // same ports, with their live streams if they had them.
     void stop();
     void restart();
     // A form POST to one of the five hosts (0 = app services .. 4 = radio); the reply body, or nullopt.
@@ -92,6 +115,7 @@ private:
     std::unique_ptr<ChildProcess> m_process;
     std::filesystem::path m_dataDir;
     int m_basePort = 0;
+    bool m_withLiveStreams = false;
 };
 
 // Where a run's automation listens, and the secret a connection must say hello with.
@@ -105,8 +129,10 @@ struct AutomationPort {
 class AppRun {
 public:
     // `environmentChanges` go over the defaults below (a value of nullopt leaves the variable out).
+    // `program` is the build's artist-app unless a test runs another (an installed one).
     AppRun(const DemoHosts& hosts, const std::filesystem::path& dataDir, const std::filesystem::path& homeDir,
-           const std::map<std::string, std::optional<std::string>>& environmentChanges = {});
+           const std::map<std::string, std::optional<std::string>>& environmentChanges = {},
+           const std::string& program = ARTIST_APP_BINARY);
     ~AppRun();
     ChildProcess& process() { return *m_process; }
     const AutomationPort& automationPort() const { return m_port; }

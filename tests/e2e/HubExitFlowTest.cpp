@@ -84,6 +84,11 @@ TEST(HubExitFlowTest, hubSectionsThenExitCountdownEndsTheRunLoggedOut) {
                 return o.value("state").toString() == "playing" && o.value("hasFrame").toBool();
             },
             "to play the advert");
+        // The media framework loaded no provider of devices the app has no use for, nor the Vulkan drivers.
+        for (const char* unused :
+             {"libgstvulkan", "libvulkan_", "libLLVM", "libgstdecklink", "libgstvideo4linux2"}) {
+            EXPECT_FALSE(run.process().hasLoaded(unused)) << unused;
+        }
         app.waitFor(
             kHub + "/long_txt", [](const QJsonObject& o) { return o.value("text").toString() == "0"; },
             "to count the advert down to 0", 15s);

@@ -41,7 +41,12 @@ protected:
         shared->set(identity::keys::GlobalUsername2, "Nova Lark");
         shared->set(identity::keys::GlobalUsername3, "other77");
         theStage = std::make_unique<stage::Stage>(fake.platform(), layouts, registry);
-        theStage->provide(std::make_shared<net::ServiceClient>(fake.http, fake.log, hosts()));
+        auto client = std::make_shared<net::ServiceClient>(fake.http, fake.log, hosts());
+        // As the artist app has it: the lost hosts are probed with the company notice request.
+        client->watchReachability(
+            fake.clock, fake.network,
+            net::ServiceRequest(net::Host::Company, "/company_copyright.php").field("post_code", "newyear"));
+        theStage->provide(std::move(client));
         theStage->provide(shared);
         return theStage->setRoot(className);
     }

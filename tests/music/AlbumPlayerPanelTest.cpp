@@ -74,6 +74,28 @@ TEST_F(AlbumPlayerPanelTest, ThePanelHandsTheIdentityOnAndThePlayerPlaysTheAlbum
     EXPECT_EQ(sound()->phase(), PlaybackPhase::Playing);
 }
 
+TEST_F(AlbumPlayerPanelTest, ATrackWhoseHostDidNotAnswerPlaysByItselfOnceTheHostsAreBack) {
+    const std::string address = "http://apps.test/members/other77/album/Night%20Drive.mp3";
+    fake::FakeSoundFile down;
+    down.failure = "connection refused";
+    down.unanswered = true;
+    fake.sounds.setFile(address, down);
+    openPlaying();
+    tap(kPlayer + "/nextBtn");
+    passRestart();
+    fake.clock.advance(200);
+    ASSERT_EQ(sound()->url(), address);
+    ASSERT_EQ(sound()->phase(), PlaybackPhase::Failed);
+
+    fake.sounds.setFile(address, file(60'000));
+    fake.clock.advance(1000);
+    ASSERT_TRUE(fake.http.respondTo("/company_copyright.php", "ads_flash=ready"));
+    fake.clock.advance(1000);
+    EXPECT_EQ(sound()->url(), address);
+    EXPECT_EQ(sound()->phase(), PlaybackPhase::Playing);
+    EXPECT_EQ(textAt(kPlayer + "/status_txt"), "2. Night Drive - Guest Star");
+}
+
 TEST_F(AlbumPlayerPanelTest, NotesPlayerNotesAsksForTheNotesTwiceAndTheSongPlaysOnUnbrokenAcrossTheViews) {
     openPlaying();
     EXPECT_TRUE(coverShown());

@@ -307,3 +307,43 @@ TEST_F(RadioPlayerTest, backToTheMenuStopsAllSound) {
 }
 
 } // namespace
+
+TEST_F(RadioPlayerTest, aSongWhoseHostDidNotAnswerPlaysByItselfOnceTheHostsAreBack) {
+    const std::string address = "http://radio.test/songs/A_77.mp3";
+    fake::FakeSoundFile down = failingFile("connection refused");
+    down.unanswered = true;
+    fake.sounds.setFile(address, down);
+    playRadio(songs({"A", "B"}));
+    fake.clock.advance(200);
+    ASSERT_EQ(sound()->phase(), PlaybackPhase::Failed);
+    EXPECT_EQ(textAt("AppRoot/ConnectionNotice/banner"), "Can't reach the server");
+
+    // Still down at the first probe; up again before the second.
+    fake.clock.advance(1000);
+    ASSERT_TRUE(fake.http.failTo("/company_copyright.php"));
+    fake.sounds.setFile(address, file(60'000));
+    EXPECT_EQ(fake.sounds.loadedUrls().size(), 1u) << "nothing is loaded again while the hosts are down";
+    fake.clock.advance(2000);
+    ASSERT_TRUE(fake.http.respondTo("/company_copyright.php", "ads_flash=ready"));
+
+    ASSERT_EQ(fake.sounds.loadedUrls().size(), 2u);
+    EXPECT_EQ(fake.sounds.loadedUrls().back(), address);
+    fake.clock.advance(1000);
+    EXPECT_EQ(sound()->phase(), PlaybackPhase::Playing) << "no tap needed";
+    EXPECT_EQ(reportedTitles(), std::vector<std::string>{"A"}) << "the song is reported once";
+    const std::string notice = clipAt("AppRoot/ConnectionNotice")->currentLabel();
+    EXPECT_EQ(notice.find("unreachable"), std::string::npos) << notice;
+}
+
+TEST_F(RadioPlayerTest, playAfterAFailedSongAsksForItAgain) {
+    const std::string address = "http://radio.test/songs/A_77.mp3";
+    fake.sounds.setFile(address, failingFile("HTTP 503"));
+    playRadio(songs({"A", "B"}));
+    fake.clock.advance(200);
+    ASSERT_EQ(sound()->phase(), PlaybackPhase::Failed);
+    fake.sounds.setFile(address, file(60'000));
+    tapRadio("playBtn"); // under the pause look, a tap asks again instead of pausing nothing
+    fake.clock.advance(1000);
+    EXPECT_EQ(fake.sounds.loadedUrls().size(), 2u);
+    EXPECT_EQ(sound()->phase(), PlaybackPhase::Playing);
+}

@@ -20,18 +20,12 @@ public:
 
     // Starts a request the way a screen does: a weak handle, and the showing that asked.
     void askLater(std::function<void()>& reply) {
-        auto self = weakSelf(this);
-        stage::Showing showing = currentShowing();
-        reply = [self, showing] {
-            auto clip = self.lock();
-            if (!clip) {
-                return;
+        reply = whileAlive().wrap([this, showing = whileShowing()] {
+            setText("title", "late reply");
+            if (showing.isLive()) {
+                placePicture("advert", 10, 10, 50, 50, "http://ads/pic.jpg");
             }
-            clip->setText("title", "late reply");
-            if (showing.isCurrent()) {
-                clip->placePicture("advert", 10, 10, 50, 50, "http://ads/pic.jpg");
-            }
-        };
+        });
     }
 
     int frameOneShowings = 0;

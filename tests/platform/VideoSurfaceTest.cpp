@@ -104,11 +104,14 @@ TEST_F(VideoSurfaceTest, controlBarPausesSeeksAndMutes) {
     EXPECT_EQ(player->state(), VideoState::Playing) << "a tap on the seek bar does not pause";
     EXPECT_DOUBLE_EQ(part("seek_played").width(), part("seek_track").width() * 0.75);
 
-    // A drag along the track scrubs, even when it leaves the track.
+    // A drag along the track moves the bar, even when it leaves the track; the video seeks once, where the
+    // drag ends, since a seek may hold the real player's pipeline.
     theStage().pointerDown({track.x + track.width * 0.5, track.y});
     theStage().pointerMove({track.x + track.width * 0.25, track.y - 40});
-    EXPECT_EQ(player->positionMs(), 2500);
-    theStage().pointerUp({track.x, track.y - 40});
+    EXPECT_EQ(player->positionMs(), 7500) << "no seek while the drag lasts";
+    EXPECT_DOUBLE_EQ(part("seek_played").width(), part("seek_track").width() * 0.25);
+    theStage().pointerUp({track.x + track.width * 0.2, track.y - 40});
+    EXPECT_EQ(player->positionMs(), 2000);
 
     tap("mute_btn");
     EXPECT_TRUE(player->isMuted());

@@ -2,6 +2,7 @@
 
 #include "RtmpTestServer.h"
 #include "platform/stage/VideoSurface.h"
+#include "qt/QtDebugLog.h"
 #include "qt/QtPicture.h"
 #include "qt/QtSoundControl.h"
 #include "qt/VideoSurfacePainter.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -76,7 +78,8 @@ protected:
     }
 
     qtplatform::QtSoundControl sound;
-    qtplatform::QtLiveStreamClient client{sound};
+    qtplatform::QtDebugLog log{false};
+    qtplatform::QtLiveStreamClient client{sound, log, ARTIST_LIVE_MODULE_PATH};
     Reports reports;
     std::unique_ptr<platform::LiveConnection> connection;
     std::unique_ptr<platform::LiveStream> stream;
@@ -241,6 +244,47 @@ TEST_F(LiveStreamTest, closingBeforeTheServerAnswersReportsNothing) {
     qttest::spin(500);
     EXPECT_TRUE(reports.statuses.empty()) << reports.all();
     EXPECT_TRUE(workersEnd());
+}
+
+// The module is checked as the app modules are; a client without a module that passes fails each connection
+// after an error naming why, and says so in the log once.
+TEST(LiveStreamModuleTest, aMissingOrForeignModuleFailsEveryConnectionAndIsLoggedOnce) {
+    const std::string modules = ARTIST_TEST_MODULE_DIR;
+    const struct {
+        std::string file;
+        std::string why;
+    } cases[] = {
+        {modules + "/absent.so", "not installed"},
+        {modules + "/other-plugin.so", "its plugin is a"},
+        {modules + "/not-a-module.so", "it is not a live media module"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        qtplatform::QtSoundControl sound;
+        qtplatform::QtDebugLog log(false);
+        qtplatform::QtLiveStreamClient client(sound, log, c.file);
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            Reports reports;
+            auto connection = client.createConnection();
+            connection->setEvents(recordingInto(reports));
+            connection->connect("rtmp://127.0.0.1:1/live", platform::ObjectEncoding::Amf0);
+            ASSERT_TRUE(qttest::waitUntil([&] { return !reports.statuses.empty(); }, 2000));
+            EXPECT_EQ(reports.statuses, std::vector<std::string>{"NetConnection.Connect.Failed"});
+            ASSERT_EQ(reports.errors.size(), 1u);
+            EXPECT_NE(reports.errors.front().find(c.file), std::string::npos) << reports.errors.front();
+        }
+        EXPECT_FALSE(client.engineLoaded());
+        EXPECT_EQ(client.runningWorkers(), 0u);
+        const auto lines = log.lines();
+        const auto refusals = std::count_if(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find("live media module") != std::string::npos;
+        });
+        EXPECT_EQ(refusals, 1);
+        const bool namesWhy = std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find(c.why) != std::string::npos;
+        });
+        EXPECT_TRUE(namesWhy) << (lines.empty() ? std::string("no log") : lines.back());
+    }
 }
 
 } // namespace

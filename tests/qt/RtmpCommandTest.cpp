@@ -1,4 +1,4 @@
-#include "qt/RtmpCommand.h"
+#include "qt/live/RtmpCommand.h"
 
 #include <gtest/gtest.h>
 

@@ -22,6 +22,7 @@ protected:
         o.positionMode = qtplatform::QtPositionSource::Mode::None;
         o.recordBrowser = true;
         o.useKeychain = false;
+        o.liveModule = ARTIST_LIVE_MODULE_PATH;
         return o;
     }
     void addLayout(const std::string& text) {

@@ -2,6 +2,7 @@
 
 #include "StageFixtureQt.h"
 #include "platform/stage/VideoSurface.h"
+#include "qt/MediaFrameworkFilter.h"
 #include "qt/QtPicture.h"
 #include "qt/QtSoundControl.h"
 #include "qt/StageRenderer.h"
@@ -15,6 +16,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -186,6 +188,29 @@ TEST_F(VideoTest, aServedVideoPlaysToItsEndWithPicturesLengthAndBuffering) {
     ASSERT_TRUE(qttest::waitUntil([&] { return seen.frames > framesBefore + 3; }));
     EXPECT_LT(player->positionMs(), 2500);
     EXPECT_FALSE(seen.reportedInsideCall);
+}
+
+// The media framework starts no provider of devices the app has no use for (each plugin, once loaded, stays
+// for the run: the Vulkan one with every Vulkan driver), while the video still plays with its pictures.
+TEST_F(VideoTest, aPlayingVideoLeavesTheUnusedDeviceProvidersUnloaded) {
+    qtplatform::QtSoundControl sound;
+    qtplatform::QtVideoPlayerFactory factory(sound);
+    auto player = factory.createPlayer();
+    Recorder seen;
+    player->setEvents(seen.events(*player));
+    seen.call([&] { player->setSource(videoUrl()); });
+    ASSERT_TRUE(waitForState(*player, VideoState::Playing));
+    ASSERT_TRUE(qttest::waitUntil([&] { return seen.frames > 3; }));
+
+    std::ifstream maps("/proc/self/maps");
+    const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+    for (const char* plugin : {"libgstvulkan", "libgstdecklink", "libgstuvch264", "libgstvideo4linux2"}) {
+        EXPECT_EQ(mapped.find(plugin), std::string::npos) << plugin << " is loaded";
+    }
+    // The Vulkan loader comes with the decoders' libraries; its drivers (and LLVM) only with an instance.
+    EXPECT_EQ(mapped.find("libvulkan_"), std::string::npos);
+    EXPECT_EQ(mapped.find("libLLVM"), std::string::npos);
+    EXPECT_EQ(qtplatform::MediaFrameworkFilter::apply(), std::vector<std::string>{}) << "applied only once";
 }
 
 TEST_F(VideoTest, pauseHoldsThePictureSeekMovesItAndMuteIsKept) {

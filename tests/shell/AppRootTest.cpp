@@ -1,6 +1,7 @@
 #include "../app/AppFixture.h"
 
 #include "AppConfig.h"
+#include "shell/ThemeBackground.h"
 
 #include <string>
 #include <vector>
@@ -34,12 +35,14 @@ TEST_F(AppRootTest, launchCopiesTheIdentityAndAsksForThemeAndNotice) {
 
 TEST_F(AppRootTest, themeReplyStopsTheBackgroundOnItsFrame) {
     launch();
-    auto* background = clipAt("AppRoot/myBG");
+    auto* background = dynamic_cast<shell::ThemeBackground*>(clipAt("AppRoot/myBG"));
     ASSERT_NE(background, nullptr);
-    EXPECT_TRUE(background->isPlaying()) << "it loops until a theme is set";
+    EXPECT_TRUE(background->isLooping()) << "it loops until a theme is set";
     fake.http.respondTo("/my_app_color.php", "ads_flash2=ready&appc=green");
     EXPECT_EQ(background->currentLabel(), "green");
-    EXPECT_FALSE(background->isPlaying());
+    EXPECT_FALSE(background->isLooping());
+    fake.clock.advance(5000);
+    EXPECT_EQ(background->currentLabel(), "green");
     EXPECT_EQ(textAt("AppRoot/coltex_txt"), "green");
 }
 
@@ -47,8 +50,35 @@ TEST_F(AppRootTest, unknownOrRefusedThemeLeavesTheBackgroundLooping) {
     for (const char* reply : {"ads_flash2=ready&appc=purple", "ads_flash2=no&appc=green"}) {
         launch();
         fake.http.respondTo("/my_app_color.php", reply);
-        EXPECT_TRUE(clipAt("AppRoot/myBG")->isPlaying()) << reply;
+        auto* background = dynamic_cast<shell::ThemeBackground*>(clipAt("AppRoot/myBG"));
+        ASSERT_NE(background, nullptr);
+        EXPECT_TRUE(background->isLooping()) << reply;
     }
+}
+
+// More than three flashes a second can set off a seizure: the loop holds each theme a second at least.
+TEST_F(AppRootTest, theLoopingBackgroundHoldsEveryFrameForASecond) {
+    launch();
+    stage::Clip* background = clipAt("AppRoot/myBG");
+    ASSERT_NE(background, nullptr);
+    // Sampled every millisecond, so that a change is seen when it happens, not at the next frame.
+    const int stepMs = 1;
+    std::vector<std::int64_t> changesAtMs;
+    std::vector<int> frames = {background->currentFrame()};
+    for (int elapsedMs = stepMs; elapsedMs <= 6000; elapsedMs += stepMs) {
+        fake.clock.advance(stepMs);
+        if (background->currentFrame() != frames.back()) {
+            changesAtMs.push_back(elapsedMs);
+            frames.push_back(background->currentFrame());
+        }
+    }
+    ASSERT_GE(changesAtMs.size(), 4u) << "it still loops";
+    EXPECT_EQ(frames.front(), 1);
+    EXPECT_EQ(frames[4], 1) << "round all four themes and back";
+    for (std::size_t i = 1; i < changesAtMs.size(); ++i) {
+        EXPECT_GE(changesAtMs[i] - changesAtMs[i - 1], shell::ThemeBackground::kHoldMs) << "change " << i;
+    }
+    EXPECT_GE(changesAtMs.front(), shell::ThemeBackground::kHoldMs);
 }
 
 TEST_F(AppRootTest, companyNoticeOpensItsPageOnlyOnceItArrived) {
@@ -144,6 +174,9 @@ TEST_F(ConnectionNoticeTest, spinnerAfterAWaitBannerFromATransportFailureToTheNe
     ASSERT_TRUE(fake.http.failTo("/my_app_color.php"));
     EXPECT_EQ(notice().currentLabel(), "unreachable_waiting");
     EXPECT_EQ(textAt("AppRoot/ConnectionNotice/banner"), "Can't reach the server");
+    answerEverything();
+    EXPECT_EQ(fake.http.countSentTo("/my_app_color.php"), 2u)
+        << "the theme is asked again with the hosts back";
     answerEverything();
     EXPECT_EQ(notice().currentLabel(), "quiet") << "the next success ends the banner";
 

@@ -2,7 +2,9 @@
 
 #include "AppConfig.h"
 #include "ads/DevicePosition.h"
+#include "net/ServiceClient.h"
 
+#include <algorithm>
 #include <map>
 #include <string>
 #include <variant>
@@ -42,6 +44,27 @@ protected:
     }
     void backToMenu() { hub().gotoAndStop(1); }
 };
+
+TEST_F(HubScreenTest, aPictureThatCouldNotBeFetchedIsFetchedAgainOnceTheHostsAreBack) {
+    reachMenu();
+    answerMenuAdvert();
+    const std::string picture = "http://ads.test/app_ads/menu1";
+    ASSERT_TRUE(fake.pictures.fail(picture));
+    ASSERT_TRUE(fake.http.failTo("/app_ads_list_points.php")); // the hosts are away
+    fake.clock.advance(1000);
+    ASSERT_TRUE(fake.http.respondTo("/company_copyright.php", "ads_flash=ready"));
+    EXPECT_EQ(std::count(fake.pictures.requested().begin(), fake.pictures.requested().end(), picture), 2);
+    ASSERT_TRUE(fake.pictures.complete(picture));
+    auto* holder = dynamic_cast<stage::PictureHolder*>(advert());
+    ASSERT_NE(holder, nullptr);
+    EXPECT_TRUE(holder->isLoaded());
+
+    // A picture that came is not fetched again at a later return.
+    root().provided<net::ServiceClient>()->whenHostsBack({}, {}, true);
+    fake.clock.advance(1000);
+    ASSERT_TRUE(fake.http.respondTo("/company_copyright.php", "ads_flash=ready"));
+    EXPECT_EQ(std::count(fake.pictures.requested().begin(), fake.pictures.requested().end(), picture), 2);
+}
 
 TEST_F(HubScreenTest, menuAdvertCarriesTheTextsAsTheyStoodAndReportsItsImpression) {
     reachMenu();
@@ -253,6 +276,70 @@ TEST_F(HubScreenTest, videoAdvertOpensTheVideoPageOnceAtZeroAndStays) {
     hub().gotoAndStop("newvid");
     fake.http.respondTo("/ads_video.php", "msg=");
     EXPECT_EQ(hub().currentFrame(), 1) << "no advert: back to the menu";
+}
+
+TEST_F(HubScreenTest, theVideoPageShowsTheVideoBannerWithTheArtistIdClearOfTheOtherControls) {
+    reachMenu();
+    answerMenuAdvert("ads_flash=");
+    fake.http.forgetSent();
+    hub().gotoAndStop("newvid");
+    const std::string banner = kHub + "/VideoBanner";
+    ASSERT_NE(clipAt(banner), nullptr) << "the video page places the banner";
+
+    std::vector<fake::SentRequest> asked;
+    std::size_t advertAt = 0, positionAt = 0;
+    for (std::size_t k = 0; k < fake.http.sent().size(); ++k) {
+        const auto& request = fake.http.sent()[k];
+        if (request.path() == "/app_ads_list.php") {
+            asked.push_back(request);
+            advertAt = k;
+        } else if (request.path() == "/getmygeo.php" && request.field("post_code") == "getgeo") {
+            positionAt = k;
+        }
+    }
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].url, "http://ads.test/app_ads_list.php");
+    EXPECT_EQ(asked[0].fields, (Fields{{"requester", "ads"},
+                                       {"artistname", config::kArtistId},
+                                       {"lat", ""},
+                                       {"lon", ""},
+                                       {"Apptype", "Art"},
+                                       {"Page", "Video"}}));
+    EXPECT_GT(positionAt, advertAt) << "the host position is asked after the advert";
+    ASSERT_TRUE(fake.http.respondTo("/getmygeo.php", "replyMsg=success&LAT=51.5&LON=-0.12"));
+    EXPECT_EQ(textAt(banner + "/lat"), "51.5");
+
+    ASSERT_TRUE(fake.http.respond(asked[0].id, "ads_flash=vid7&thelink=http%3A%2F%2Fadv.test%2Fv"));
+    EXPECT_EQ(textAt(banner + "/adtext"), "vid7");
+    EXPECT_EQ(fake.pictures.requested().back(), "http://ads.test/app_ads/vid7");
+    const auto impressions = fake.http.sentTo("/app_ads_list_points.php");
+    ASSERT_EQ(impressions.size(), 1u);
+    EXPECT_EQ(impressions[0].fields, (Fields{{"parse_var", "impress"}, {"ad_name", "vid7"}}));
+
+    // On screen, above the app's exit tab, and over nothing else the page shows.
+    const stage::Rect shown = stage().findByPath(banner + "/advert")->globalBounds();
+    EXPECT_NEAR(shown.x, 19.45, 1e-9);
+    EXPECT_NEAR(shown.y, 596, 1e-9);
+    const auto overlaps = [](const stage::Rect& a, const stage::Rect& b) {
+        return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+    };
+    for (const std::string& other : {kHub + "/myVideo_1", kHub + "/vidbtn", kHub + "/adback",
+                                     kHub + "/long_unit", std::string("AppRoot/ext/lnbtn")}) {
+        auto* object = stage().findByPath(other);
+        ASSERT_NE(object, nullptr) << other;
+        EXPECT_FALSE(overlaps(shown, object->globalBounds())) << "the banner crosses " << other;
+    }
+
+    tap(banner + "/advert");
+    const auto clicks = fake.http.sentTo("/app_ads_list_points.php");
+    ASSERT_EQ(clicks.size(), 2u);
+    EXPECT_EQ(clicks[1].fields, (Fields{{"post_code", "point"},
+                                        {"ad_name", "vid7"},
+                                        {"artistname", config::kArtistId},
+                                        {"Apptype", "Art"}}));
+    EXPECT_EQ(fake.browser.urls().back(), "http://adv.test/v");
+    tap(kHub + "/adback");
+    EXPECT_EQ(stage().findByPath(banner), nullptr) << "the banner goes with its page";
 }
 
 TEST_F(HubScreenTest, photosFrameOpensThePhotosLogsOutAndShowsTheAlbumExitAdvert) {

@@ -153,6 +153,55 @@ TEST_F(LivePlayersTest, theBackButtonClosesSurfaceStreamAndConnectionAndStopsSou
     EXPECT_EQ(hub().currentFrame(), 1);
 }
 
+TEST_F(LivePlayersTest, aDroppedConnectionIsMadeAgainWithABackOffOverTheLastPicture) {
+    for (const bool isChannel : {false, true}) {
+        reachMenu();
+        shared().set(identity::keys::Global_nam, "summer");
+        fake.liveStreams.publish("QORsummerdemo01");
+        fake.liveStreams.publish("QORBand");
+        fake.liveStreams.answerConnectsWith("NetConnection.Connect.Success");
+        isChannel ? showChannel() : showStreamPlayer();
+        stage::Clip* player = isChannel ? channel() : streamPlayer();
+        const std::string label = isChannel ? "channel" : "stream";
+        fake.http.respondTo("/get_swf.php", kProfile);
+        fake.clock.advance(500);
+        ASSERT_NE(viewOf(player), nullptr) << label;
+        ASSERT_NE(viewOf(player)->peekFrame(), nullptr) << label;
+        const std::size_t asked = fake.liveStreams.addressesAsked().size();
+        EXPECT_EQ(player->textOf("reconnect_txt"), "") << label;
+
+        // The server goes away and stays away for the first try.
+        fake.liveStreams.answerConnectsWith("NetConnection.Connect.Failed", 0);
+        fake.liveStreams.latest()->goAwayAfter(0);
+        fake.clock.advance(10);
+        EXPECT_EQ(player->textOf("reconnect_txt"), "Reconnecting…") << label;
+        ASSERT_NE(viewOf(player), nullptr) << label;
+        EXPECT_NE(viewOf(player)->peekFrame(), nullptr) << label << ": the last picture stays";
+        fake.clock.advance(1000);
+        EXPECT_EQ(fake.liveStreams.addressesAsked().size(), asked + 1) << label << ": a try after 1 s";
+        fake.liveStreams.answerConnectsWith("NetConnection.Connect.Success");
+        fake.clock.advance(1900);
+        EXPECT_EQ(fake.liveStreams.addressesAsked().size(), asked + 1) << label << ": the next 2 s later";
+        fake.clock.advance(100);
+        EXPECT_EQ(fake.liveStreams.addressesAsked().size(), asked + 2) << label;
+        fake.clock.advance(500);
+        EXPECT_EQ(player->textOf("reconnect_txt"), "") << label;
+        EXPECT_EQ(player->currentFrame(), 2) << label;
+        EXPECT_EQ(fake.liveStreams.connections().size(), 1u) << label << ": the dropped one is released";
+        ASSERT_NE(viewOf(player), nullptr) << label;
+        EXPECT_EQ(viewOf(player)->state(), platform::VideoState::Playing) << label;
+        EXPECT_TRUE(fake.log.contains("reconnecting in 1000 ms")) << label;
+
+        // Leaving ends the tries.
+        fake.liveStreams.latest()->goAwayAfter(0);
+        fake.clock.advance(10);
+        tap(std::string(isChannel ? kChannel : kStreamPlayer) + "/bbback");
+        const std::size_t afterLeaving = fake.liveStreams.addressesAsked().size();
+        fake.clock.advance(60'000);
+        EXPECT_EQ(fake.liveStreams.addressesAsked().size(), afterLeaving) << label;
+    }
+}
+
 class ChannelBreakTest : public LivePlayersTest {
 protected:
     void playChannel() {

@@ -84,7 +84,6 @@ public:
 
     // Test controls and readings.
     bool isClosed() const { return m_closed; }
-    bool wasAskedToConnect() const { return m_asked; }
     platform::ObjectEncoding encoding() const { return m_encoding; }
     FakeLiveStream* stream() const { return m_stream; }
     bool publishes(const std::string& name) const;

@@ -30,7 +30,6 @@ public:
               std::function<void(std::shared_ptr<const platform::Picture>)> onLoaded) override;
 
     const std::vector<std::string>& requested() const { return m_requested; }
-    std::size_t pendingCount() const { return m_pending.size(); }
     // Completes every pending load of url (false when none): with a picture of that size, or as a failure.
     bool complete(const std::string& url, int widthPx = 100, int heightPx = 50);
     bool fail(const std::string& url);

@@ -5,6 +5,7 @@
 #include "platform/fake/FakeHttp.h"
 #include "platform/fake/FakeLiveStream.h"
 #include "platform/fake/FakeModuleLoader.h"
+#include "platform/fake/FakeNetworkStatus.h"
 #include "platform/fake/FakePictureLoader.h"
 #include "platform/fake/FakePositionSource.h"
 #include "platform/fake/FakePushService.h"
@@ -13,6 +14,8 @@
 #include "platform/fake/FakeVideoPlayer.h"
 #include "platform/fake/MemoryStore.h"
 #include "platform/fake/Recorders.h"
+#include "platform/fake/RecordingMediaControls.h"
+#include "platform/fake/RecordingNotifications.h"
 #include "platform/fake/VirtualClock.h"
 #include "platform/stage/Stage.h"
 
@@ -25,9 +28,10 @@ class FakePlatform {
 public:
     FakePlatform()
         : video(clock), sounds(clock), modules(log), liveStreams(clock), embeddedWebViews(clock),
-          m_platform{clock,   http,      pictures, protectedStore, plainStore,  position,
-                     browser, analytics, log,      lifecycle,      push,        richWebViews,
-                     video,   sound,     sounds,   modules,        liveStreams, embeddedWebViews} {
+          m_platform{clock,         http,          pictures, protectedStore, plainStore,  position,
+                     browser,       analytics,     log,      lifecycle,      push,        richWebViews,
+                     video,         sound,         sounds,   modules,        liveStreams, embeddedWebViews,
+                     mediaControls, notifications, network} {
         sound.tieTo(sounds);
     }
     FakePlatform(const FakePlatform&) = delete;
@@ -53,6 +57,9 @@ public:
     FakeModuleLoader modules;
     FakeLiveStreamClient liveStreams;
     FakeEmbeddedWebViews embeddedWebViews;
+    RecordingMediaControls mediaControls;
+    RecordingNotifications notifications;
+    FakeNetworkStatus network;
 
 private:
     platform::Platform m_platform;

@@ -36,6 +36,7 @@ void FakeSound::load(const std::string& url, int startBufferMs) {
         m_file = found != registry->files.end() ? found->second : registry->defaultFile;
     }
     m_cancelled = false;
+    m_failedUnanswered = false;
     m_downloading = true;
     stream().load(startBufferMs);
     updateTimer();
@@ -95,6 +96,14 @@ void FakeSound::completeDownload() {
     updateTimer();
 }
 
+void FakeSound::failUnanswered(const std::string& error) {
+    if (url().empty() || phase() == PlaybackPhase::Failed) {
+        return;
+    }
+    m_failedUnanswered = true;
+    failDownload(error);
+}
+
 void FakeSound::failDownload(const std::string& error) {
     if (url().empty() || phase() == PlaybackPhase::Failed) {
         return;
@@ -140,6 +149,7 @@ void FakeSound::downloadStep() {
         return;
     }
     if (!m_file.failure.empty()) {
+        m_failedUnanswered = m_file.unanswered;
         failDownload(m_file.failure);
         return;
     }

@@ -27,6 +27,8 @@ struct FakeSoundFile {
     double peakRight = 0.5;
     // The download fails at its first step with this error (an HTTP 404, say) when not empty.
     std::string failure;
+    // With a failure: no HTTP answer came at all (the host is down), rather than an error status.
+    bool unanswered = false;
     // The connection drops once this much audio has arrived (0: never), as cutDownload() does.
     int cutAtMs = 0;
 
@@ -54,6 +56,7 @@ public:
     double volume() const override { return m_volume; }
     void setPan(double pan) override;
     double pan() const override { return m_pan; }
+    bool failedUnanswered() const override { return m_failedUnanswered; }
 
     // Test controls.
     void setPeaks(double left, double right);
@@ -61,6 +64,8 @@ public:
     void completeDownload();
     // The host answers with an error: the phase becomes Failed.
     void failDownload(const std::string& error);
+    // The host does not answer at all (refused, reset): the phase becomes Failed, failedUnanswered().
+    void failUnanswered(const std::string& error = "connection refused");
     // The connection drops: what has arrived is the whole file, which plays and then ends.
     void cutDownload();
     bool isDownloading() const { return m_downloading; }
@@ -92,6 +97,7 @@ private:
     FakeSoundFile m_file;
     bool m_downloading = false;
     bool m_cancelled = false;
+    bool m_failedUnanswered = false;
     double m_volume = 1;
     double m_pan = 0;
     platform::TimerId m_stepTimer = 0;

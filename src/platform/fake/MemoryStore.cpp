@@ -14,7 +14,6 @@ bool MemoryStore::write(const std::string& key, const std::string& value) {
     if (m_failWrites) {
         return false;
     }
-    ++m_writes;
     m_values[key] = value;
     return true;
 }

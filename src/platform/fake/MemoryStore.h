@@ -15,13 +15,10 @@ public:
     bool remove(const std::string& key) override;
 
     void failWrites(bool fail) { m_failWrites = fail; }
-    int writeCount() const { return m_writes; }
-    const std::map<std::string, std::string>& contents() const { return m_values; }
 
 private:
     std::map<std::string, std::string> m_values;
     bool m_failWrites = false;
-    int m_writes = 0;
 };
 
 } // namespace fake

@@ -18,7 +18,6 @@ void RecordingAnalytics::start(const std::string& propertyId) {
 
 void RecordingAnalytics::trackPageView(const std::string& pageName) {
     if (m_propertyId.empty()) {
-        ++m_dropped;
         return;
     }
     m_pageViews.push_back(pageName);

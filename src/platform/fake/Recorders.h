@@ -35,12 +35,10 @@ public:
     const std::vector<std::string>& pageViews() const { return m_pageViews; }
     const std::string& propertyId() const { return m_propertyId; }
     bool started() const { return !m_propertyId.empty(); }
-    int droppedBeforeStart() const { return m_dropped; }
 
 private:
     std::string m_propertyId;
     std::vector<std::string> m_pageViews;
-    int m_dropped = 0;
 };
 
 class RecordingLog : public platform::DebugLog {

@@ -25,6 +25,11 @@ public:
     static CallbackScope ofShowing(const Clip& clip);
 
     bool isLive() const;
+    // Of the same clip and the same showing (or both of its whole life).
+    bool isSameAs(const CallbackScope& other) const {
+        return !m_clip.owner_before(other.m_clip) && !other.m_clip.owner_before(m_clip) &&
+               m_serial == other.m_serial;
+    }
 
     // f wrapped: each call runs f (with its arguments) only while the scope is live.
     template <class F> auto wrap(F f) const {

@@ -11,11 +11,6 @@
 
 namespace stage {
 
-bool Showing::isCurrent() const {
-    auto clip = m_clip.lock();
-    return clip && clip->isOnStage() && clip->showingSerial() == m_serial;
-}
-
 Clip::Clip() : DisplayObject(ControlKind::Clip) {}
 
 Clip::Clip(ControlKind kind) : DisplayObject(kind) {}
@@ -170,10 +165,6 @@ void Clip::parentGotoAndPlay(std::string_view label) {
     }
 }
 
-Showing Clip::currentShowing() const {
-    return Showing(std::static_pointer_cast<const Clip>(shared_from_this()), m_showingSerial);
-}
-
 void Clip::setPlaying(bool playing) {
     if (playing && totalFrames() <= 1) {
         playing = false; // a one-frame clip has nothing to play through
@@ -281,9 +272,8 @@ void Clip::syncChildrenWithLayout() {
         m_children.insert(position, object);
         object->attach(this, stage());
         created.emplace_back(&placed, object);
-        if (object->kind() == ControlKind::Video && layouts().find(VideoSurface::kControlBarClass)) {
-            static_cast<VideoSurface*>(object.get())
-                ->attachControlBar(stage()->createClip(VideoSurface::kControlBarClass, m_body));
+        if (auto* clip = dynamic_cast<Clip*>(object.get())) {
+            clip->placedOnStage(*this);
         }
     }
     // Masks and scroll-bar targets name siblings, which now all exist.

@@ -6,7 +6,6 @@
 #include "platform/stage/Controls.h"
 #include "platform/stage/DisplayObject.h"
 #include "platform/stage/Layout.h"
-#include "platform/stage/Showing.h"
 #include "platform/stage/ValueField.h"
 
 #include <functional>
@@ -68,8 +67,7 @@ public:
     void parentGotoAndStop(int frame);
     void parentGotoAndPlay(std::string_view label);
 
-    // The current showing: its serial changes every time a frame is shown.
-    Showing currentShowing() const;
+    // Changes every time a frame is shown.
     std::uint64_t showingSerial() const { return m_showingSerial; }
     // Guards for callbacks: while this clip lives, or while it shows the frame showing it shows now.
     CallbackScope whileAlive() const { return CallbackScope::ofClip(*this); }
@@ -156,8 +154,12 @@ protected:
     virtual void leftStage() {}
     // A clip placed by a layout reads what else its line says (toolkit clips: a scroll view's content).
     virtual void configure(const PlacedControl&) {}
+    // Runs once the owner's layout has placed this clip on the owner's frame and it is on the stage, before
+    // the frame's set-up (a video lays its control bar over itself here).
+    virtual void placedOnStage(Clip& /*owner*/) {}
 
 private:
+    friend class FrameClock;
     friend class Stage;
 
     void bindLayout(const std::string& className, const ClipLayout* layout);
@@ -179,7 +181,6 @@ private:
     struct ChildEntry {
         const PlacedControl* placement = nullptr; // null for children the logic added
         ChildLifetime lifetime = ChildLifetime::Clip;
-        std::uint64_t addedInShowing = 0;
     };
 
     std::string m_className;

@@ -97,7 +97,6 @@ std::shared_ptr<DisplayObject> createText(const PlacedControl& placed, Clip&) {
     } else {
         text->setText(placed.text);
     }
-    text->setMultiline(placed.hasFlag("multiline") || placed.hasFlag("html"));
     return text;
 }
 
@@ -136,7 +135,7 @@ std::shared_ptr<DisplayObject> createList(const PlacedControl& placed, Clip& own
         return owner.stage() ? owner.stage()->createClip("RowList", owner.body()) : nullptr;
     }
     auto list = std::make_shared<ListControl>();
-    list->setRowHeight(std::atof(placed.property("row-height", "24").c_str()));
+    list->setRowHeight(placed.rowHeight());
     return list;
 }
 
@@ -203,7 +202,7 @@ bool pictureLoaded(const DisplayObject& object) {
 
 constexpr LayoutWord kTextWords[] = {word("text"), implying("html", "html")};
 constexpr std::string_view kTextKeys[] = {"text"};
-constexpr std::string_view kTextFlags[] = {"multiline", "html"};
+constexpr std::string_view kTextFlags[] = {"html"};
 constexpr LayoutWord kInputWords[] = {word("input")};
 constexpr std::string_view kInputKeys[] = {"text", "maxlength"};
 constexpr std::string_view kInputFlags[] = {"password"};

@@ -107,6 +107,7 @@ void PictureHolder::load(const std::string& url) {
     changed();
     m_url = url;
     m_picture.reset();
+    m_failed = false;
     const std::uint64_t serial = ++m_loadSerial;
     changed();
     if (!stage() || url.empty()) {
@@ -116,7 +117,15 @@ void PictureHolder::load(const std::string& url) {
     stage()->platform().pictures.load(url, [weak, serial](std::shared_ptr<const platform::Picture> picture) {
         auto self = weak.lock();
         // A holder that left the stage, or that was asked for another picture since, shows nothing.
-        if (!self || !self->isOnStage() || self->m_loadSerial != serial || !picture) {
+        if (!self || !self->isOnStage() || self->m_loadSerial != serial) {
+            return;
+        }
+        if (!picture) {
+            self->m_failed = true;
+            auto& failed = self->stage()->m_failedPictures;
+            std::erase_if(failed,
+                          [](const std::weak_ptr<PictureHolder>& holder) { return holder.expired(); });
+            failed.push_back(self);
             return;
         }
         self->m_picture = std::move(picture);
@@ -127,6 +136,7 @@ void PictureHolder::load(const std::string& url) {
 void PictureHolder::setPicture(std::shared_ptr<const platform::Picture> picture) {
     changed();
     m_url.clear();
+    m_failed = false;
     ++m_loadSerial;
     m_picture = std::move(picture);
     changed();
@@ -135,6 +145,7 @@ void PictureHolder::setPicture(std::shared_ptr<const platform::Picture> picture)
 void PictureHolder::clear() {
     changed();
     m_url.clear();
+    m_failed = false;
     m_picture.reset();
     ++m_loadSerial;
     changed();

@@ -15,7 +15,8 @@
 namespace stage {
 
 // A text: plain, or HTML rich text. HTML is kept with runs of white space collapsed to one space (as the
-// layout's rich texts are authored across lines); text() always gives what the fan reads.
+// layout's rich texts are authored across lines); text() always gives what the fan reads. Every text wraps
+// at its area's width.
 //
 // A rich text taller than its area scrolls (a scroll bar binds to it with `target=`, the wheel turns it).
 // How tall it is only the platform knows once it has laid the text out: it reports that height when it
@@ -30,17 +31,14 @@ public:
     const std::string& text() const { return m_text; }
     const std::string& html() const { return m_html; }
     bool isHtml() const { return m_isHtml; }
-    bool isMultiline() const { return m_multiline; }
-    void setMultiline(bool multiline) { m_multiline = multiline; }
 
     // Scrollable
     double scrollOffset() const override { return m_scrollOffset; }
     double maxScrollOffset() const override;
     double viewExtent() const override { return height(); }
     void scrollTo(double offset) override;
-    // The height of the laid-out text, from the platform that draws it (0 until it has).
-    double contentHeight() const { return m_contentHeight; }
-    // Called by the platform as it draws: the layout is a cache of the drawing, not a change of the text.
+    // The height of the laid-out text, from the platform that draws it (0 until it has). Called as it draws:
+    // the layout is a cache of the drawing, not a change of the text.
     void reportContentHeight(double height) const;
 
 protected:
@@ -50,7 +48,6 @@ private:
     std::string m_text;
     std::string m_html;
     bool m_isHtml = false;
-    bool m_multiline = false;
     double m_scrollOffset = 0;
     mutable double m_contentHeight = 0;
 };
@@ -119,9 +116,12 @@ public:
     bool fitsBox() const { return m_fitsBox; }
     void setFitsBox(bool fits) { m_fitsBox = fits; }
     Rect localBounds() const override;
+    // True when the last load() got no picture and no other load() or clear() came since.
+    bool hasFailed() const { return m_failed; }
 
 private:
     bool m_fitsBox = false;
+    bool m_failed = false;
     std::string m_url;
     std::shared_ptr<const platform::Picture> m_picture;
     std::uint64_t m_loadSerial = 0;
@@ -172,7 +172,7 @@ protected:
 private:
     std::vector<Item> m_items;
     int m_selected = -1;
-    double m_rowHeight = 24;
+    double m_rowHeight = kDefaultRowHeight;
     int m_firstRow = 0;
     double m_grab = 0; // scroll offset plus pointer y at the press
     std::function<void(int)> m_onSelect;

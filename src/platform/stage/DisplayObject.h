@@ -62,7 +62,6 @@ public:
     // Runs when a press on this object is called off: it became a drag, so no click follows.
     void setOnCancel(std::function<void()> handler) { m_onCancel = std::move(handler); }
     bool hasClickHandler() const { return static_cast<bool>(m_onClick); }
-    bool hasKeyHandler() const { return static_cast<bool>(m_onKey); }
 
     // Whether pointer events may target this object. Art is not a target; a tap on it goes to its clip.
     bool isPointerTarget() const { return m_pointerTarget; }

@@ -2,6 +2,8 @@
 
 #include "platform/stage/ControlKinds.h"
 
+#include <cstdlib>
+
 namespace stage {
 
 const char* controlKindName(ControlKind kind) {
@@ -11,6 +13,11 @@ const char* controlKindName(ControlKind kind) {
 std::string PlacedControl::property(const std::string& key, const std::string& fallback) const {
     auto it = properties.find(key);
     return it == properties.end() ? fallback : it->second;
+}
+
+double PlacedControl::rowHeight() const {
+    auto it = properties.find("row-height");
+    return it == properties.end() ? kDefaultRowHeight : std::atof(it->second.c_str());
 }
 
 std::optional<int> ClipLayout::frameOfLabel(const std::string& label) const {

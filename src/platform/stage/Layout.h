@@ -73,7 +73,12 @@ struct PlacedControl {
 
     bool hasFlag(const std::string& flag) const { return properties.count(flag) != 0; }
     std::string property(const std::string& key, const std::string& fallback = {}) const;
+    // A list's `row-height`, or kDefaultRowHeight when the line gives none.
+    double rowHeight() const;
 };
+
+// The rows of a list, of texts or of row clips, when its line gives no height.
+inline constexpr double kDefaultRowHeight = 24;
 
 // What a layout file says about one clip class.
 struct ClipLayout {

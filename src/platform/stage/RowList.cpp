@@ -4,14 +4,13 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace stage {
 
 void RowList::configure(const PlacedControl& placed) {
     ScrollView::configure(placed);
     m_rowClass = placed.property("row");
-    setRowHeight(std::atof(placed.property("row-height", "40").c_str()));
+    setRowHeight(placed.rowHeight());
 }
 
 void RowList::setRowHeight(double rowHeight) {
@@ -108,7 +107,6 @@ void RowList::fill(Slot& slot, int index) {
     slot.index = index;
     slot.clip->setPosition(0, index * m_rowHeight);
     slot.clip->setVisible(true);
-    ++m_fills;
     if (m_fill) {
         m_fill(*slot.clip, index);
     }

@@ -47,8 +47,6 @@ public:
     Clip* rowClipFor(int index) const;
     // How many row clips the list has made.
     std::size_t rowClipCount() const { return m_slots.size(); }
-    // How many times a row clip was filled, for measuring reuse.
-    std::uint64_t fillCount() const { return m_fills; }
 
     double contentExtent() const override { return m_count * m_rowHeight; }
 
@@ -68,11 +66,10 @@ private:
 
     std::string m_rowClass;
     bool m_rowClassMissing = false;
-    double m_rowHeight = 40;
+    double m_rowHeight = kDefaultRowHeight;
     int m_count = 0;
     FillRow m_fill;
     std::vector<Slot> m_slots;
-    std::uint64_t m_fills = 0;
     std::function<void(int)> m_onChoose;
 };
 

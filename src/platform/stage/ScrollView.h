@@ -62,7 +62,6 @@ public:
 
     // The drag velocity now, in design units per second of offset, from the recent pointer samples.
     double velocity() const;
-    bool isBeingDragged() const { return m_dragging; }
 
     void setOnRelease(std::function<void(double velocity)> handler) { m_onRelease = std::move(handler); }
     // Runs after every change of the offset.

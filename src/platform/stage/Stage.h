@@ -4,8 +4,11 @@
 #include "platform/stage/AppBody.h"
 #include "platform/stage/Clip.h"
 #include "platform/stage/ClipRegistry.h"
+#include "platform/stage/DamageArea.h"
+#include "platform/stage/FrameClock.h"
 #include "platform/stage/Geometry.h"
 #include "platform/stage/LayoutLibrary.h"
+#include "platform/stage/ModalLayers.h"
 
 #include <functional>
 #include <map>
@@ -27,36 +30,8 @@ struct StageOptions {
 // finger's wobble on a tap stays a tap.
 constexpr double kDragThreshold = 8;
 
-// What a frame tick is told: the monotonic clock at this frame, and the time since the previous tick (or
-// since the subscription, for the first one).
-struct FrameTime {
-    std::int64_t nowMs = 0;
-    std::int64_t elapsedMs = 0;
-};
-
-// Ends a per-frame tick when destroyed.
-class FrameTick {
-public:
-    FrameTick() = default;
-    FrameTick(Stage* stage, std::uint64_t id) : m_stage(stage), m_id(id) {}
-    FrameTick(FrameTick&& other) noexcept;
-    FrameTick& operator=(FrameTick&& other) noexcept;
-    FrameTick(const FrameTick&) = delete;
-    FrameTick& operator=(const FrameTick&) = delete;
-    ~FrameTick();
-    void reset();
-
-private:
-    Stage* m_stage = nullptr;
-    std::uint64_t m_id = 0;
-};
-
-// The display: one root clip and everything it holds, input in design units, and the frame clock that plays
-// clips. The frame timer runs only while some clip plays or some per-frame tick is subscribed, so an idle
-// app costs nothing. Frames are due at whole multiples of the frame interval from the moment the timer
-// started (frame n at floor(n * 1000 / frameRate) ms), so the rate holds on average instead of drifting with
-// the rounding of one interval; a stage that fell behind by more than a frame starts counting afresh rather
-// than firing a burst of late frames.
+// The display: one root clip and everything it holds, input in design units (StageInput.cpp), keyboard
+// focus and the way back (StageFocus.cpp), modal layers, and the frame clock that plays clips (FrameClock).
 //
 // Gestures: a press goes to the topmost target under the pointer (see hitTest). While it moves less than
 // kDragThreshold it may still become a click. Beyond that it is a drag, owned by the nearest object on the
@@ -89,6 +64,13 @@ public:
     const LayoutLibrary& layoutsOf(const AppBody* body) const { return body ? body->layouts() : m_layouts; }
     // Every body mounted so far, each once, in the order of its first mount.
     const std::vector<std::shared_ptr<const AppBody>>& mountedBodies() const { return m_bodies; }
+    // Keeps a mounted root alive after the clip that holds it has gone, as a loaded module outlives the
+    // screen that showed it: off the stage its sounds play on and its services stay, though it is neither
+    // drawn nor reached by input. The stage keeps the newest root kept for each body until another root of
+    // that body is kept (the earlier one then goes, unless a clip still holds it) or the stage goes.
+    void keepLoaded(const std::shared_ptr<Clip>& root);
+    // The root kept for a body, or nullptr.
+    Clip* loadedRoot(const AppBody& body) const;
     // Makes a clip of that class the root and shows its first frame.
     Clip* setRoot(const std::string& className);
     Clip* root() const { return m_root.get(); }
@@ -114,10 +96,16 @@ public:
     static constexpr int kEnterKey = 13;
     static constexpr int kEscapeKey = 27;
     static constexpr int kSpaceKey = 32;
+    // Codes of keys that type no character, which the platform gives as they are.
+    static constexpr int kBackspaceKey = 8;
+    static constexpr int kDeleteKey = 127;
 
     // The topmost shown object under the point that takes pointer events, or nullptr. While a modal layer is
     // open only its owner's objects are found.
     DisplayObject* hitTest(Point point) const;
+    // Whether a tap at the object's centre would reach it (or something inside it): it is shown, and nothing
+    // drawn over it, nor an open modal layer it lies outside, takes the tap first.
+    bool reachable(const DisplayObject* object) const;
     // The stage areas where something shown is drawn over the object (later in drawing order), each cut to
     // the masks that clip it. A platform that lays native widgets over the stage hides and shields them
     // there, so that a drawer opened over a form covers its fields as it covers its texts.
@@ -129,7 +117,7 @@ public:
     void openModal(DisplayObject& owner, std::function<void()> onDismiss);
     void closeModal(const DisplayObject& owner);
     // The owner of the layer on top, or nullptr.
-    DisplayObject* modalOwner() const;
+    DisplayObject* modalOwner() const { return m_modals.top(); }
 
     // Keyboard focus, over the objects whose kind takes it (inputs, enabled buttons, tappable pictures) on
     // the screen on top (the modal layer's owner, or the whole stage), in drawing order, inside everything
@@ -149,8 +137,8 @@ public:
     // Calls tick on every frame of the frame clock until the returned handle goes.
     [[nodiscard]] FrameTick subscribeFrameTick(std::function<void(const FrameTime&)> tick);
     // The monotonic clock now, in milliseconds.
-    std::int64_t monotonicMs() const { return m_platform.clock.monotonicMs(); }
-    double frameIntervalMs() const { return 1000.0 / m_options.frameRate; }
+    std::int64_t monotonicMs() const { return m_frames.monotonicMs(); }
+    double frameIntervalMs() const { return m_frames.frameIntervalMs(); }
 
     // The platform draws when something changed: it registers here and reads the flag.
     void setOnChanged(std::function<void()> onChanged) { m_onChanged = std::move(onChanged); }
@@ -159,20 +147,20 @@ public:
     // Only this area (design units) needs drawing again.
     void markChanged(const Rect& area);
     // The area changed since the last call, and whether that is the whole stage; takes it.
-    Rect takeChangedArea(bool& everything);
+    Rect takeChangedArea(bool& everything) { return m_damage.take(everything); }
 
     void log(std::string_view category, std::string_view line) const;
 
+    // Pictures that could not be fetched are kept in mind while their holders still want them; this loads
+    // each of them again, once (the app calls it when the hosts are back).
+    void reloadFailedPictures();
+
 private:
     friend class Clip;
+    friend class PictureHolder;
     friend class DisplayObject;
-    friend class FrameTick;
 
     void clipPlaying(Clip* clip, bool playing);
-    void unsubscribeFrameTick(std::uint64_t id);
-    void updateFrameTimer();
-    void scheduleNextFrame();
-    void onFrameTimer();
     void becomeDrag(const std::shared_ptr<DisplayObject>& pressed, Point point);
     void beginDrag(DisplayObject* object, Rect bounds);
     void endDrag(DisplayObject* object);
@@ -184,13 +172,6 @@ private:
     void collectKeyHandlers(DisplayObject* object, std::vector<std::shared_ptr<DisplayObject>>& out) const;
     void collectFocusable(DisplayObject* object, std::vector<DisplayObject*>& out) const;
     DisplayObject* findBackControl(DisplayObject* object) const;
-    bool reachable(const DisplayObject* object) const;
-    bool dismissModal();
-
-    struct ModalLayer {
-        std::weak_ptr<DisplayObject> owner;
-        std::function<void()> onDismiss;
-    };
 
     platform::Platform& m_platform;
     const LayoutLibrary& m_layouts;
@@ -198,20 +179,14 @@ private:
     StageOptions m_options;
     // Kept for the stage's whole life: the code of their clips may live in a module.
     std::vector<std::shared_ptr<const AppBody>> m_bodies;
+    // Goes after what may hold its ticks (the root, provided services) and before the bodies whose code the
+    // ticks may run.
+    FrameClock m_frames;
     std::shared_ptr<Clip> m_root;
+    std::map<const AppBody*, std::shared_ptr<Clip>> m_loadedRoots;
     std::map<std::type_index, std::shared_ptr<void>> m_provided;
 
-    std::vector<std::weak_ptr<DisplayObject>> m_playing;
-    struct Subscription {
-        std::function<void(const FrameTime&)> tick;
-        std::int64_t lastMs = 0;
-    };
-    std::map<std::uint64_t, Subscription> m_frameTicks;
-    std::uint64_t m_nextFrameTickId = 1;
-    platform::TimerId m_frameTimer = 0;
-    bool m_closing = false; // the stage is going: nothing may start its frame timer again
-    std::int64_t m_frameOriginMs = 0;
-    std::int64_t m_framesSinceOrigin = 0;
+    std::vector<std::weak_ptr<PictureHolder>> m_failedPictures;
 
     struct Gesture {
         Point pressedAt;
@@ -220,7 +195,7 @@ private:
         std::weak_ptr<DisplayObject> owner;
     };
     Gesture m_gesture;
-    std::vector<ModalLayer> m_modals;
+    ModalLayers m_modals;
     bool m_pressedOutsideModal = false;
     std::weak_ptr<DisplayObject> m_focused;
     Point m_lastPointer;
@@ -229,8 +204,7 @@ private:
     Point m_dragOffset;
     Rect m_dragBounds;
     std::function<void()> m_onChanged;
-    Rect m_changedArea;
-    bool m_everythingChanged = false;
+    DamageArea m_damage;
 };
 
 } // namespace stage

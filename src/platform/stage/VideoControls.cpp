@@ -21,15 +21,23 @@ VideoControls::VideoControls(Clip& bar, platform::VideoPlayer& player) : m_bar(b
         const Point local{global.x - m_bar.globalPosition().x, global.y - m_bar.globalPosition().y};
         m_scrubbing = seekArea().contains(local);
         if (m_scrubbing) {
-            seekAt(global);
+            scrubTo(global);
         }
     });
     m_bar.setOnPointerMove([this](Point global) {
         if (m_scrubbing) {
-            seekAt(global);
+            scrubTo(global);
         }
     });
-    m_bar.setOnPointerUp([this](Point) { m_scrubbing = false; });
+    // A seek can hold a player's pipeline for a while, so a drag only moves the bar and the player seeks
+    // once, where the drag ends.
+    m_bar.setOnPointerUp([this](Point global) {
+        if (m_scrubbing) {
+            scrubTo(global);
+            m_scrubbing = false;
+            seekToScrub();
+        }
+    });
     refresh();
 }
 
@@ -55,7 +63,8 @@ void VideoControls::refresh() {
     show("pause_btn", playing);
     show("mute_btn", !m_player.isMuted());
     show("unmute_btn", m_player.isMuted());
-    setFraction("seek_played", fractionOf(m_player.positionMs(), m_player.durationMs()));
+    setFraction("seek_played",
+                m_scrubbing ? m_scrubFraction : fractionOf(m_player.positionMs(), m_player.durationMs()));
     setFraction("seek_buffered", m_player.bufferProgress());
     if (auto* buffering = dynamic_cast<Clip*>(part("buffering"))) {
         const bool waiting = state == platform::VideoState::Loading;
@@ -110,14 +119,20 @@ Rect VideoControls::seekArea() const {
     return {track->x(), 0, track->width(), height()};
 }
 
-void VideoControls::seekAt(Point global) {
+void VideoControls::scrubTo(Point global) {
     DisplayObject* track = part("seek_track");
-    const int duration = m_player.durationMs();
-    if (!track || track->width() <= 0 || duration <= 0) {
+    if (!track || track->width() <= 0) {
         return;
     }
-    const double fraction = std::clamp((global.x - track->globalPosition().x) / track->width(), 0.0, 1.0);
-    m_player.seek(static_cast<int>(std::lround(fraction * duration)));
+    m_scrubFraction = std::clamp((global.x - track->globalPosition().x) / track->width(), 0.0, 1.0);
+    setFraction("seek_played", m_scrubFraction);
+}
+
+void VideoControls::seekToScrub() {
+    const int duration = m_player.durationMs();
+    if (duration > 0) {
+        m_player.seek(static_cast<int>(std::lround(m_scrubFraction * duration)));
+    }
     refresh();
 }
 

@@ -18,7 +18,8 @@ class DisplayObject;
 //   pause_btn      button  shown while the video plays; a tap pauses it
 //   mute_btn       button  shown while the sound is on; a tap mutes it
 //   unmute_btn     button  shown while muted; a tap turns the sound on
-//   seek_track     rect    the whole seek bar; a press on its row of the bar seeks, and a drag scrubs
+//   seek_track     rect    the whole seek bar; a press on its row of the bar and a drag scrub;
+//                          the player seeks at the release
 //   seek_buffered  rect    from the track's left edge, as wide as the part buffered
 //   seek_played    rect    from the track's left edge, as wide as the part played
 //   buffering      clip    a waiting indicator, shown and playing only while the video loads
@@ -46,7 +47,9 @@ public:
 
 private:
     void wireButtons();
-    void seekAt(Point global);
+    // While a drag lasts the bar shows where it would seek; the player seeks once, at the release.
+    void scrubTo(Point global);
+    void seekToScrub();
     void show(const char* name, bool shown);
     void setFraction(const char* name, double fraction);
     DisplayObject* part(const char* name) const;
@@ -54,6 +57,7 @@ private:
     Clip& m_bar;
     platform::VideoPlayer& m_player;
     bool m_scrubbing = false;
+    double m_scrubFraction = 0;
 };
 
 } // namespace stage

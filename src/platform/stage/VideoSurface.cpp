@@ -97,6 +97,12 @@ double VideoSurface::playedFraction() const {
     return duration > 0 ? std::clamp(static_cast<double>(m_player->positionMs()) / duration, 0.0, 1.0) : 0.0;
 }
 
+void VideoSurface::placedOnStage(Clip& owner) {
+    if (owner.layouts().find(kControlBarClass) && owner.stage()) {
+        attachControlBar(owner.stage()->createClip(kControlBarClass, owner.body()));
+    }
+}
+
 void VideoSurface::attachControlBar(std::shared_ptr<Clip> bar) {
     if (!bar || m_bar) {
         return;

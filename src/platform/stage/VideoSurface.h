@@ -53,12 +53,12 @@ public:
 
 protected:
     void leftStage() override;
+    // Lays the owner's body's control bar over the picture, when the body has that layout.
+    void placedOnStage(Clip& owner) override;
 
 private:
-    friend class Clip;
     class ObservedPlayer;
 
-    // Called by the clip that placed the surface, once the surface is on the stage.
     void attachControlBar(std::shared_ptr<Clip> bar);
     void playerChanged();
 

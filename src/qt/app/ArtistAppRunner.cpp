@@ -7,6 +7,8 @@
 #include "qt/AutomationDriver.h"
 #include "qt/AutomationServer.h"
 #include "qt/QtPlatform.h"
+#include "qt/RaiseWindow.h"
+#include "qt/SingleInstance.h"
 #include "qt/StageWidget.h"
 #include "qt/Tour.h"
 
@@ -14,6 +16,7 @@
 #include <QCommandLineParser>
 #include <QIcon>
 
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -91,9 +94,18 @@ void keepLibraryFilesUnder(const std::string& namedDataDir) {
     }
 }
 
+// glibc gives every thread that allocates under contention an arena of its own, up to eight per core, and
+// hands little of a fragmented arena back: the media framework's and the web engine's many short threads
+// left each visit to the video section tens of megabytes heavier. Two arenas keep the growth bounded at no
+// cost the app can measure; set before any thread starts.
+void boundAllocatorArenas() {
+    ::mallopt(M_ARENA_MAX, 2);
+}
+
 } // namespace
 
 int runArtistApp(int argc, char** argv) {
+    boundAllocatorArenas();
     QtVideoPlayerFactory::selectBackend();
     const bool webSandboxOff = turnOffWebSandboxForRoot();
     keepLibraryFilesUnder(dataDirArgument(argc, argv));
@@ -103,6 +115,8 @@ int runArtistApp(int argc, char** argv) {
     QApplication::setApplicationName("artist-app");
     const QString title = QString::fromUtf8(config::kArtistName) + QStringLiteral(" fan app");
     QApplication::setApplicationDisplayName(title);
+    // The window belongs to the desktop entry: its icon, its name in the shell and its media controls.
+    QGuiApplication::setDesktopFileName(QString::fromUtf8(config::kDesktopId));
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app-icon.svg")));
 
     QCommandLineParser parser;
@@ -165,14 +179,34 @@ int runArtistApp(int argc, char** argv) {
     options.recordBrowser = automationPort.has_value() || parser.isSet(tour);
     options.analyticsCollector = analyticsCollector;
     options.pushProvider = pushProvider;
+    // Two apps on one data folder would play two radios and write the same stores: the later one hands over.
+    SingleInstance instance(
+        QString::fromStdString(options.dataDir.empty() ? QtPlatform::defaultDataDir() : options.dataDir));
+    if (instance.askRunningToRaise()) {
+        std::printf("artist-app: already running with this data folder; its window was raised\n");
+        return 0;
+    }
+    QWidget* shownWindow = nullptr;
     QtPlatform platform(options);
+    if (!instance.listen([&shownWindow, &platform] {
+            platform.log.write("desktop", "a second launch with this data folder raised the window");
+            if (shownWindow) {
+                raiseWindow(*shownWindow);
+            }
+        })) {
+        platform.log.write("desktop", "cannot listen for later launches; each may open its own window");
+    }
     if (webSandboxOff) {
         platform.log.write("web", "running as root: the web engine's sandbox is turned off");
     }
 
+    // On the bus before the app starts, so that the desktop hears of the first player from the start.
+    platform.mediaControls.connectToBus(QString::fromUtf8(config::kDesktopId), title, parser.isSet(dataDir));
     app::ArtistApp artist(platform.platform(), hosts);
     StageWidget window(artist.stage());
     window.setWindowTitle(title);
+    platform.mediaControls.setWindow(&window);
+    platform.notifications.setWindow(&window);
     window.resize(window.sizeHint());
     // Half the design size: below it texts and fields get too small to read and to hit.
     window.setMinimumSize(window.sizeHint() / 2);
@@ -199,6 +233,7 @@ int runArtistApp(int argc, char** argv) {
         std::fprintf(stderr, "artist-app: %s\n", why);
     }
     window.show();
+    shownWindow = &window;
 
     AutomationDriver driver(window, platform);
     std::unique_ptr<AutomationServer> server;

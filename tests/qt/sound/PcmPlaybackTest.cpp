@@ -25,7 +25,7 @@ std::vector<std::int16_t> monoTone(int frames) {
     return samples;
 }
 
-TEST(PcmQueueTest, HandsFramesOverInOrderAndDropsTheOldestPastItsLimit) {
+TEST(PcmQueueTest, handsFramesOverInOrderAndDropsTheOldestPastItsLimit) {
     qtplatform::PcmQueue queue(2, 4);
     const std::vector<std::int16_t> first = {1, -1, 2, -2, 3, -3};
     EXPECT_EQ(queue.push(first.data(), 3), 0u);
@@ -39,7 +39,7 @@ TEST(PcmQueueTest, HandsFramesOverInOrderAndDropsTheOldestPastItsLimit) {
     EXPECT_EQ(queue.read(out.data(), 3), 0u);
 }
 
-TEST(PcmPlaybackTest, PlaysPushedMonoInRealTimeMixesItAndReportsWhenDrained) {
+TEST(PcmPlaybackTest, playsPushedMonoInRealTimeMixesItAndReportsWhenDrained) {
     qtplatform::QtSoundControl control;
     qtplatform::PcmPlayback playback(control);
     qtplatform::PcmQueue queue(1, kRate * 10);

@@ -100,8 +100,13 @@ public:
                     return sink.write(m_slowTone.data() + offset, std::min<size_t>(length, 4096));
                 });
         });
-        // The length of the whole file is announced, then the connection closes halfway.
-        routes.Get("/cut.mp3", [this](const httplib::Request&, httplib::Response& res) {
+        // The length of the whole file is announced, then the connection closes halfway, and the host has
+        // nothing beyond: the rest, asked for with a range, is not there (416), so what arrived is the file.
+        routes.Get("/cut.mp3", [this](const httplib::Request& req, httplib::Response& res) {
+            if (req.has_header("Range")) {
+                res.status = 416;
+                return;
+            }
             res.set_content_provider(m_shortTone.size(), "audio/mpeg",
                                      [this](size_t offset, size_t, httplib::DataSink& sink) {
                                          if (offset >= m_shortTone.size() / 2) {

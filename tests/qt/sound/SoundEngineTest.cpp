@@ -21,6 +21,7 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -55,6 +56,33 @@ protected:
         });
         routes.Get("/short.mp3", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(shortTone, "audio/mpeg");
+        });
+        // The length of the whole file is announced, then the first connection closes halfway; later ones
+        // answer the range they ask for (httplib serves ranges of a content provider).
+        routes.Get("/cut.mp3", [this](const httplib::Request& req, httplib::Response& res) {
+            const bool first = noteRange(req.get_header_value("Range")) == 1;
+            res.set_content_provider(shortTone.size(), "audio/mpeg",
+                                     [this, first](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         if (first && offset >= shortTone.size() / 2) {
+                                             return false;
+                                         }
+                                         const size_t end = first ? shortTone.size() / 2 : offset + length;
+                                         return sink.write(shortTone.data() + offset, end - offset);
+                                     });
+        });
+        // The same cut, from a host that ignores ranges and sends the whole file every time (httplib would
+        // answer the range: the request is made to carry none).
+        routes.Get("/cut-no-ranges.mp3", [this](const httplib::Request& req, httplib::Response& res) {
+            const bool first = noteRange(req.get_header_value("Range")) == 1;
+            const_cast<httplib::Request&>(req).ranges.clear();
+            res.set_content_provider(shortTone.size(), "audio/mpeg",
+                                     [this, first](size_t offset, size_t length, httplib::DataSink& sink) {
+                                         if (first && offset >= shortTone.size() / 2) {
+                                             return false;
+                                         }
+                                         const size_t end = first ? shortTone.size() / 2 : offset + length;
+                                         return sink.write(shortTone.data() + offset, end - offset);
+                                     });
         });
         routes.Get("/truncated.mp3", [this](const httplib::Request&, httplib::Response& res) {
             res.set_content(shortTone.substr(0, shortTone.size() / 2), "audio/mpeg");
@@ -97,6 +125,18 @@ protected:
 
     std::string tagged;
     std::string shortTone;
+    // The Range header of each request to the cut files, "" for none, noted on the server's thread.
+    std::size_t noteRange(const std::string& range) {
+        std::lock_guard lock(rangesMutex);
+        rangesSeen.push_back(range);
+        return rangesSeen.size();
+    }
+    std::vector<std::string> rangesAsked() {
+        std::lock_guard lock(rangesMutex);
+        return rangesSeen;
+    }
+    std::mutex rangesMutex;
+    std::vector<std::string> rangesSeen;
     qttest::LocalServer server;
     QNetworkAccessManager network;
     qtplatform::QtSoundControl control;
@@ -113,13 +153,13 @@ bool audioDeviceExpected() {
            std::filesystem::exists(std::string(server).substr(prefix.size()));
 }
 
-TEST_F(SoundEngineTest, PlaysOnTheDeviceWhenThereIsOneAndAgainstTheClockOtherwise) {
+TEST_F(SoundEngineTest, playsOnTheDeviceWhenThereIsOneAndAgainstTheClockOtherwise) {
     auto& sound = makeSound();
     playUntilHeard(sound, "/tone.mp3");
     EXPECT_EQ(sound.playsOnDevice(), audioDeviceExpected());
 }
 
-TEST_F(SoundEngineTest, VolumeAndPanShapeThePeaksOfWhatIsHeard) {
+TEST_F(SoundEngineTest, volumeAndPanShapeThePeaksOfWhatIsHeard) {
     auto& sound = makeSound();
     playUntilHeard(sound, "/tone.mp3");
     ASSERT_TRUE(qttest::waitUntil([&] { return sound.peakLeft() > 0.05 && sound.peakRight() > 0.05; }));
@@ -145,7 +185,7 @@ TEST_F(SoundEngineTest, VolumeAndPanShapeThePeaksOfWhatIsHeard) {
     EXPECT_EQ(sound.volume(), 0);
 }
 
-TEST_F(SoundEngineTest, ReadsId3v2AndId3v1Tags) {
+TEST_F(SoundEngineTest, readsId3v2AndId3v1Tags) {
     struct Case {
         const char* path;
         platform::SoundTags tags;
@@ -167,7 +207,7 @@ TEST_F(SoundEngineTest, ReadsId3v2AndId3v1Tags) {
     }
 }
 
-TEST_F(SoundEngineTest, SourcesThatGoWrongFailOrEndEarlyWithoutHanging) {
+TEST_F(SoundEngineTest, sourcesThatGoWrongFailOrEndEarlyWithoutHanging) {
     struct Case {
         std::string url;
         PlaybackPhase outcome;
@@ -205,7 +245,37 @@ TEST_F(SoundEngineTest, SourcesThatGoWrongFailOrEndEarlyWithoutHanging) {
     }
 }
 
-TEST_F(SoundEngineTest, TheFactoryListsTheSoundsAliveClosedOrNot) {
+TEST_F(SoundEngineTest, aDownloadCutMidwayAsksForTheRestAndPlaysTheWholeFile) {
+    struct Case {
+        const char* path;
+        bool hostTakesRanges;
+    };
+    for (const Case& c : {Case{"/cut.mp3", true}, Case{"/cut-no-ranges.mp3", false}}) {
+        SCOPED_TRACE(c.path);
+        {
+            std::lock_guard lock(rangesMutex);
+            rangesSeen.clear();
+        }
+        auto& sound = makeSound();
+        const std::size_t index = sounds.size() - 1;
+        sound.load(server.url(c.path), 1000);
+        sound.play(0);
+        ASSERT_TRUE(waitForPhase(sound, PlaybackPhase::Ended, 15000)) << platform::phaseName(sound.phase());
+        const Reports& seen = reportsOf(index);
+        EXPECT_TRUE(seen.errors.empty()) << seen.errors.front();
+        EXPECT_EQ(seen.ends, 1);
+        const std::vector<std::string> ranges = rangesAsked();
+        ASSERT_GE(ranges.size(), 2u);
+        EXPECT_EQ(ranges[0], "");
+        EXPECT_EQ(ranges[1].rfind("bytes=", 0), 0u) << ranges[1];
+        EXPECT_GE(std::stoll(ranges[1].substr(6)), 1) << "from the byte it reached";
+        EXPECT_EQ(sound.bytesLoaded(), static_cast<std::int64_t>(shortTone.size()));
+        EXPECT_EQ(sound.bytesTotal(), sound.bytesLoaded());
+        EXPECT_GT(sound.loadedMs(), 3500) << "the whole 4 s file, not the half that came first";
+    }
+}
+
+TEST_F(SoundEngineTest, theFactoryListsTheSoundsAliveClosedOrNot) {
     auto& sound = makeSound();
     sound.load(server.url("/tone.mp3"), kStartBufferMs);
     makeSound();
@@ -219,7 +289,7 @@ TEST_F(SoundEngineTest, TheFactoryListsTheSoundsAliveClosedOrNot) {
 // A host that declares a 1 GiB MP3 and sends it as fast as loopback takes it: the download goes no further
 // than the decoder, so the sound ends at its 15 minutes having fetched little more than those 15 minutes,
 // and memory holds no more than their PCM.
-TEST_F(SoundEngineTest, AHugeMp3FromAFastHostIsFetchedOnlyUpToItsLongestLength) {
+TEST_F(SoundEngineTest, aHugeMp3FromAFastHostIsFetchedOnlyUpToItsLongestLength) {
     const std::string frames = std::string(ARTIST_TEST_SOUNDS_DIR) + "/tone-bare-8k.mp3";
     qttest::FastSender sender({"--repeat", QString::fromStdString(frames), "--declare", "1073741824"});
     ASSERT_TRUE(sender.listening());

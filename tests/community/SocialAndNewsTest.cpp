@@ -1,4 +1,4 @@
-#include "WebFixture.h"
+#include "../web/WebFixture.h"
 
 #include "identity/SharedKeys.h"
 #include "platform/stage/Controls.h"

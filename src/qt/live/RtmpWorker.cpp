@@ -1,7 +1,7 @@
-#include "qt/RtmpWorker.h"
+#include "qt/live/RtmpWorker.h"
 
-#include "qt/LiveMediaDecoder.h"
-#include "qt/RtmpCommand.h"
+#include "qt/live/LiveMediaDecoder.h"
+#include "qt/live/RtmpCommand.h"
 
 #include <librtmp/log.h>
 #include <librtmp/rtmp.h>

@@ -1,4 +1,4 @@
-#include "qt/LiveMediaDecoder.h"
+#include "qt/live/LiveMediaDecoder.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

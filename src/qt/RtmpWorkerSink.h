@@ -2,26 +2,11 @@
 
 #include <QImage>
 
-#include <atomic>
 #include <cstdint>
-#include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
 namespace qtplatform {
-
-// What the event thread asks of a connection's worker. Read by the worker between packets.
-struct RtmpOrders {
-    std::mutex mutex;
-    bool stop = false;
-    bool playAsked = false;
-    std::string playName;
-    int bufferMs = 0;
-    bool stopStream = false;
-    // The worker is done: its thread may be joined at once.
-    std::atomic<bool> finished{false};
-};
 
 // Where a worker's results go. Called on the worker's thread; an implementation hands them to the event
 // thread.
@@ -40,13 +25,5 @@ public:
     // The size in device pixels the pictures are drawn at; empty while none has been drawn.
     virtual QSize wantedPictureSize() const = 0;
 };
-
-// The network side of one RTMP connection, run on its own thread from start to end: connects with librtmp
-// (AMF0), reports the connection's answer, and, once play is asked, creates the stream, plays it and decodes
-// its pictures and sound. Ends when told to stop or when the connection ends; a connection that ends
-// without being told to reports "NetConnection.Connect.Closed" (after connecting) or
-// "NetConnection.Connect.Failed" (before).
-void runRtmpWorker(std::string address, std::shared_ptr<RtmpOrders> orders,
-                   std::shared_ptr<RtmpWorkerSink> sink);
 
 } // namespace qtplatform
