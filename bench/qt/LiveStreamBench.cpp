@@ -3,7 +3,8 @@
 //  1. from the connection's success to the first picture drawn, with the Qt client in this process
 //     (median and worst of N connections; goal: at most 1 s);
 //  2. the CPU used by artist-app while its channel player shows such a stream, driven there over automation
-//     against the demo hosts with their RTMP server (goal: at most 10 % of one core).
+//     against the demo hosts with their RTMP server, against `ffmpeg -i rtmp://... -f null -` reading the
+//     same stream over the same seconds (goal: at most 1.5 times ffmpeg's).
 // Usage: live_stream_bench [connections] [cpu-seconds]
 
 #include "E2eHarness.h"
@@ -106,19 +107,37 @@ int measureAppCpu(int seconds) {
     app.waitFor(
         surface, [](const QJsonObject& o) { return o.value("framesDrawn").toInt() > 15; }, "to play", 20s);
     const pid_t pid = run.process().pid();
+    // "rtmp://host:port/app NAME", as the player names its source; the name may hold spaces.
+    const std::string source = app.get(surface).value("source").toString().toStdString();
+    const std::string address = source.substr(0, source.find(' '));
+    const std::string name = source.find(' ') == std::string::npos ? "" : source.substr(source.find(' ') + 1);
+    e2e::ChildProcess ffmpeg(
+        ARTIST_FFMPEG_PATH,
+        {"-nostdin", "-loglevel", "error", "-rtmp_playpath", name, "-i", address, "-f", "null", "-"}, {});
+    std::this_thread::sleep_for(3s); // past its probing of the stream
     const int drawnBefore = app.get(surface).value("framesDrawn").toInt();
     const long long before = cpuTicks(pid);
+    const long long ffmpegBefore = cpuTicks(ffmpeg.pid());
     QElapsedTimer wall;
     wall.start();
     std::this_thread::sleep_for(std::chrono::seconds(seconds));
     const long long after = cpuTicks(pid);
+    const long long ffmpegAfter = cpuTicks(ffmpeg.pid());
     const double wallS = static_cast<double>(wall.elapsed()) / 1000;
     const int drawn = app.get(surface).value("framesDrawn").toInt() - drawnBefore;
-    const double cpuS = static_cast<double>(after - before) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-    std::printf("artist-app playing the 320x240 channel for %.1f s: CPU %.1f %% of one core (goal <= 10 %%), "
-                "%.1f pictures drawn a second\n",
-                wallS, 100 * cpuS / wallS, drawn / wallS);
-    return 100 * cpuS / wallS <= 10 ? 0 : 1;
+    const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
+    const double appPercent = 100 * static_cast<double>(after - before) / tick / wallS;
+    const double ffmpegPercent = 100 * static_cast<double>(ffmpegAfter - ffmpegBefore) / tick / wallS;
+    std::printf(
+        "artist-app playing the 320x240 channel for %.1f s: CPU %.2f %% of one core, %.1f pictures drawn "
+        "a second; ffmpeg reading the same stream %.2f %%: ratio %.2f (goal <= 1.5)\n",
+        wallS, appPercent, drawn / wallS, ffmpegPercent,
+        ffmpegPercent > 0 ? appPercent / ffmpegPercent : 0.0);
+    if (ffmpegPercent <= 0) {
+        std::fprintf(stderr, "ffmpeg read nothing from %s: %s\n", source.c_str(), ffmpeg.output().c_str());
+        return 1;
+    }
+    return appPercent <= 1.5 * ffmpegPercent ? 0 : 1;
 }
 
 } // namespace

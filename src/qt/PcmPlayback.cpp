@@ -17,7 +17,10 @@ namespace qtplatform {
 
 namespace {
 
-constexpr int kPumpIntervalMs = 10;
+// A device holds kDeviceBufferMs and is kept topped up; the null output only counts frames against the clock,
+// so it wakes the event thread far less often: the meters read peaks per 10 ms block either way.
+constexpr int kDevicePumpIntervalMs = 10;
+constexpr int kNullPumpIntervalMs = 45;
 constexpr int kOutputChannels = 2;
 constexpr int kFrameBytes = kOutputChannels * static_cast<int>(sizeof(std::int16_t));
 // The null output never catches up more than this after the event thread stood still.
@@ -28,8 +31,10 @@ constexpr qint64 kDrainGraceMs = 500;
 constexpr int kPeakBlocksPerSecond = 100;
 
 std::int16_t scaled(std::int16_t sample, float gain) {
-    const long value = std::lround(static_cast<float>(sample) * gain);
-    return static_cast<std::int16_t>(std::clamp<long>(value, -32768, 32767));
+    // Rounded half away from zero, as lround does, without its library call on every sample.
+    const float product = static_cast<float>(sample) * gain;
+    const int value = static_cast<int>(product + (product >= 0 ? 0.5f : -0.5f));
+    return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
 }
 
 float level(std::int16_t sample) {
@@ -69,7 +74,6 @@ void releaseStoppedSinks() {
 
 PcmPlayback::PcmPlayback(QtSoundControl& control) : m_timer(std::make_unique<QTimer>()) {
     m_timer->setTimerType(Qt::PreciseTimer);
-    m_timer->setInterval(kPumpIntervalMs);
     QObject::connect(m_timer.get(), &QTimer::timeout, [this] { pump(); });
     m_registration = control.add([this] {
         halt();
@@ -115,7 +119,7 @@ void PcmPlayback::start(int sampleRate, int channels) {
     if (m_sink) {
         pumpDevice();
     }
-    m_timer->start();
+    m_timer->start(m_sink ? kDevicePumpIntervalMs : kNullPumpIntervalMs);
 }
 
 void PcmPlayback::halt() {
@@ -198,6 +202,7 @@ void PcmPlayback::pump() {
         closeDevice();
         m_lastTickNs = m_clock.nsecsElapsed();
         m_dueFrames = 0;
+        m_timer->setInterval(kNullPumpIntervalMs);
     }
     if (m_sink) {
         pumpDevice();

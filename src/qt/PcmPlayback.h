@@ -24,8 +24,9 @@ namespace qtplatform {
 // against the clock instead, so position, peaks and the drained notice behave the same either way.
 //
 // Contract:
-// - Everything runs on the event thread. A 10 ms timer pulls from `read` while the output runs; the device
-//   holds at most kDeviceBufferMs of mixed sound, which is also how late a volume or pan change is heard.
+// - Everything runs on the event thread. A timer pulls from `read` while the output runs, every 10 ms into
+//   a device and every 45 ms into the null output; the device holds at most kDeviceBufferMs of mixed sound,
+//   which is also how late a volume or pan change is heard.
 // - start() opens the output for PCM of that rate and channel count (1 or 2) and restarts the frame counts at
 //   0; halt() stops it at once and drops what the device still held. Neither calls back.
 // - heardFrames() counts the frames heard since start(): handed over less what the device still holds.

@@ -1,18 +1,30 @@
 #include "qt/QtClock.h"
 
 #include <QDateTime>
-#include <QTimer>
+#include <QTimerEvent>
 
 #include <algorithm>
 #include <chrono>
 
 namespace qtplatform {
 
-QtClock::QtClock() = default;
+// Receives the event loop's timer events for the clock.
+class QtClock::Dispatcher : public QObject {
+public:
+    explicit Dispatcher(QtClock& clock) : m_clock(clock) {}
+
+protected:
+    void timerEvent(QTimerEvent* event) override { m_clock.fire(event->timerId()); }
+
+private:
+    QtClock& m_clock;
+};
+
+QtClock::QtClock() : m_dispatcher(std::make_unique<Dispatcher>(*this)) {}
 
 QtClock::~QtClock() {
     for (auto& [id, entry] : m_timers) {
-        entry.timer->stop();
+        m_dispatcher->killTimer(entry.qtTimer);
     }
 }
 
@@ -27,14 +39,14 @@ std::int64_t QtClock::monotonicMs() const {
 
 platform::TimerId QtClock::startTimer(int intervalMs, bool repeating, std::function<void()> onFire) {
     const platform::TimerId id = m_nextId++;
-    auto timer = std::make_unique<QTimer>();
-    timer->setSingleShot(!repeating);
-    timer->setInterval(std::max(0, intervalMs));
-    timer->setTimerType(intervalMs < kPreciseBelowMs ? Qt::PreciseTimer : Qt::CoarseTimer);
-    QObject::connect(timer.get(), &QTimer::timeout, &m_context, [this, id] { fire(id); });
     // Started here, it can only fire from the event loop: never inside startTimer().
-    timer->start();
-    m_timers[id] = Entry{std::move(timer), std::move(onFire), repeating};
+    const int qtTimer = m_dispatcher->startTimer(
+        std::max(0, intervalMs), intervalMs < kPreciseBelowMs ? Qt::PreciseTimer : Qt::CoarseTimer);
+    if (qtTimer == 0) {
+        return 0;
+    }
+    m_timers[id] = Entry{qtTimer, std::move(onFire), repeating};
+    m_byQtTimer[qtTimer] = id;
     return id;
 }
 
@@ -43,12 +55,17 @@ void QtClock::stopTimer(platform::TimerId id) {
     if (it == m_timers.end()) {
         return;
     }
-    Entry entry = std::move(it->second);
+    m_dispatcher->killTimer(it->second.qtTimer);
+    m_byQtTimer.erase(it->second.qtTimer);
     m_timers.erase(it);
-    retire(std::move(entry));
 }
 
-void QtClock::fire(platform::TimerId id) {
+void QtClock::fire(int qtTimer) {
+    auto found = m_byQtTimer.find(qtTimer);
+    if (found == m_byQtTimer.end()) {
+        return;
+    }
+    const platform::TimerId id = found->second;
     auto it = m_timers.find(id);
     if (it == m_timers.end()) {
         return;
@@ -59,18 +76,12 @@ void QtClock::fire(platform::TimerId id) {
         onFire();
         return;
     }
-    Entry entry = std::move(it->second);
-    m_timers.erase(it);
-    if (entry.onFire) {
-        entry.onFire();
+    // A single shot is out of service before its callback runs, which may start the next one.
+    auto onFire = std::move(it->second.onFire);
+    stopTimer(id);
+    if (onFire) {
+        onFire();
     }
-    retire(std::move(entry));
-}
-
-void QtClock::retire(Entry entry) {
-    entry.timer->stop();
-    entry.timer->disconnect();
-    entry.timer.release()->deleteLater();
 }
 
 } // namespace qtplatform

@@ -7,12 +7,14 @@
 #include <map>
 #include <memory>
 
-class QTimer;
+class QTimerEvent;
 
 namespace qtplatform {
 
-// Timers on QTimer and the system clock. Short intervals (the frame clock) use precise timers; second-long
-// ticks may be coalesced by the system a little, which saves wake-ups.
+// Timers on the event loop's own timers (QObject::startTimer) and the system clock. Short intervals (the
+// frame clock) use precise timers; second-long ticks may be coalesced by the system a little, which saves
+// wake-ups. A timer is a registration with the event dispatcher, not an object of its own: the frame clock
+// starts one every frame.
 class QtClock : public platform::Clock {
 public:
     static constexpr int kPreciseBelowMs = 200;
@@ -26,17 +28,17 @@ public:
     void stopTimer(platform::TimerId id) override;
 
 private:
+    class Dispatcher;
     struct Entry {
-        std::unique_ptr<QTimer> timer;
+        int qtTimer = 0;
         std::function<void()> onFire;
         bool repeating = false;
     };
-    void fire(platform::TimerId id);
-    // Takes a timer out of service; it may be the one whose signal is being delivered, so it goes later.
-    void retire(Entry entry);
+    void fire(int qtTimer);
 
-    QObject m_context;
+    std::unique_ptr<Dispatcher> m_dispatcher;
     std::map<platform::TimerId, Entry> m_timers;
+    std::map<int, platform::TimerId> m_byQtTimer;
     platform::TimerId m_nextId = 1;
 };
 

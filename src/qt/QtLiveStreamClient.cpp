@@ -111,13 +111,14 @@ public:
             }
         });
     }
-    void picture(QImage image) override {
+    void picture(QImage image, QSize sourceSize) override {
         m_picturesInFlight->fetch_add(1);
-        post([core = m_core, inFlight = m_picturesInFlight, image = std::move(image)]() mutable {
+        post([core = m_core, inFlight = m_picturesInFlight, wanted = m_wanted, image = std::move(image),
+              sourceSize]() mutable {
             inFlight->fetch_sub(1);
             auto live = core.lock();
             if (live && !live->closed && live->stream) {
-                live->stream->picture(std::make_shared<QtPicture>(std::move(image)));
+                live->stream->picture(std::make_shared<QtPicture>(std::move(image), sourceSize, wanted));
             }
         });
     }
@@ -130,10 +131,13 @@ public:
         });
     }
     bool wantsPicture() const override { return m_picturesInFlight->load() == 0; }
+    QSize wantedPictureSize() const override { return m_wanted->get(); }
 
 private:
     std::weak_ptr<ConnectionCore> m_core;
     std::shared_ptr<std::atomic<int>> m_picturesInFlight = std::make_shared<std::atomic<int>>(0);
+    // Told by whoever draws this connection's pictures.
+    std::shared_ptr<WantedPictureSize> m_wanted = std::make_shared<WantedPictureSize>();
 };
 
 } // namespace

@@ -87,6 +87,7 @@ void StageRenderer::paint(QPainter& painter, const stage::Stage& stage, const Op
     for (auto& [key, cached] : m_documents) {
         cached.used = false;
     }
+    m_texts.beginPaint();
     painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
                            QPainter::SmoothPixmapTransform);
     const stage::DisplayObject* modal = stage.modalOwner();
@@ -105,6 +106,7 @@ void StageRenderer::paint(QPainter& painter, const stage::Stage& stage, const Op
     if (!options.area) {
         std::erase_if(m_documents, [](const auto& entry) { return !entry.second.used; });
     }
+    m_texts.endPaint(!options.area);
 }
 
 QImage StageRenderer::renderImage(const stage::Stage& stage, double scale, const Options& options) {
@@ -282,12 +284,11 @@ void StageRenderer::paintText(QPainter& painter, const stage::TextField& text, c
     if (text.text().empty()) {
         return;
     }
-    painter.setFont(fontFor(style));
     painter.setPen(colourOf(style.colour));
     const int flags = static_cast<int>(alignmentOf(style.align)) | Qt::AlignTop | Qt::TextWordWrap;
     // A text stays inside its area, as a rich text does: the stage draws again only the areas that change.
     painter.setClipRect(area, Qt::IntersectClip);
-    painter.drawText(area, flags, QString::fromStdString(text.text()));
+    m_texts.draw(painter, area, flags, QString::fromStdString(text.text()), fontFor(style));
 }
 
 void StageRenderer::paintHtml(QPainter& painter, const stage::TextField& text, const QRectF& area,
@@ -336,10 +337,9 @@ void StageRenderer::paintButton(QPainter& painter, const stage::Button& button, 
         return;
     }
     const stage::TextStyle& style = styleOf(button, "button");
-    painter.setFont(fontFor(style));
     painter.setPen(colourOf(style.colour));
     const int flags = static_cast<int>(alignmentOf(style.align)) | Qt::AlignVCenter | Qt::TextWordWrap;
-    painter.drawText(area, flags, QString::fromStdString(button.label()));
+    m_texts.draw(painter, area, flags, QString::fromStdString(button.label()), fontFor(style));
 }
 
 void StageRenderer::paintInput(QPainter& painter, const stage::InputField& input, const QRectF& area) {
@@ -348,14 +348,13 @@ void StageRenderer::paintInput(QPainter& painter, const stage::InputField& input
         return;
     }
     const stage::TextStyle& style = styleOf(input, "field");
-    painter.setFont(fontFor(style));
     painter.setPen(colourOf(style.colour));
     QString shown = QString::fromStdString(input.text());
     if (input.isPassword()) {
         shown = QString(shown.size(), QChar(0x25CF));
     }
     const int flags = static_cast<int>(alignmentOf(style.align)) | Qt::AlignVCenter;
-    painter.drawText(area.adjusted(kFieldPadding, 0, -kFieldPadding, 0), flags, shown);
+    m_texts.draw(painter, area.adjusted(kFieldPadding, 0, -kFieldPadding, 0), flags, shown, fontFor(style));
 }
 
 void StageRenderer::paintPicture(QPainter& painter, const stage::PictureHolder& holder, const QRectF& area) {
@@ -383,7 +382,7 @@ void StageRenderer::paintList(QPainter& painter, const stage::ListControl& list,
     paintArt(painter, area, list.art());
     const stage::TextStyle& style = styleOf(list, "body");
     painter.setClipRect(area, Qt::IntersectClip);
-    painter.setFont(fontFor(style));
+    const QFont font = fontFor(style);
     const QColor text = colourOf(style.colour);
     QColor highlight = text;
     highlight.setAlpha(60);
@@ -397,9 +396,9 @@ void StageRenderer::paintList(QPainter& painter, const stage::ListControl& list,
             painter.fillRect(rowArea, highlight);
         }
         painter.setPen(text);
-        painter.drawText(rowArea.adjusted(kListPadding, 0, -kListPadding, 0),
-                         static_cast<int>(alignmentOf(style.align)) | Qt::AlignVCenter | Qt::TextSingleLine,
-                         QString::fromStdString(items[static_cast<size_t>(row)].label));
+        m_texts.draw(painter, rowArea.adjusted(kListPadding, 0, -kListPadding, 0),
+                     static_cast<int>(alignmentOf(style.align)) | Qt::AlignVCenter | Qt::TextSingleLine,
+                     QString::fromStdString(items[static_cast<size_t>(row)].label), font);
     }
 }
 

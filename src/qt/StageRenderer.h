@@ -3,6 +3,7 @@
 #include "platform/stage/Controls.h"
 #include "platform/stage/LayoutLibrary.h"
 #include "platform/stage/Stage.h"
+#include "qt/ShapedTextCache.h"
 
 #include <QFont>
 #include <QImage>
@@ -52,6 +53,8 @@ public:
 
     // An asset picture (a path under assets/, compiled in as :/assets/PATH); null when there is none.
     const QImage* asset(const std::string& path);
+    // The plain texts laid out for drawing, kept from paint to paint.
+    const ShapedTextCache& texts() const { return m_texts; }
 
 private:
     struct CachedDocument {
@@ -93,6 +96,7 @@ private:
     const stage::DisplayObject* m_drawnLater = nullptr;
     std::map<std::string, QImage> m_assets;
     std::map<std::string, CachedDocument> m_documents;
+    ShapedTextCache m_texts;
 };
 
 } // namespace qtplatform

@@ -18,6 +18,19 @@ namespace {
 // Room between a field's edge and its text, in design units.
 constexpr double kFieldPadding = 10;
 
+stage::Rect unite(const stage::Rect& a, const stage::Rect& b) {
+    const double left = std::min(a.x, b.x);
+    const double top = std::min(a.y, b.y);
+    const double right = std::max(a.x + a.width, b.x + b.width);
+    const double bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
+// Touching edges count: a cover that ends where a field starts may still reach it once rounded to pixels.
+bool meet(const stage::Rect& a, const stage::Rect& b) {
+    return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
+}
+
 // Tells the stage when the fan clicks into a line edit, so its focus follows.
 class FieldFocusWatcher : public QObject {
 public:
@@ -82,14 +95,16 @@ void StageWidget::stageChanged() {
     const stage::Rect area = m_stage.takeChangedArea(everything);
     if (everything) {
         update();
+        m_syncEverything = true;
     } else if (!area.isEmpty()) {
         update(toWidget(area).toAlignedRect().adjusted(-1, -1, 1, 1));
+        m_syncArea = m_syncArea.isEmpty() ? area : unite(m_syncArea, area);
     }
     if (!m_syncQueued) {
         m_syncQueued = true;
         // After the logic's handler is done: the screen may change many times within one event.
         QMetaObject::invokeMethod(
-            this, [this] { syncInputs(); }, Qt::QueuedConnection);
+            this, [this] { syncChangedInputs(); }, Qt::QueuedConnection);
     }
 }
 
@@ -270,6 +285,15 @@ void StageWidget::collectInputs(const stage::DisplayObject& object,
 }
 
 void StageWidget::syncInputs() {
+    m_syncEverything = true;
+    syncChangedInputs();
+}
+
+bool StageWidget::touchedByChange(const Overlay& overlay) const {
+    return m_syncEverything || overlay.placedAt.isEmpty() || meet(overlay.placedAt, m_syncArea);
+}
+
+void StageWidget::syncChangedInputs() {
     m_syncQueued = false;
     // Overlays of fields that are gone (or off the stage) go first, so a new field at a reused address is
     // new.
@@ -284,6 +308,7 @@ void StageWidget::syncInputs() {
     for (auto& [field, overlay] : m_overlays) {
         if (std::find(shown.begin(), shown.end(), field) == shown.end()) {
             overlay.edit->hide();
+            overlay.placedAt = {};
         }
     }
     for (const stage::InputField* field : shown) {
@@ -305,12 +330,17 @@ void StageWidget::syncInputs() {
             // Enter is not taken by a line edit: it goes on to this widget, and so to the stage as code 13.
             it = m_overlays.emplace(field, std::move(overlay)).first;
         }
-        placeOverlay(it->second, *field);
-        const QString name = QString::fromStdString(stage::readerName(*field));
-        if (it->second.edit->accessibleName() != name) {
-            it->second.edit->setAccessibleName(name);
+        if (touchedByChange(it->second)) {
+            placeOverlay(it->second, *field);
+            // What a reader calls the field (its caption) changes with what is around it.
+            const QString name = QString::fromStdString(stage::readerName(*field));
+            if (it->second.edit->accessibleName() != name) {
+                it->second.edit->setAccessibleName(name);
+            }
         }
     }
+    m_syncEverything = false;
+    m_syncArea = {};
     applyStageFocus();
     m_accessibility.update();
 }
@@ -376,6 +406,7 @@ void StageWidget::placeOverlay(Overlay& overlay, const stage::InputField& field)
             edit.setText(text);
         }
     }
+    overlay.placedAt = field.globalBounds();
     const QRect geometry = area.toAlignedRect();
     edit.setGeometry(geometry);
     const QRegion visible = visiblePartOf(field, geometry);

@@ -40,7 +40,9 @@ public:
 
     // The line edit over an input field, once the overlays are in line with the stage; nullptr when none.
     QLineEdit* lineEditFor(const stage::InputField* field) const;
-    // Brings the line edits in line with the stage now (normally done just after each change).
+    // Brings every line edit in line with the stage now. After a change only the line edits of fields the
+    // changed area touches are placed again (just after the change): a field moves, or something comes over
+    // it or goes, only through a change where the field is.
     void syncInputs();
     // Design units one wheel notch scrolls.
     static constexpr double kWheelStep = 48;
@@ -70,9 +72,13 @@ private:
         std::unique_ptr<QLineEdit> edit;
         std::uint64_t revision = 0;
         bool revisionSeen = false;
+        // Where the field was (design units) when its line edit was last placed; empty until it is shown.
+        stage::Rect placedAt;
     };
 
     void stageChanged();
+    void syncChangedInputs();
+    bool touchedByChange(const Overlay& overlay) const;
     void updateHover(const stage::DisplayObject* hovered);
     void placeOverlay(Overlay& overlay, const stage::InputField& field);
     // The part of the field's line edit that shows, in the edit's own coordinates.
@@ -90,6 +96,9 @@ private:
     // The stage focus last handed to Qt's keyboard focus.
     std::weak_ptr<stage::DisplayObject> m_appliedFocus;
     bool m_syncQueued = false;
+    // What changed since the line edits were last placed.
+    stage::Rect m_syncArea;
+    bool m_syncEverything = true;
     bool m_painted = false;
     std::function<void()> m_onFirstPaint;
 };

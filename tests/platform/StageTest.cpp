@@ -519,6 +519,7 @@ clip Root frames=2
 rect box frames=all at=100,200 size=40,20 fill=#ff0000
 text label frames=all at=10,10 size=100,20
 clip meter frames=all at=300,400 class=Meter
+clip title frames=all at=0,600 class=Title
 )");
     addLayout(R"(
 clip Meter frames=2
@@ -526,6 +527,11 @@ rect - frames=1 at=0,0 size=10,40 fill=#00ff00
 rect - frames=2 at=0,20 size=10,20 fill=#00ff00
 )",
               "meter.layout");
+    addLayout(R"(
+clip Title frames=24 autoplay
+text name frames=all at=20,20 size=440,40
+)",
+              "title.layout");
     stage::Clip* root = start("Root");
     bool everything = false;
     theStage().takeChangedArea(everything);
@@ -558,6 +564,18 @@ rect - frames=2 at=0,20 size=10,20 fill=#00ff00
     holder->clear();
     area = theStage().takeChangedArea(everything);
     EXPECT_TRUE(near(area, {20, 300, 200, 100})) << area.width << "x" << area.height;
+
+    // A loop whose frames all show the same, and a text set to what it says, draw nothing again.
+    root->clip("title")->setText("name", "Nova Lark");
+    theStage().takeChangedArea(everything);
+    fake.clock.advance(2000);
+    root->clip("title")->setText("name", "Nova Lark");
+    area = theStage().takeChangedArea(everything);
+    EXPECT_FALSE(everything);
+    EXPECT_TRUE(area.isEmpty()) << area.x << "," << area.y << " " << area.width << "x" << area.height;
+    root->clip("title")->setText("name", "Nova Lark Live");
+    area = theStage().takeChangedArea(everything);
+    EXPECT_TRUE(near(area, {20, 620, 440, 40})) << area.y << " " << area.height;
 
     theStage().markChanged();
     theStage().takeChangedArea(everything);

@@ -629,9 +629,15 @@ TEST_F(StackingTest, aLineEditIsCutWhereTheStageDrawsOverItAndTheTapThereReaches
     root->child("lid")->setPosition(40, 90); // over the whole field now
     EXPECT_EQ(driver->type("Form/email", "x")["error"].toString().toStdString(), "Form/email is covered")
         << "a field hidden whole takes no typing";
+    // The line edits follow after each change, placed again only where the change was: the lid's.
+    EXPECT_TRUE(qttest::waitUntil([&] { return !edit->isVisible(); })) << "the lid that came over it";
+    root->child("wall")->setPosition(40, 320);
+    root->child("lid")->setPosition(40, 130);
+    EXPECT_TRUE(qttest::waitUntil([&] {
+        return edit->isVisible() && edit->mask() == QRegion(0, 0, 400, 30);
+    })) << "the lid moved down, uncovering the top 30 rows";
     root->child("lid")->setVisible(false);
-    widget->syncInputs();
-    EXPECT_TRUE(edit->mask().isEmpty()) << "nothing over it: no mask";
+    EXPECT_TRUE(qttest::waitUntil([&] { return edit->mask().isEmpty(); })) << "nothing over it: no mask";
     EXPECT_EQ(driver->press("Form/email")["took"], "line edit");
 }
 

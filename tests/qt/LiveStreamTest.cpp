@@ -116,6 +116,21 @@ TEST_F(LiveStreamTest, aPublishedStreamPlaysAndItsPicturesFillTheSurfaceWithinTw
             std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()), 90)
             << onSurface.x() << "," << onSurface.y();
     }
+    // Once drawn, the pictures come scaled on the worker to the size they are drawn at, and are copied.
+    const qtplatform::QtPicture* scaled = nullptr;
+    ASSERT_TRUE(qttest::waitUntil(
+        [&] {
+            scaled = dynamic_cast<const qtplatform::QtPicture*>(surface->player().currentFrame().get());
+            return scaled && scaled->image().size() == QSize(620, 861);
+        },
+        3000))
+        << "the worker scales to the surface's size in pixels";
+    EXPECT_EQ(scaled->sourceSize(), QSize(320, 240));
+    EXPECT_EQ(scaled->widthPx(), 320) << "the logic sees the stream's own size";
+    const QImage copied = drawSurface();
+    EXPECT_EQ(copied.pixel(300, 400), scaled->image().pixel(300, 400));
+    EXPECT_EQ(copied.pixel(5, 855), scaled->image().pixel(5, 855));
+
     const int first = stream->picturesReceived();
     ASSERT_TRUE(qttest::waitUntil([&] { return stream->picturesReceived() >= first + 10; }, 3000))
         << "pictures keep coming at the stream's rate";

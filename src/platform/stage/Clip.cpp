@@ -194,7 +194,8 @@ void Clip::enterFrame(int frame) {
     syncChildrenWithLayout();
     runSetUps(frame);
     startNewChildren();
-    changed();
+    // Nothing of a clip's own is drawn by frame: children that come and go, and whatever the set-ups change,
+    // mark their own areas. A loop whose frames all show the same things draws nothing again.
 }
 
 void Clip::runSetUps(int frame) {

@@ -15,6 +15,9 @@ TextField::TextField() : DisplayObject(ControlKind::Text) {
 }
 
 void TextField::setText(std::string text) {
+    if (!m_isHtml && text == m_text) {
+        return;
+    }
     m_isHtml = false;
     m_html.clear();
     m_text = std::move(text);
@@ -22,8 +25,12 @@ void TextField::setText(std::string text) {
 }
 
 void TextField::setHtml(std::string html) {
+    std::string collapsed = collapseWhiteSpace(html);
+    if (m_isHtml && collapsed == m_html) {
+        return;
+    }
     m_isHtml = true;
-    m_html = collapseWhiteSpace(html);
+    m_html = std::move(collapsed);
     m_text = htmlToPlainText(m_html);
     changed();
 }

@@ -157,12 +157,19 @@ QImage LiveVideoDecoder::toImage() {
     if (width <= 0 || height <= 0 || width > kMaxLivePictureSide || height > kMaxLivePictureSide) {
         return {};
     }
+    m_sourceSize = QSize(width, height);
+    QSize out = m_sourceSize;
+    if (!m_outputSize.isEmpty() && m_outputSize.width() <= kMaxLivePictureSide &&
+        m_outputSize.height() <= kMaxLivePictureSide) {
+        out = m_outputSize;
+    }
     m_scaler = sws_getCachedContext(m_scaler, width, height, static_cast<AVPixelFormat>(m_frame->format),
-                                    width, height, AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
+                                    out.width(), out.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr,
+                                    nullptr, nullptr);
     if (!m_scaler) {
         return {};
     }
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(out, QImage::Format_RGB32);
     std::uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     int strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
     sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, height, planes, strides);

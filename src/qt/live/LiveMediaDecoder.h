@@ -17,8 +17,9 @@ namespace qtplatform {
 // refused before libavcodec allocates frames for it.
 constexpr int kMaxLivePictureSide = 4096;
 
-// Decodes the H.264 pictures of an FLV video stream (libavcodec) into RGB32 images at the stream's own
-// size. Used on one worker thread only; the stage scales the images when it draws them.
+// Decodes the H.264 pictures of an FLV video stream (libavcodec) into RGB32 images, at the size they are
+// drawn at once the drawing code has told it (setOutputSize), at the stream's own size before. Used on one
+// worker thread only: the scaling is done there, and the event thread only copies the pictures.
 class LiveVideoDecoder {
 public:
     LiveVideoDecoder();
@@ -31,6 +32,11 @@ public:
     // H.264, undecodable data) into error.
     std::vector<QImage> feed(const std::uint8_t* data, std::size_t size, std::string& error);
     bool isOpen() const { return m_context != nullptr; }
+    // The size of the pictures feed() makes from now on; an empty size, or one past kMaxLivePictureSide,
+    // keeps the stream's own.
+    void setOutputSize(QSize size) { m_outputSize = size; }
+    // The stream's own size, of the pictures decoded last.
+    QSize sourceSize() const { return m_sourceSize; }
 
 private:
     bool open(const std::uint8_t* config, std::size_t size, std::string& error);
@@ -42,6 +48,8 @@ private:
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
     SwsContext* m_scaler = nullptr;
+    QSize m_outputSize;
+    QSize m_sourceSize;
     bool m_reportedCodec = false;
     bool m_reportedSize = false;
 };

@@ -211,6 +211,7 @@ private:
             return;
         }
         std::string error;
+        m_video.setOutputSize(m_sink->wantedPictureSize());
         auto pictures =
             m_video.feed(reinterpret_cast<const std::uint8_t*>(packet.m_body), packet.m_nBodySize, error);
         if (!error.empty()) {
@@ -219,7 +220,7 @@ private:
         if (!pictures.empty()) {
             m_waitingForPicture = false;
             if (m_sink->wantsPicture()) {
-                m_sink->picture(std::move(pictures.back()));
+                m_sink->picture(std::move(pictures.back()), m_video.sourceSize());
             }
         }
     }
