@@ -14,7 +14,10 @@ constexpr double kCaptionTop = 16;
 
 PhotoStrip::PhotoStrip(stage::Clip& owner, Geometry geometry)
     : m_owner(owner), m_geometry(geometry),
-      m_list(owner, {geometry.window, geometry.holderX, geometry.firstY, geometry.step}) {}
+      m_list(owner, {geometry.window, geometry.holderX, geometry.firstY, geometry.step},
+             stage::StopRole::Strip) {
+    m_list.setReaderLabel("Photos");
+}
 
 PhotoStrip::~PhotoStrip() = default;
 

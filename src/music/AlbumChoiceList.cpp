@@ -8,6 +8,7 @@
 namespace music {
 
 AlbumChoiceList::AlbumChoiceList() : m_list(*this, "list_window") {
+    m_list.setReaderLabel("Albums");
     onFrame("list", [this] { frameList(); });
     onFrame("choosing", [this] { frameChoosing(); });
     onFrame("album", [this] { frameAlbum(); });

@@ -1,8 +1,11 @@
 #include "music/BalanceSlider.h"
 
 #include "platform/stage/Clip.h"
+#include "platform/stage/SliderStop.h"
 
 #include <algorithm>
+#include <cmath>
+#include <string>
 
 namespace music {
 
@@ -37,6 +40,29 @@ void BalanceSlider::setUp() {
             grabbed->stopDrag();
         }
     });
+    stage::SliderStop::Model model;
+    model.label = "Balance";
+    model.maximum = [] { return kTravel; };
+    model.step = kKeyStep;
+    model.value = [weakKnob] {
+        auto held = weakKnob.lock();
+        return held ? held->x() : kTravel / 2;
+    };
+    model.setValue = [weakKnob](double x) {
+        if (auto held = weakKnob.lock()) {
+            held->setPosition(x, 0);
+        }
+    };
+    model.spoken = [](double x) { return spokenBalance(panAt(x)); };
+    control->setFocusStop(std::make_unique<stage::SliderStop>(std::move(model)));
+}
+
+std::string BalanceSlider::spokenBalance(double pan) {
+    const int percent = static_cast<int>(std::lround(std::abs(pan) * 100));
+    if (percent == 0) {
+        return "centre";
+    }
+    return std::to_string(percent) + (pan < 0 ? "% left" : "% right");
 }
 
 double BalanceSlider::pan() {

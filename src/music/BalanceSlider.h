@@ -2,6 +2,7 @@
 
 #include "platform/stage/ClipRegistry.h"
 
+#include <string>
 #include <vector>
 
 namespace stage {
@@ -15,6 +16,8 @@ namespace music {
 class BalanceSlider {
 public:
     static constexpr double kTravel = 200;
+    // How far an arrow key moves the knob: a tenth of the way from the centre to either side.
+    static constexpr double kKeyStep = 10;
 
     explicit BalanceSlider(stage::Clip& owner) : m_owner(owner) {}
     // What the clip placed as `panSlider` must hold.
@@ -27,6 +30,8 @@ public:
     double pan();
 
     static double panAt(double knobX) { return knobX / 100.0 - 1.0; }
+    // What a reader says of a pan: "centre", "40% left".
+    static std::string spokenBalance(double pan);
 
 private:
     stage::Clip* slider();

@@ -9,6 +9,7 @@
 namespace music {
 
 MusicCatalogueList::MusicCatalogueList() : m_list(*this, "list_window") {
+    m_list.setReaderLabel("Products");
     onFrame("profile", [this] { frameProfile(); });
     onFrame("list", [this] { frameList(); });
     onFrame("chosen", [this] { returnToParent(); });

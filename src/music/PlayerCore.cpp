@@ -3,6 +3,7 @@
 #include "music/PlayerMath.h"
 #include "net/ServiceClient.h"
 #include "platform/stage/Clip.h"
+#include "platform/stage/PressStop.h"
 
 #include <algorithm>
 
@@ -185,11 +186,36 @@ void PlayerCore::listen() {
     listenToList();
     if (stage::Clip* button = m_owner.clip("playBtn")) {
         button->setOnClick([this] { togglePlay(); });
+        auto alive = m_owner.whileAlive();
+        button->setFocusStop(std::make_unique<stage::PressStop>(
+            *button, [this, alive] { return alive.isLive() && isPlaying() ? "Pause" : "Play"; },
+            stage::PressStop::Space::Anywhere));
     }
     if (stage::Clip* bar = scrubber()) {
         bar->setOnPointerDown([this](stage::Point point) { scrubPressed(point); });
         bar->setOnPointerUp([this](stage::Point) { scrubReleased(); });
+        bar->setFocusStop(std::make_unique<stage::SliderStop>(seekModel()));
     }
+}
+
+stage::SliderStop::Model PlayerCore::seekModel() {
+    auto alive = m_owner.whileAlive();
+    stage::SliderStop::Model model;
+    model.label = "Position";
+    model.step = kSeekStepMs;
+    model.maximum = [this, alive] { return alive.isLive() && m_sound ? double(m_sound->loadedMs()) : 0.0; };
+    model.value = [this, alive] { return alive.isLive() ? double(positionMs()) : 0.0; };
+    model.setValue = [this, alive](double ms) {
+        if (alive.isLive()) {
+            seekTo(static_cast<int>(ms));
+        }
+    };
+    model.spoken = [](double ms) { return player_math::playTime(static_cast<int>(ms)); };
+    return model;
+}
+
+std::int32_t PlayerCore::positionMs() const {
+    return isPlaying() && m_sound ? m_sound->positionMs() : m_pausePositionMs;
 }
 
 void PlayerCore::listenToNextAndPrevious() {

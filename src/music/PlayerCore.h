@@ -3,6 +3,7 @@
 #include "music/SongEntry.h"
 #include "platform/Sound.h"
 #include "platform/stage/ClipRegistry.h"
+#include "platform/stage/SliderStop.h"
 #include "platform/stage/Stage.h"
 
 #include <functional>
@@ -84,6 +85,10 @@ public:
     // stopped, so the next play/pause resumes it.
     bool isPlaying() const;
     bool isDragging() const { return m_dragging; }
+    // How far an arrow key moves the seek bar.
+    static constexpr double kSeekStepMs = 5000;
+    // Where the song is: where it plays, or where it will go on from.
+    std::int32_t positionMs() const;
     platform::Sound* sound() const { return m_sound.get(); }
 
     // Start a song: a new sound for the song address, streamed with the start buffer, played from
@@ -97,6 +102,7 @@ public:
     void listenToList();
     // Wires the list, `playBtn` and `trackScrubber` of the frame on show.
     void listen();
+    stage::SliderStop::Model seekModel();
     // Wires `nextBtn` and `previousBtn` of the frame on show to goNext() and goPrevious().
     void listenToNextAndPrevious();
     void togglePlay();

@@ -1,10 +1,12 @@
 #include "music/VolumeSlider.h"
 
 #include "platform/stage/Clip.h"
+#include "platform/stage/SliderStop.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <string>
 
 namespace music {
 namespace {
@@ -60,6 +62,19 @@ void VolumeSlider::setUp() {
             keepKnob();
         }
     });
+    // The keys move the knob as a drag does, and where they leave it is kept the same way.
+    stage::SliderStop::Model model;
+    model.label = "Volume";
+    model.minimum = span.minX;
+    model.maximum = [maxX = span.maxX] { return maxX; };
+    model.step = kKeyStep;
+    model.value = [weakKnob] {
+        auto held = weakKnob.lock();
+        return held ? held->x() : 0.0;
+    };
+    model.setValue = [this](double x) { setVolume(x / 100.0); };
+    model.spoken = [](double x) { return std::to_string(static_cast<int>(std::lround(x))) + "%"; };
+    control->setFocusStop(std::make_unique<stage::SliderStop>(std::move(model)));
 }
 
 double VolumeSlider::volume() {

@@ -19,13 +19,17 @@ namespace music {
 // starts there on every later showing and launch; until then it starts where the layout puts it.
 class VolumeSlider {
 public:
+    // How far an arrow key moves the knob: five hundredths of the volume.
+    static constexpr double kKeyStep = 5;
+
     explicit VolumeSlider(stage::Clip& owner, std::string storeKey = {})
         : m_owner(owner), m_storeKey(std::move(storeKey)) {}
     // What the clip placed as `volumeSlider` must hold.
     static std::vector<stage::ControlRequirement> sliderControls();
 
     // When the slider shows: the knob goes where it was left, the light bar follows the knob; a press on the
-    // knob drags it along the track, keeping the offset at which it was grabbed, until the release.
+    // knob drags it along the track, keeping the offset at which it was grabbed, until the release. The keys
+    // move it too (SliderStop).
     void setUp();
     // The volume the knob stands for now (0 to 1), with the light bar brought to the knob.
     double volume();

@@ -291,6 +291,9 @@ QJsonObject AutomationDriver::describe(const stage::DisplayObject& object, bool 
     };
     const stage::Rect bounds = object.globalBounds();
     node["bounds"] = QJsonArray{bounds.x, bounds.y, bounds.width, bounds.height};
+    if (!object.readerLabel().empty()) {
+        node["reads"] = QString::fromStdString(object.readerLabel());
+    }
     for (const auto& [key, value] : stage::describeControl(object)) {
         node[QString::fromStdString(key)] = toJson(value);
     }

@@ -173,7 +173,13 @@ void StageRenderer::paintObject(QPainter& painter, const stage::DisplayObject& o
     painter.setOpacity(painter.opacity() * std::clamp(object.art().opacity, 0.0, 1.0));
     (this->*paintKind)(painter, object, area);
     if (&object == m_options.focused) {
-        paintFocusRing(painter, area, object.art());
+        // A list's ring goes round its selected row, which the keys move.
+        const stage::FocusStop* stop = object.focusStop();
+        const auto row = stop ? stop->ringArea() : std::nullopt;
+        if (row) {
+            painter.setClipping(false);
+        }
+        paintFocusRing(painter, row ? QRectF(row->x, row->y, row->width, row->height) : area, object.art());
     }
     painter.restore();
 }

@@ -1,5 +1,7 @@
 #include "qt/StageWidget.h"
 
+#include "platform/stage/ReaderTree.h"
+
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -54,6 +56,7 @@ StageWidget::StageWidget(stage::Stage& stage, QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    StageAccessibility::installFactory();
     m_stage.setOnChanged([this] { stageChanged(); });
 }
 
@@ -203,9 +206,20 @@ struct NamedKey {
 
 // Keys that type no character, by the code the stage knows each by.
 constexpr NamedKey kNamedKeys[] = {
-    {stage::Stage::kEnterKey, Qt::Key_Return},        {stage::Stage::kEscapeKey, Qt::Key_Escape},
-    {stage::Stage::kBackspaceKey, Qt::Key_Backspace}, {stage::Stage::kTabKey, Qt::Key_Tab},
+    {stage::Stage::kEnterKey, Qt::Key_Return},
+    {stage::Stage::kEscapeKey, Qt::Key_Escape},
+    {stage::Stage::kBackspaceKey, Qt::Key_Backspace},
+    {stage::Stage::kTabKey, Qt::Key_Tab},
     {stage::Stage::kDeleteKey, Qt::Key_Delete},
+    // Keys without a character go to the stage by its names for them.
+    {stage::Stage::kLeftKey, Qt::Key_Left},
+    {stage::Stage::kUpKey, Qt::Key_Up},
+    {stage::Stage::kRightKey, Qt::Key_Right},
+    {stage::Stage::kDownKey, Qt::Key_Down},
+    {stage::Stage::kPageUpKey, Qt::Key_PageUp},
+    {stage::Stage::kPageDownKey, Qt::Key_PageDown},
+    {stage::Stage::kHomeKey, Qt::Key_Home},
+    {stage::Stage::kEndKey, Qt::Key_End},
 };
 
 } // namespace
@@ -318,11 +332,17 @@ void StageWidget::syncChangedInputs() {
         }
         if (touchedByChange(it->second)) {
             placeOverlay(it->second, *field);
+            // What a reader calls the field (its caption) changes with what is around it.
+            const QString name = QString::fromStdString(stage::readerName(*field));
+            if (it->second.edit->accessibleName() != name) {
+                it->second.edit->setAccessibleName(name);
+            }
         }
     }
     m_syncEverything = false;
     m_syncArea = {};
     applyStageFocus();
+    m_accessibility.update();
 }
 
 bool StageWidget::fieldTakesInput(const stage::InputField& field) const {

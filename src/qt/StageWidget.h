@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/stage/Stage.h"
+#include "qt/StageAccessibility.h"
 #include "qt/StageRenderer.h"
 
 #include <QLineEdit>
@@ -50,6 +51,9 @@ public:
     void setOnFirstPaint(std::function<void()> onFirstPaint) { m_onFirstPaint = std::move(onFirstPaint); }
     bool hasPainted() const { return m_painted; }
 
+    // What screen readers see of the stage.
+    StageAccessibility& accessibility() { return m_accessibility; }
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
@@ -86,6 +90,7 @@ private:
 
     stage::Stage& m_stage;
     StageRenderer m_renderer;
+    StageAccessibility m_accessibility{*this};
     std::map<const stage::InputField*, Overlay> m_overlays;
     std::weak_ptr<stage::DisplayObject> m_hovered;
     // The stage focus last handed to Qt's keyboard focus.

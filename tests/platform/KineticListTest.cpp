@@ -3,6 +3,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "platform/stage/Fling.h"
 #include "platform/stage/KineticList.h"
+#include "platform/stage/RowStop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -214,6 +215,81 @@ TEST_F(KineticListTest, aTapChoosesItsRowADragDoesNotAndAPressStopsAThrow) {
     stepFrames(10);
     EXPECT_DOUBLE_EQ(screen->list.contentY(), heldAt);
     theStage().pointerUp({150, 300});
+}
+
+TEST_F(KineticListTest, theKeysMoveASelectionThatScrollsIntoViewAndEnterTapsItsRow) {
+    screen = show(20);
+    theStage().keyDown(stage::Stage::kTabKey);
+    ASSERT_EQ(theStage().focused(), screen->list.window()) << "the list is one stop, not twenty";
+    theStage().keyDown(stage::Stage::kTabKey);
+    EXPECT_EQ(theStage().focused(), screen->list.window()) << "and its rows are no stops of their own";
+    auto* stop = dynamic_cast<stage::RowStop*>(screen->list.window()->focusStop());
+    ASSERT_NE(stop, nullptr);
+    auto rowInView = [this](int row) {
+        const stage::Rect bounds =
+            screen->list.content()->children()[static_cast<std::size_t>(row)]->globalBounds();
+        return bounds.y >= kWindow.y && bounds.y + bounds.height <= kWindow.y + kWindow.height;
+    };
+    struct Step {
+        int key;
+        int selected;
+    };
+    // Four rows fit the window (400 / 100).
+    const std::vector<Step> steps = {
+        {stage::Stage::kDownKey, 0},    {stage::Stage::kDownKey, 1},  {stage::Stage::kPageDownKey, 5},
+        {stage::Stage::kEndKey, 19},    {stage::Stage::kDownKey, 19}, {stage::Stage::kUpKey, 18},
+        {stage::Stage::kPageUpKey, 14}, {stage::Stage::kHomeKey, 0},  {stage::Stage::kRightKey, 0}};
+    for (const Step& step : steps) {
+        theStage().keyDown(step.key);
+        EXPECT_EQ(stop->selectedRow(), step.selected) << "after key " << step.key;
+        EXPECT_TRUE(rowInView(step.selected)) << "row " << step.selected << " scrolled into view";
+    }
+    ASSERT_TRUE(stop->ringArea().has_value());
+    theStage().keyDown(stage::Stage::kEndKey);
+    theStage().keyDown(stage::Stage::kEnterKey);
+    EXPECT_EQ(screen->tapped, std::vector<int>{19});
+    EXPECT_EQ(stop->ringArea()->y, screen->list.content()->children()[19]->globalBounds().y);
+}
+
+TEST_F(KineticListTest, theWheelScrollsTheContentWithinItsRange) {
+    screen = show(20);
+    const double low = screen->list.top() - screen->list.overlap();
+    EXPECT_TRUE(theStage().wheel({150, 200}, -48));
+    EXPECT_DOUBLE_EQ(screen->list.contentY(), screen->list.top() - 48);
+    EXPECT_TRUE(theStage().wheel({150, 200}, -1e6));
+    EXPECT_DOUBLE_EQ(screen->list.contentY(), low) << "no further than the end";
+    EXPECT_TRUE(theStage().wheel({150, 200}, 1e6));
+    EXPECT_DOUBLE_EQ(screen->list.contentY(), screen->list.top());
+    EXPECT_FALSE(theStage().wheel({400, 200}, 48)) << "outside the window the wheel reaches nothing";
+}
+
+TEST_F(KineticListTest, aStripAlsoMovesItsSelectionWithLeftAndRight) {
+    struct StripScreen : ListScreen {
+        stage::KineticList strip{*this, {kWindow, kRowX, kFirstY, kSpacing}, stage::StopRole::Strip};
+    };
+    ListScreen::rowsToShow = 0;
+    registry.add<StripScreen>("StripScreen");
+    addLayout("clip StripScreen frames=1\n", "StripScreen.layout");
+    auto* strip = dynamic_cast<StripScreen*>(start("StripScreen"));
+    ASSERT_NE(strip, nullptr);
+    strip->strip.setUp();
+    for (int k = 0; k < 3; ++k) {
+        auto row = std::make_shared<stage::Clip>();
+        auto caption = std::make_shared<stage::TextField>();
+        caption->setText("Photo " + std::to_string(k + 1));
+        caption->setSize(200, kRowHeight);
+        row->addChild(caption, stage::ChildLifetime::Clip);
+        strip->strip.addRow(row);
+    }
+    theStage().setFocus(strip->strip.window());
+    auto* stop = dynamic_cast<stage::RowStop*>(strip->strip.window()->focusStop());
+    ASSERT_NE(stop, nullptr);
+    theStage().keyDown(stage::Stage::kRightKey);
+    theStage().keyDown(stage::Stage::kRightKey);
+    EXPECT_EQ(stop->selectedRow(), 1);
+    theStage().keyDown(stage::Stage::kLeftKey);
+    EXPECT_EQ(stop->selectedRow(), 0);
+    EXPECT_EQ(strip->strip.rowLabel(2), "Photo 3") << "a row reads as what it shows";
 }
 
 // A list whose window and rows its layout gives.

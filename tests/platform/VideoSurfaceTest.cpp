@@ -140,6 +140,18 @@ TEST_F(VideoSurfaceTest, theKeyboardWalksTheBarsShownButtonsAndPressesThem) {
     EXPECT_EQ(tab(), &part("play_btn")) << "the button shown in place of the pressed one";
 }
 
+TEST_F(VideoSurfaceTest, spacePausesAndPlaysTheVideoWhereverTheFocusIs) {
+    surface->setSource("http://ads.test/v.mp4");
+    player->finishLoading(10000);
+    ASSERT_EQ(player->state(), VideoState::Playing);
+    theStage().keyDown(stage::Stage::kSpaceKey);
+    EXPECT_EQ(player->state(), VideoState::Paused);
+    theStage().setFocus(&part("mute_btn"));
+    theStage().keyDown(stage::Stage::kSpaceKey);
+    EXPECT_EQ(player->state(), VideoState::Playing);
+    EXPECT_FALSE(player->isMuted()) << "the focused mute button was not pressed";
+}
+
 TEST_F(VideoSurfaceTest, whatTheLogicDoesThroughTheSurfaceShowsOnTheBarAtOnce) {
     surface->setSource("http://ads.test/v.mp4");
     player->finishLoading(10000);

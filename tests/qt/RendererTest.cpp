@@ -3,8 +3,10 @@
 #include "StageFixtureQt.h"
 #include "qt/StageWidget.h"
 
+#include <QAccessible>
 #include <QBuffer>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
 
@@ -236,6 +238,89 @@ rect sheet at=100,400 size=200,200 fill=#00ff00
     stageUnderTest->closeModal(*sheet);
     image = renderer.renderImage(*stageUnderTest, 1.0, {});
     EXPECT_EQ(image.pixelColor(10, 10), QColor(0x80, 0x80, 0x80));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(StageWidgetTest, theArrowAndPageKeysReachTheFocusedListAsTheStagesKeyNames) {
+    addLayout(R"(
+clip Screen frames=1
+list songs frames=1 at=20,20 size=200,44 row-height=22
+)");
+    stage::Clip* root = start("Screen");
+    ASSERT_TRUE(root);
+    auto* list = root->find<stage::ListControl>("songs");
+    for (const char* title : {"One", "Two", "Three", "Four"}) {
+        list->addItem({title, {}});
+    }
+    std::vector<int> chosen;
+    list->setOnSelect([&](int row) { chosen.push_back(row); });
+    qtplatform::StageWidget widget(*stageUnderTest);
+    widget.resize(480, 800);
+    widget.show();
+    stageUnderTest->setFocus(list);
+    auto press = [&](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&widget, &event);
+    };
+    press(Qt::Key_End);
+    EXPECT_EQ(list->firstVisibleRow(), 2);
+    press(Qt::Key_Up);
+    press(Qt::Key_Home);
+    press(Qt::Key_Down);
+    press(Qt::Key_PageDown);
+    press(Qt::Key_Return);
+    EXPECT_EQ(chosen, std::vector<int>{3});
+}
+
+TEST_F(StageWidgetTest, theWidgetsAccessibleChildrenAreTheShownControlsWithRolesNamesAndActions) {
+    addLayout(R"(
+clip Screen frames=2
+text cap frames=1 at=20,20 size=200,18 text="Password"
+input pass frames=1 at=20,40 size=200,30 password
+button go frames=1-2 at=20,80 size=100,40 text="Go"
+rect - frames=1 at=0,0 size=10,10 fill=#ffffff
+)");
+    stage::Clip* root = start("Screen");
+    ASSERT_TRUE(root);
+    int pressed = 0;
+    root->onClick("go", [&] { ++pressed; });
+    qtplatform::StageWidget widget(*stageUnderTest);
+    widget.resize(480, 800);
+    widget.show();
+    widget.syncInputs();
+    root->input("pass")->setText("secret-words");
+    widget.syncInputs();
+    QAccessibleInterface* stageFace = QAccessible::queryAccessibleInterface(&widget);
+    ASSERT_NE(stageFace, nullptr);
+    ASSERT_EQ(stageFace->childCount(), 3);
+    QAccessibleInterface* caption = stageFace->child(0);
+    QAccessibleInterface* field = stageFace->child(1);
+    QAccessibleInterface* button = stageFace->child(2);
+    EXPECT_EQ(caption->role(), QAccessible::StaticText);
+    ASSERT_NE(caption->textInterface(), nullptr);
+    EXPECT_EQ(caption->textInterface()->text(0, -1), "Password");
+    EXPECT_EQ(field->object(), widget.lineEditFor(root->input("pass")));
+    EXPECT_EQ(field->text(QAccessible::Name), "Password");
+    EXPECT_TRUE(field->state().passwordEdit);
+    EXPECT_FALSE(field->text(QAccessible::Value).contains("secret")) << "the password is never read back";
+    EXPECT_EQ(stageFace->indexOfChild(field), 1);
+    EXPECT_EQ(button->role(), QAccessible::Button);
+    EXPECT_EQ(button->text(QAccessible::Name), "Go");
+    EXPECT_EQ(button->parent(), stageFace);
+    EXPECT_TRUE(button->state().focusable);
+    const QRect area = button->rect();
+    EXPECT_EQ(area.size(), QSize(100, 40));
+    ASSERT_NE(button->actionInterface(), nullptr);
+    button->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(pressed, 1);
+
+    root->gotoAndStop(2);
+    widget.syncInputs();
+    EXPECT_EQ(stageFace->childCount(), 1) << "the tree follows the frame";
+    EXPECT_EQ(stageFace->child(0), button) << "a control that stays keeps its interface";
 }
 
 } // namespace

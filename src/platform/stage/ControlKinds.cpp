@@ -17,8 +17,9 @@ namespace stage {
 namespace {
 
 constexpr std::string_view kKeysOfEveryKind[] = {"frames"};
-constexpr std::string_view kKeysOfDrawnKinds[] = {"at",           "size",   "style", "fill",    "stroke",
-                                                  "stroke-width", "radius", "image", "opacity", "mask"};
+// `reads` is what a screen reader calls the control where what it shows does not say it (a glyph, a list).
+constexpr std::string_view kKeysOfDrawnKinds[] = {
+    "at", "size", "style", "fill", "stroke", "stroke-width", "radius", "image", "opacity", "mask", "reads"};
 constexpr std::string_view kFlagsOfDrawnKinds[] = {"hidden"};
 
 template <class T> const T& as(const DisplayObject& object) {
@@ -385,6 +386,7 @@ std::shared_ptr<DisplayObject> createControl(const PlacedControl& placed, Clip& 
     object->setSize(placed.width, placed.height);
     object->setArt(artOf(placed, owner));
     object->setStyleName(placed.style);
+    object->setReaderLabel(placed.property("reads"));
     if (placed.hasFlag("hidden")) {
         object->setVisible(false);
     }
@@ -411,6 +413,9 @@ bool tappedOnItsArea(const DisplayObject& object) {
 }
 
 bool takesFocus(const DisplayObject& object) {
+    if (const FocusStop* stop = object.focusStop()) {
+        return stop->takesFocus();
+    }
     const ControlKindRow& row = kindRow(object.kind());
     return row.takesFocus && row.takesFocus(object);
 }

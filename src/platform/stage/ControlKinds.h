@@ -63,7 +63,8 @@ struct ControlKindRow {
     // Whether a tap on the object's own area reaches it, beside taps on what it holds. A clip's area is only
     // that of its children: a tap between them goes through.
     bool tappedOnItsArea = true;
-    // Whether keyboard focus may rest on the object now; null for a kind that never takes it.
+    // Whether keyboard focus may rest on the object now; null for a kind that never takes it. An object's
+    // focus stop, when it has one, decides instead (a list with rows, a clip a component made a slider).
     bool (*takesFocus)(const DisplayObject&) = nullptr;
     // Whether the object shows something of its own beside its art (a text, a label, a loaded picture);
     // null for a kind that shows only its art.

@@ -1,12 +1,18 @@
 #include "platform/stage/Controls.h"
 
 #include "platform/stage/HtmlText.h"
+#include "platform/stage/RowStop.h"
+#include "platform/stage/ScrollStop.h"
 #include "platform/stage/Stage.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace stage {
+
+TextField::TextField() : DisplayObject(ControlKind::Text) {
+    setFocusStop(std::make_unique<ScrollStop>(*this, [this] { return isHtml(); }));
+}
 
 void TextField::setText(std::string text) {
     if (!m_isHtml && text == m_text) {
@@ -161,6 +167,42 @@ Rect PictureHolder::localBounds() const {
     return {0, 0, w, h};
 }
 
+ListControl::ListControl() : DisplayObject(ControlKind::List) {
+    setFocusStop(std::make_unique<RowStop>(*this));
+}
+
+std::string ListControl::rowLabel(int row) const {
+    return row >= 0 && row < rowCount() ? m_items[static_cast<std::size_t>(row)].label : std::string();
+}
+
+void ListControl::showRow(int row) {
+    if (row < m_firstRow) {
+        setFirstVisibleRow(row);
+    } else if (row >= m_firstRow + visibleRowCount()) {
+        setFirstVisibleRow(row - visibleRowCount() + 1);
+    }
+    changed(); // the ring moves with the selection
+}
+
+void ListControl::chooseRow(int row) {
+    if (row < 0 || row >= rowCount()) {
+        return;
+    }
+    setSelectedIndex(row);
+    if (m_onSelect) {
+        auto keep = shared_from_this();
+        m_onSelect(row);
+    }
+}
+
+std::optional<Rect> ListControl::rowArea(int row) const {
+    if (row < m_firstRow || row >= m_firstRow + visibleRowCount() || row >= rowCount()) {
+        return std::nullopt;
+    }
+    const Point origin = globalPosition();
+    return Rect{origin.x, origin.y + (row - m_firstRow) * m_rowHeight, width(), m_rowHeight};
+}
+
 void ListControl::setItems(std::vector<Item> items) {
     m_items = std::move(items);
     m_selected = -1;
@@ -233,11 +275,7 @@ void ListControl::pointerUpAfterPress(Point local, bool inside) {
     if (row < 0 || row >= static_cast<int>(m_items.size())) {
         return;
     }
-    setSelectedIndex(row);
-    if (m_onSelect) {
-        auto keep = shared_from_this();
-        m_onSelect(row);
-    }
+    chooseRow(row);
 }
 
 bool ScrollBar::setTarget(DisplayObject& target) {

@@ -5,6 +5,7 @@
 #include "platform/Picture.h"
 #include "platform/stage/DisplayObject.h"
 #include "platform/stage/Scrollable.h"
+#include "platform/stage/SelectableRows.h"
 
 #include <cstdint>
 #include <functional>
@@ -24,7 +25,8 @@ namespace stage {
 class TextField : public DisplayObject, public Scrollable {
 public:
     static constexpr ControlKind kKind = ControlKind::Text;
-    TextField() : DisplayObject(ControlKind::Text) {}
+    // A rich text is a stop of the focus walk, so the keyboard scrolls it as the wheel does.
+    TextField();
     void setText(std::string text);
     void setHtml(std::string html);
     // The text as read: the plain text, or the HTML's text content.
@@ -135,14 +137,14 @@ public:
 };
 
 // A vertical list of text rows, one selectable: a tap chooses a row, a drag or the wheel scrolls by rows.
-class ListControl : public DisplayObject, public Scrollable {
+class ListControl : public DisplayObject, public Scrollable, public SelectableRows {
 public:
     static constexpr ControlKind kKind = ControlKind::List;
     struct Item {
         std::string label;
         std::string data;
     };
-    ListControl() : DisplayObject(ControlKind::List) {}
+    ListControl();
     void setItems(std::vector<Item> items);
     void addItem(Item item);
     const std::vector<Item>& items() const { return m_items; }
@@ -161,6 +163,16 @@ public:
     double maxScrollOffset() const override { return maxFirstRow() * m_rowHeight; }
     double viewExtent() const override { return visibleRowCount() * m_rowHeight; }
     void scrollTo(double offset) override;
+
+    // SelectableRows: choosing a row is what a tap on it does (it becomes the selected row and the select
+    // handler runs).
+    int rowCount() const override { return static_cast<int>(m_items.size()); }
+    std::string rowLabel(int row) const override;
+    int chosenRow() const override { return m_selected; }
+    int rowsPerPage() const override { return visibleRowCount(); }
+    void showRow(int row) override;
+    void chooseRow(int row) override;
+    std::optional<Rect> rowArea(int row) const override;
 
 protected:
     void pointerDownInside(Point local) override;

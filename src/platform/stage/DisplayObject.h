@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/stage/FocusStop.h"
 #include "platform/stage/Geometry.h"
 #include "platform/stage/Layout.h"
 
@@ -41,6 +42,9 @@ public:
     void setArt(const Art& art);
     const std::string& styleName() const { return m_style; }
     void setStyleName(std::string style);
+    // What a screen reader calls the object, when its layout says (`reads=`); empty otherwise.
+    const std::string& readerLabel() const { return m_readerLabel; }
+    void setReaderLabel(std::string label) { m_readerLabel = std::move(label); }
 
     Clip* parent() const { return m_parent; }
     Stage* stage() const { return m_stage; }
@@ -62,6 +66,11 @@ public:
     // Runs when a press on this object is called off: it became a drag, so no click follows.
     void setOnCancel(std::function<void()> handler) { m_onCancel = std::move(handler); }
     bool hasClickHandler() const { return static_cast<bool>(m_onClick); }
+
+    // How the keyboard and readers reach the object beyond what its kind says (see FocusStop); set by the
+    // kind itself or by the component that drives the object. Null for none.
+    FocusStop* focusStop() const { return m_focusStop.get(); }
+    void setFocusStop(std::unique_ptr<FocusStop> stop) { m_focusStop = std::move(stop); }
 
     // Whether pointer events may target this object. Art is not a target; a tap on it goes to its clip.
     bool isPointerTarget() const { return m_pointerTarget; }
@@ -122,6 +131,7 @@ private:
     bool m_isMask = false;
     Art m_art;
     std::string m_style;
+    std::string m_readerLabel;
     Clip* m_parent = nullptr;
     Stage* m_stage = nullptr;
     std::weak_ptr<DisplayObject> m_mask;
@@ -131,6 +141,7 @@ private:
     std::function<void(Point)> m_onPointerUp;
     std::function<void(int)> m_onKey;
     std::function<void()> m_onCancel;
+    std::unique_ptr<FocusStop> m_focusStop;
 };
 
 } // namespace stage

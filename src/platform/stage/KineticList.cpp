@@ -1,6 +1,8 @@
 #include "platform/stage/KineticList.h"
 
 #include "platform/stage/Fling.h"
+#include "platform/stage/RowStop.h"
+#include "platform/stage/ShownText.h"
 #include "platform/stage/Stage.h"
 
 #include <algorithm>
@@ -14,7 +16,10 @@ namespace stage {
 class KineticList::Window : public Clip {
 public:
     explicit Window(KineticList& list) : m_list(&list) {}
-    void forget() { m_list = nullptr; }
+    void forget() {
+        m_list = nullptr;
+        setFocusStop(nullptr);
+    }
 
 protected:
     bool claimsDrags() const override { return true; }
@@ -39,15 +44,17 @@ protected:
             m_list->released(now);
         }
     }
+    bool wheelScrolled(double delta) override { return m_list && m_list->wheeled(delta); }
 
 private:
     KineticList* m_list;
 };
 
-KineticList::KineticList(Clip& owner, KineticGeometry geometry) : m_owner(owner), m_geometry(geometry) {}
+KineticList::KineticList(Clip& owner, KineticGeometry geometry, StopRole role)
+    : m_owner(owner), m_geometry(geometry), m_role(role) {}
 
-KineticList::KineticList(Clip& owner, std::string windowName)
-    : m_owner(owner), m_windowName(std::move(windowName)) {}
+KineticList::KineticList(Clip& owner, std::string windowName, StopRole role)
+    : m_owner(owner), m_role(role), m_windowName(std::move(windowName)) {}
 
 bool KineticList::readGeometryFromLayout() {
     const DisplayObject* window = m_owner.child(m_windowName);
@@ -84,6 +91,8 @@ void KineticList::setUp() {
     const Rect& w = m_geometry.window;
     m_window = std::make_shared<Window>(*this);
     m_window->setName("kinetic");
+    m_window->setFocusStop(std::make_unique<RowStop>(*this, m_role));
+    m_window->setReaderLabel(m_readerLabel);
     // On the stage first: what is added to it then is on the stage too (and row clips start).
     m_owner.addChild(m_window, ChildLifetime::Clip);
     // Behind the content, so that a press between rows still reaches the list.
@@ -259,6 +268,87 @@ void KineticList::settleBackFrom(double y, double limit) {
     // The further out, the longer the way back, within the overshoot's second.
     const double ms = std::clamp(std::abs(y - limit) * 4, Fling::kShortestMs, kLongestOvershootMs);
     m_settle.start(*stage, {y, limit, ms, Easing::CubicOut, [this](double v) { moveContentTo(v); }, {}});
+}
+
+Clip* KineticList::window() const {
+    return m_window.get();
+}
+
+DisplayObject* KineticList::row(int index) const {
+    if (!m_content || index < 0 || index >= static_cast<int>(m_content->children().size())) {
+        return nullptr;
+    }
+    return m_content->children()[static_cast<std::size_t>(index)].get();
+}
+
+std::string KineticList::rowLabel(int index) const {
+    const DisplayObject* shown = row(index);
+    return shown ? shownText(*shown) : std::string();
+}
+
+int KineticList::rowsPerPage() const {
+    const double spacing = m_geometry.rowSpacing > 0 ? m_geometry.rowSpacing : m_geometry.window.height;
+    return std::max(1, static_cast<int>(std::floor(m_geometry.window.height / spacing)));
+}
+
+void KineticList::showRow(int index) {
+    DisplayObject* shown = row(index);
+    if (!shown) {
+        return;
+    }
+    stopThrow();
+    const Rect bounds = shown->localBounds();
+    const double height = bounds.isEmpty() ? m_geometry.rowSpacing : bounds.height;
+    const double rowTop = contentY() + shown->y() + bounds.y;
+    const Rect& w = m_geometry.window;
+    double y = contentY();
+    if (rowTop < w.y) {
+        y += w.y - rowTop;
+    } else if (rowTop + height > w.y + w.height) {
+        // A row taller than the window shows from its top.
+        y -= std::min(rowTop - w.y, rowTop + height - (w.y + w.height));
+    }
+    moveContentTo(std::clamp(y, top() - overlap(), top()));
+    if (Stage* stage = m_owner.stage()) {
+        stage->markChanged(); // the ring moves with the selection
+    }
+}
+
+void KineticList::chooseRow(int index) {
+    const auto area = rowArea(index);
+    if (Stage* stage = m_owner.stage(); stage && area) {
+        stage->tapAt(area->centre());
+    }
+}
+
+std::optional<Rect> KineticList::rowArea(int index) const {
+    const DisplayObject* shown = row(index);
+    if (!shown || !shown->visible() || !m_window) {
+        return std::nullopt;
+    }
+    // The part of the row inside the window: a tap there reaches it, and the ring stays in view.
+    const Rect bounds = shown->globalBounds();
+    const Point origin = m_window->globalPosition();
+    const Rect& w = m_geometry.window;
+    const double top = std::max(bounds.y, origin.y + w.y);
+    const double bottom = std::min(bounds.y + bounds.height, origin.y + w.y + w.height);
+    if (bottom <= top) {
+        return std::nullopt;
+    }
+    return Rect{bounds.x, top, bounds.width, bottom - top};
+}
+
+bool KineticList::wheeled(double delta) {
+    if (!m_content || m_dragging) {
+        return false;
+    }
+    const double low = top() - overlap();
+    if (low >= top()) {
+        return false;
+    }
+    stopThrow();
+    moveContentTo(std::clamp(contentY() + delta, low, top()));
+    return true;
 }
 
 } // namespace stage

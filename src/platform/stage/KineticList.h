@@ -1,7 +1,9 @@
 #pragma once
 
 #include "platform/stage/Clip.h"
+#include "platform/stage/FocusStop.h"
 #include "platform/stage/Geometry.h"
+#include "platform/stage/SelectableRows.h"
 #include "platform/stage/Tween.h"
 
 #include <cstdint>
@@ -40,17 +42,21 @@ struct KineticGeometry {
 // Every pointer move repaints at once (not at the next frame tick); throws run on the stage's frame clock.
 // Rows that lie wholly outside the window are hidden (visible() is false), so a long list draws and hit-tests
 // only what shows; rows are measured by their own bounds whether shown or not.
-class KineticList {
+//
+// The window is one stop of the keyboard's focus walk (a RowStop): the keys move a selection that scrolls
+// into view, and Enter taps the selected row. The wheel scrolls the content within its resting range.
+class KineticList : public SelectableRows {
 public:
     static constexpr double kLongestOvershootMs = 1000;
     static constexpr double kSampleIntervalMs = 50;
 
-    KineticList(Clip& owner, KineticGeometry geometry);
+    // A strip (StopRole::Strip) also moves its selection by a row with Left and Right.
+    KineticList(Clip& owner, KineticGeometry geometry, StopRole role = StopRole::List);
     // Takes the geometry from the owner's layout at each set-up: the window is the rectangle of the owner's
     // control of that name (a rect the layout places, drawn or not), the rows come from that line's
     // `row-x`, `first-row-y` and `row-spacing`.
-    KineticList(Clip& owner, std::string windowName);
-    ~KineticList();
+    KineticList(Clip& owner, std::string windowName, StopRole role = StopRole::List);
+    ~KineticList() override;
     KineticList(const KineticList&) = delete;
     KineticList& operator=(const KineticList&) = delete;
 
@@ -61,7 +67,18 @@ public:
     void setUp();
     // Adds the next row (k = rows so far) at (rowX, firstRowY + k × rowSpacing) of the content.
     void addRow(std::shared_ptr<Clip> row);
-    int rowCount() const { return m_rows; }
+    int rowCount() const override { return m_rows; }
+
+    // SelectableRows: a row reads as the texts it shows; choosing it taps it.
+    std::string rowLabel(int row) const override;
+    int rowsPerPage() const override;
+    void showRow(int row) override;
+    void chooseRow(int row) override;
+    std::optional<Rect> rowArea(int row) const override;
+    // The window that takes the list's presses, the stop of the focus walk; null before setUp().
+    Clip* window() const;
+    // What a screen reader calls the list ("Products"); kept across set-ups.
+    void setReaderLabel(std::string label) { m_readerLabel = std::move(label); }
 
     const KineticGeometry& geometry() const { return m_geometry; }
     Clip* content() const { return m_content.get(); }
@@ -86,6 +103,8 @@ private:
     void moved(Point at);
     void released(Point at);
     void moveContentTo(double y);
+    bool wheeled(double delta);
+    DisplayObject* row(int index) const;
     void showIfInWindow(DisplayObject& row) const;
     void sampleIfDue(std::int64_t now);
     double velocityAtRelease(std::int64_t now) const;
@@ -95,6 +114,8 @@ private:
 
     Clip& m_owner;
     KineticGeometry m_geometry;
+    StopRole m_role;
+    std::string m_readerLabel;
     std::string m_windowName; // empty: the geometry given at construction
     std::shared_ptr<Window> m_window;
     std::shared_ptr<Clip> m_content;

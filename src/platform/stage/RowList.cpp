@@ -1,11 +1,52 @@
 #include "platform/stage/RowList.h"
 
+#include "platform/stage/RowStop.h"
+#include "platform/stage/ShownText.h"
 #include "platform/stage/Stage.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace stage {
+
+RowList::RowList() {
+    setFocusStop(std::make_unique<RowStop>(*this));
+}
+
+std::string RowList::rowLabel(int row) const {
+    const Clip* clip = rowClipFor(row);
+    return clip ? shownText(*clip) : std::string();
+}
+
+int RowList::rowsPerPage() const {
+    return std::max(1, static_cast<int>(std::floor(height() / m_rowHeight)));
+}
+
+void RowList::showRow(int row) {
+    const double top = row * m_rowHeight;
+    if (top < scrollOffset()) {
+        scrollTo(top);
+    } else if (top + m_rowHeight > scrollOffset() + height()) {
+        scrollTo(top + m_rowHeight - height());
+    }
+    changed(); // the ring moves with the selection
+}
+
+void RowList::chooseRow(int row) {
+    if (row >= 0 && row < m_count && m_onChoose) {
+        auto onChoose = m_onChoose;
+        onChoose(row);
+    }
+}
+
+std::optional<Rect> RowList::rowArea(int row) const {
+    const Clip* clip = rowClipFor(row);
+    if (!clip) {
+        return std::nullopt;
+    }
+    const Point origin = clip->globalPosition();
+    return Rect{origin.x, origin.y, width(), m_rowHeight};
+}
 
 void RowList::configure(const PlacedControl& placed) {
     ScrollView::configure(placed);

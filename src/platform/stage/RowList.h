@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/stage/ScrollView.h"
+#include "platform/stage/SelectableRows.h"
 
 #include <functional>
 #include <memory>
@@ -19,11 +20,11 @@ namespace stage {
 //
 // The owning clip gives the row count and fills a row clip for an index; a tap on a row (not a drag) chooses
 // it.
-class RowList : public ScrollView {
+class RowList : public ScrollView, public SelectableRows {
 public:
     using FillRow = std::function<void(Clip& row, int index)>;
 
-    RowList() = default;
+    RowList();
 
     const std::string& rowClass() const { return m_rowClass; }
     void setRowClass(std::string rowClass) {
@@ -37,7 +38,7 @@ public:
     void setRows(int count, FillRow fill);
     // Another row count with the same filler (a feed that grew, say).
     void setRowCount(int count);
-    int rowCount() const { return m_count; }
+    int rowCount() const override { return m_count; }
     // Fills the rows in view again, as after a change of what they show.
     void refresh();
     void scrollToRow(int index);
@@ -49,6 +50,13 @@ public:
     std::size_t rowClipCount() const { return m_slots.size(); }
 
     double contentExtent() const override { return m_count * m_rowHeight; }
+
+    // SelectableRows: a row reads as the texts its clip shows.
+    std::string rowLabel(int row) const override;
+    int rowsPerPage() const override;
+    void showRow(int row) override;
+    void chooseRow(int row) override;
+    std::optional<Rect> rowArea(int row) const override;
 
 protected:
     void configure(const PlacedControl& placed) override;

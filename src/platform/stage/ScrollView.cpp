@@ -2,6 +2,7 @@
 
 #include "platform/stage/Fling.h"
 #include "platform/stage/RowList.h"
+#include "platform/stage/ScrollStop.h"
 #include "platform/stage/Stage.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 namespace stage {
 
 ScrollView::ScrollView() {
+    setFocusStop(std::make_unique<ScrollStop>(*this));
     onFrame(1, [this] { build(); });
 }
 

@@ -99,6 +99,15 @@ public:
     // Codes of keys that type no character, which the platform gives as they are.
     static constexpr int kBackspaceKey = 8;
     static constexpr int kDeleteKey = 127;
+    // Keys without a character, past the last Unicode code point so that no typed character is one of them.
+    static constexpr int kLeftKey = 0x110001;
+    static constexpr int kUpKey = 0x110002;
+    static constexpr int kRightKey = 0x110003;
+    static constexpr int kDownKey = 0x110004;
+    static constexpr int kPageUpKey = 0x110005;
+    static constexpr int kPageDownKey = 0x110006;
+    static constexpr int kHomeKey = 0x110007;
+    static constexpr int kEndKey = 0x110008;
 
     // The topmost shown object under the point that takes pointer events, or nullptr. While a modal layer is
     // open only its owner's objects are found.
@@ -119,10 +128,14 @@ public:
     // The owner of the layer on top, or nullptr.
     DisplayObject* modalOwner() const { return m_modals.top(); }
 
-    // Keyboard focus, over the objects whose kind takes it (inputs, enabled buttons, tappable pictures) on
-    // the screen on top (the modal layer's owner, or the whole stage), in drawing order, inside everything
-    // that holds children as hit-testing looks inside it; only those a tap at their centre would reach take
-    // it.
+    // Keyboard focus, over the objects whose kind or focus stop takes it (inputs, enabled buttons, tappable
+    // pictures, sliders, lists, scrolling texts) on the screen on top (the modal layer's owner, or the whole
+    // stage), in drawing order, inside everything that holds children as hit-testing looks inside it, except
+    // a stop that covers what it holds (a list is one stop, not its rows); only those a tap at their centre
+    // would reach take it.
+    //
+    // Keys: the focused object's stop hears a key first. Space presses a play/pause stop of the screen on
+    // top unless a field has the focus; otherwise Enter and Space press the focused control.
     DisplayObject* focused() const;
     void setFocus(DisplayObject* object);
     void moveFocus(bool forward);
@@ -172,6 +185,8 @@ private:
     void collectKeyHandlers(DisplayObject* object, std::vector<std::shared_ptr<DisplayObject>>& out) const;
     void collectFocusable(DisplayObject* object, std::vector<DisplayObject*>& out) const;
     DisplayObject* findBackControl(DisplayObject* object) const;
+    FocusStop* findSpaceStop(DisplayObject* object) const;
+    DisplayObject* focusScope() const;
 
     platform::Platform& m_platform;
     const LayoutLibrary& m_layouts;

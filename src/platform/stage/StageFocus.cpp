@@ -25,6 +25,9 @@ void Stage::collectFocusable(DisplayObject* object, std::vector<DisplayObject*>&
     if (takesFocus(*object) && reachable(object)) {
         out.push_back(object);
     }
+    if (const FocusStop* stop = object->focusStop(); stop && stop->coversWhatItHolds()) {
+        return;
+    }
     for (const auto& child : childrenOf(*object)) {
         collectFocusable(child.get(), out);
     }
@@ -43,11 +46,13 @@ void Stage::setFocus(DisplayObject* object) {
     markChanged();
 }
 
-void Stage::moveFocus(bool forward) {
+DisplayObject* Stage::focusScope() const {
     DisplayObject* scope = modalOwner();
-    if (!scope) {
-        scope = m_root.get();
-    }
+    return scope ? scope : m_root.get();
+}
+
+void Stage::moveFocus(bool forward) {
+    DisplayObject* scope = focusScope();
     if (!scope) {
         return;
     }
@@ -104,6 +109,21 @@ bool Stage::pressBack() {
     }
     tapAt(back->globalBounds().centre());
     return true;
+}
+
+FocusStop* Stage::findSpaceStop(DisplayObject* object) const {
+    if (!object->visible()) {
+        return nullptr;
+    }
+    if (FocusStop* stop = object->focusStop(); stop && stop->answersSpace() && reachable(object)) {
+        return stop;
+    }
+    for (const auto& child : childrenOf(*object)) {
+        if (FocusStop* found = findSpaceStop(child.get())) {
+            return found;
+        }
+    }
+    return nullptr;
 }
 
 } // namespace stage

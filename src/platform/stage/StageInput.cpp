@@ -221,10 +221,29 @@ void Stage::keyDown(int characterCode) {
             return;
         }
         break;
+    default:
+        break;
+    }
+    DisplayObject* control = focused();
+    const bool typing = control && control->kind() == ControlKind::Input;
+    if (FocusStop* stop = control ? control->focusStop() : nullptr; stop && stop->keyPressed(characterCode)) {
+        return;
+    }
+    if (characterCode == kSpaceKey && !typing) {
+        DisplayObject* scope = focusScope();
+        if (FocusStop* playPause = scope ? findSpaceStop(scope) : nullptr; playPause && playPause->press()) {
+            return;
+        }
+    }
+    switch (characterCode) {
     case kEnterKey:
     case kSpaceKey:
-        if (DisplayObject* control = focused(); control && control->kind() != ControlKind::Input) {
-            if (reachable(control)) {
+        if (control && !typing) {
+            // A control with a stop of its own is pressed its way: a tap at a list's centre would choose
+            // whatever row lies there.
+            if (FocusStop* stop = control->focusStop()) {
+                stop->press();
+            } else if (reachable(control)) {
                 tapAt(control->globalBounds().centre());
             }
             return;

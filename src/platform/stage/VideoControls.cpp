@@ -1,6 +1,7 @@
 #include "platform/stage/VideoControls.h"
 
 #include "platform/stage/Clip.h"
+#include "platform/stage/PressStop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -52,6 +53,13 @@ void VideoControls::wireButtons() {
     };
     wire("play_btn", [](platform::VideoPlayer& player) { player.play(); });
     wire("pause_btn", [](platform::VideoPlayer& player) { player.pause(); });
+    // Space plays and pauses the video wherever the focus is, as it does a song.
+    for (const char* name : {"play_btn", "pause_btn"}) {
+        if (auto* button = dynamic_cast<Button*>(part(name))) {
+            button->setFocusStop(std::make_unique<PressStop>(
+                *button, [button] { return button->label(); }, PressStop::Space::Anywhere));
+        }
+    }
     wire("mute_btn", [](platform::VideoPlayer& player) { player.setMuted(true); });
     wire("unmute_btn", [](platform::VideoPlayer& player) { player.setMuted(false); });
 }

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace stage {
+
+class DisplayObject;
+
+// What a screen reader is told an object is. None: the reader does not see the object itself, only what it
+// holds (a plain clip, art, a video's picture).
+enum class ReaderRole { None, Button, Link, Entry, PasswordEntry, Text, Picture, List, Slider, ScrolledText };
+
+ReaderRole readerRole(const DisplayObject& object);
+// What a reader calls the object: a button's label, a field's caption, a picture's caption or what it is,
+// a text's text. Never the object's instance name, which is the layout's and means nothing to a fan.
+std::string readerName(const DisplayObject& object);
+// The objects a reader sees directly under this one, in drawing order: every shown object with a role, with
+// what an object without one holds in its place. An object with a role holds nothing the reader sees (a
+// list's rows are its own; a slider's knob is the slider).
+std::vector<DisplayObject*> readerChildren(const DisplayObject& object);
+// The nearest ancestor a reader sees, or null for one directly under the stage.
+DisplayObject* readerParent(const DisplayObject& object);
+
+} // namespace stage

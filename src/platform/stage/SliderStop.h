@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/stage/FocusStop.h"
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+namespace stage {
+
+// A slider a component draws with clips (a knob on a track): Left and Down move it a step down, Right and Up
+// a step up, Page Down and Page Up by ten steps, Home and End to its ends. The component reads and sets the
+// value through the model, as a drag of its knob would.
+class SliderStop : public FocusStop {
+public:
+    struct Model {
+        std::string label;
+        double minimum = 0;
+        std::function<double()> maximum; // asked each time: a seek bar ends where the song has loaded
+        double step = 0.1;
+        std::function<double()> value;
+        std::function<void(double)> setValue;
+        // How a reader says a value ("80%", "1:05"); the number itself when not given.
+        std::function<std::string(double)> spoken;
+    };
+
+    explicit SliderStop(Model model) : m_model(std::move(model)) {}
+
+    StopRole role() const override { return StopRole::Slider; }
+    std::string label() const override { return m_model.label; }
+    bool keyPressed(int key) override;
+
+    double value() const;
+    void setValue(double value);
+    double minimum() const { return m_model.minimum; }
+    double maximum() const { return m_model.maximum ? std::max(m_model.minimum, m_model.maximum()) : 1; }
+    double step() const { return m_model.step; }
+    std::string spokenValue() const;
+
+private:
+    Model m_model;
+};
+
+} // namespace stage

@@ -1,0 +1,222 @@
+#include "qt/StageAccessibility.h"
+
+#include "platform/stage/Controls.h"
+#include "platform/stage/ReaderTree.h"
+#include "platform/stage/RowStop.h"
+#include "platform/stage/SliderStop.h"
+#include "platform/stage/Stage.h"
+#include "qt/StageControlAccessible.h"
+#include "qt/StageRowAccessible.h"
+#include "qt/StageWidget.h"
+#include "qt/StageWidgetAccessible.h"
+
+#include <algorithm>
+
+namespace qtplatform {
+namespace {
+
+// The stage widgets that exist. The factory is asked about every object of the process, some of them half
+// built or half gone, so it recognises ours by address rather than by a cast through their type.
+std::map<const QObject*, StageAccessibility*>& stageWidgets() {
+    static std::map<const QObject*, StageAccessibility*> widgets;
+    return widgets;
+}
+
+QAccessibleInterface* stageWidgetFactory(const QString&, QObject* object) {
+    const auto it = stageWidgets().find(object);
+    return it == stageWidgets().end() ? nullptr
+                                      : new StageWidgetAccessible(it->second->widget(), *it->second);
+}
+
+} // namespace
+
+StageAccessibility::StageAccessibility(StageWidget& widget) : m_widget(widget) {
+    stageWidgets()[static_cast<const QObject*>(&widget)] = this;
+}
+
+StageAccessibility::~StageAccessibility() {
+    stageWidgets().erase(static_cast<const QObject*>(&m_widget));
+    for (auto& [object, known] : m_known) {
+        forget(known);
+    }
+    for (auto& [row, id] : m_rows) {
+        QAccessible::deleteAccessibleInterface(id);
+    }
+}
+
+void StageAccessibility::installFactory() {
+    static const bool installed = [] {
+        QAccessible::installFactory(stageWidgetFactory);
+        return true;
+    }();
+    (void)installed;
+}
+
+QAccessibleInterface* StageAccessibility::widgetInterface() const {
+    return QAccessible::queryAccessibleInterface(&m_widget);
+}
+
+QAccessibleInterface* StageAccessibility::interfaceFor(stage::DisplayObject& object) {
+    if (object.kind() == stage::ControlKind::Input) {
+        // The field's line edit is what takes the typing: a reader reads and edits it there, and hears what
+        // Qt's own line edit says of a password (never the password).
+        if (QLineEdit* edit = m_widget.lineEditFor(static_cast<const stage::InputField*>(&object))) {
+            return QAccessible::queryAccessibleInterface(edit);
+        }
+    }
+    auto it = m_known.find(&object);
+    if (it != m_known.end() && it->second.object.lock().get() == &object) {
+        return QAccessible::accessibleInterface(it->second.id);
+    }
+    if (it != m_known.end()) {
+        forget(it->second); // a new object at the address of one that went
+        m_known.erase(it);
+    }
+    auto* created = new StageControlAccessible(*this, object);
+    const QAccessible::Id id = QAccessible::registerAccessibleInterface(created);
+    m_known[&object] = {object.weak_from_this(), id, stage::readerName(object)};
+    return created;
+}
+
+QAccessibleInterface* StageAccessibility::rowInterface(stage::DisplayObject& list, int row) {
+    const auto key = std::make_pair(static_cast<const stage::DisplayObject*>(&list), row);
+    if (auto it = m_rows.find(key); it != m_rows.end()) {
+        if (QAccessibleInterface* known = QAccessible::accessibleInterface(it->second);
+            known && known->isValid()) {
+            return known;
+        }
+        QAccessible::deleteAccessibleInterface(it->second);
+        m_rows.erase(it);
+    }
+    auto* created = new StageRowAccessible(*this, list, row);
+    m_rows[key] = QAccessible::registerAccessibleInterface(created);
+    return created;
+}
+
+std::vector<QAccessibleInterface*> StageAccessibility::childrenOf(stage::DisplayObject* object) {
+    std::vector<QAccessibleInterface*> out;
+    stage::DisplayObject* from = object ? object : m_widget.stage().root();
+    if (!from || !from->isShown()) {
+        return out;
+    }
+    if (object) {
+        if (auto* stop = object->focusStop(); stop && stop->coversWhatItHolds()) {
+            if (auto* rows = dynamic_cast<stage::RowStop*>(stop)) {
+                for (int row = 0; row < rows->rows().rowCount(); ++row) {
+                    out.push_back(rowInterface(*object, row));
+                }
+            }
+            return out;
+        }
+        if (stage::readerRole(*object) != stage::ReaderRole::None) {
+            return out;
+        }
+    }
+    for (stage::DisplayObject* child : stage::readerChildren(*from)) {
+        if (QAccessibleInterface* iface = interfaceFor(*child)) {
+            out.push_back(iface);
+        }
+    }
+    return out;
+}
+
+void StageAccessibility::forget(Known& known) {
+    if (known.id) {
+        QAccessible::deleteAccessibleInterface(known.id);
+        known.id = 0;
+    }
+}
+
+void StageAccessibility::collectShown(stage::DisplayObject& object,
+                                      std::vector<stage::DisplayObject*>& out) const {
+    for (stage::DisplayObject* child : stage::readerChildren(object)) {
+        out.push_back(child);
+    }
+}
+
+void StageAccessibility::update() {
+    if (!QAccessible::isActive()) {
+        return;
+    }
+    std::vector<stage::DisplayObject*> shown;
+    if (stage::DisplayObject* root = m_widget.stage().root()) {
+        collectShown(*root, shown);
+    }
+    // What went first: its interface goes with it, so that a reader never holds a control that is gone.
+    for (auto it = m_known.begin(); it != m_known.end();) {
+        auto object = it->second.object.lock();
+        const bool stays = object && object.get() == it->first &&
+                           std::find(shown.begin(), shown.end(), object.get()) != shown.end();
+        if (stays) {
+            ++it;
+            continue;
+        }
+        if (QAccessibleInterface* iface = QAccessible::accessibleInterface(it->second.id)) {
+            QAccessibleEvent gone(iface, QAccessible::ObjectDestroyed);
+            QAccessible::updateAccessibility(&gone);
+        }
+        forget(it->second);
+        std::erase_if(m_rows, [&](const auto& row) {
+            if (row.first.first != it->first) {
+                return false;
+            }
+            QAccessible::deleteAccessibleInterface(row.second);
+            return true;
+        });
+        it = m_known.erase(it);
+    }
+    for (stage::DisplayObject* object : shown) {
+        const bool known = m_known.count(object) > 0;
+        QAccessibleInterface* iface = interfaceFor(*object);
+        if (!iface) {
+            continue;
+        }
+        if (!known) {
+            QAccessibleEvent came(iface, QAccessible::ObjectCreated);
+            QAccessible::updateAccessibility(&came);
+            continue;
+        }
+        auto& entry = m_known[object];
+        if (std::string name = stage::readerName(*object); name != entry.name) {
+            entry.name = std::move(name);
+            QAccessibleEvent renamed(iface, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&renamed);
+        }
+    }
+    stage::DisplayObject* focused = m_widget.stage().focused();
+    const auto* slider = focused ? dynamic_cast<const stage::SliderStop*>(focused->focusStop()) : nullptr;
+    const auto* rows = focused ? dynamic_cast<const stage::RowStop*>(focused->focusStop()) : nullptr;
+    const int row = rows ? rows->selectedRow() : -1;
+    if (focused == m_focused.lock().get() && row != m_focusedRow && row >= 0) {
+        // The keys moved a list's selection: the row is what a reader reads now.
+        m_focusedRow = row;
+        QAccessibleInterface* item = rowInterface(*focused, row);
+        QAccessibleEvent selected(item, QAccessible::Selection);
+        QAccessible::updateAccessibility(&selected);
+        QAccessibleEvent focus(item, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
+        return;
+    }
+    if (focused != m_focused.lock().get()) {
+        m_focused = focused ? focused->weak_from_this() : std::weak_ptr<stage::DisplayObject>();
+        m_focusedValue = slider ? slider->value() : 0;
+        m_focusedRow = row;
+        // A field's line edit tells of its own focus.
+        if (focused && focused->kind() != stage::ControlKind::Input) {
+            if (QAccessibleInterface* iface = interfaceFor(*focused)) {
+                QAccessibleEvent focus(iface, QAccessible::Focus);
+                QAccessible::updateAccessibility(&focus);
+            }
+        }
+    } else if (slider && slider->value() != m_focusedValue) {
+        // Only the focused slider tells of its value: a seek bar that moves by itself as the song plays
+        // would otherwise talk over everything.
+        m_focusedValue = slider->value();
+        if (QAccessibleInterface* iface = interfaceFor(*focused)) {
+            QAccessibleValueChangeEvent change(iface, m_focusedValue);
+            QAccessible::updateAccessibility(&change);
+        }
+    }
+}
+
+} // namespace qtplatform

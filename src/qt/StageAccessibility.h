@@ -1,0 +1,65 @@
+#pragma once
+
+#include <QAccessible>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace stage {
+class DisplayObject;
+}
+
+namespace qtplatform {
+
+class StageWidget;
+
+// The stage as screen readers see it, through Qt's accessibility (AT-SPI on Linux): the stage widget's
+// accessible interface has the shown stage controls as its children (stage::readerChildren), each one made
+// when a reader first asks for it and kept, under one id, while its object lives. A list's rows are children
+// of the list.
+//
+// After each change of the stage the widget calls update(): it tells readers of controls that appeared or
+// went (created and destroyed), of names that changed, of the focus moving and of a focused slider's value.
+// While no assistive technology listens (QAccessible::isActive() is false) update() returns at once and no
+// interface exists, so the app pays nothing for this.
+class StageAccessibility {
+public:
+    explicit StageAccessibility(StageWidget& widget);
+    ~StageAccessibility();
+    StageAccessibility(const StageAccessibility&) = delete;
+    StageAccessibility& operator=(const StageAccessibility&) = delete;
+
+    // The factory that gives a StageWidget its interface; installed once for the process.
+    static void installFactory();
+
+    StageWidget& widget() const { return m_widget; }
+    // The interface of a shown control (a field's is its line edit's), or of a list's row.
+    QAccessibleInterface* interfaceFor(stage::DisplayObject& object);
+    QAccessibleInterface* rowInterface(stage::DisplayObject& list, int row);
+    // The interfaces a reader sees under an object, or under the stage for null.
+    std::vector<QAccessibleInterface*> childrenOf(stage::DisplayObject* object);
+    QAccessibleInterface* widgetInterface() const;
+
+    void update();
+
+private:
+    struct Known {
+        std::weak_ptr<stage::DisplayObject> object;
+        QAccessible::Id id = 0;
+        std::string name;
+    };
+    void forget(Known& known);
+    void collectShown(stage::DisplayObject& object, std::vector<stage::DisplayObject*>& out) const;
+
+    StageWidget& m_widget;
+    std::map<const stage::DisplayObject*, Known> m_known;
+    std::map<std::pair<const stage::DisplayObject*, int>, QAccessible::Id> m_rows;
+    std::weak_ptr<stage::DisplayObject> m_focused;
+    double m_focusedValue = 0;
+    int m_focusedRow = -1;
+};
+
+} // namespace qtplatform

@@ -1,0 +1,338 @@
+// The app as a screen reader reads it: on a private session bus with Debian's accessibility bus
+// (at-spi2-core) and an X server of its own, the real app is walked through pyatspi
+// (tests/e2e/read_screen.py) on the welcome screen, the login form, the hub and the radio.
+
+#include "E2eHarness.h"
+
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace e2e {
+namespace {
+
+const std::string kHub = "AppRoot/HubScreen";
+const char* const kPython = "/usr/bin/python3";
+const char* const kBusLauncher = "/usr/libexec/at-spi-bus-launcher";
+const std::string kReader = std::string(ARTIST_SOURCE_DIR) + "/tests/e2e/read_screen.py";
+
+struct Node {
+    int depth = 0;
+    std::string role;
+    std::string name;
+    std::vector<std::string> states;
+    std::optional<std::string> text;
+    std::optional<double> value;
+    bool has(const std::string& state) const {
+        return std::find(states.begin(), states.end(), state) != states.end();
+    }
+};
+
+// The first line of a process's output, once it has printed one.
+std::string firstLine(ChildProcess& process) {
+    if (!process.waitForOutput("\n", 20s)) {
+        throw std::runtime_error("no output from a helper:\n" + process.output());
+    }
+    const std::string out = process.output();
+    return out.substr(0, out.find('\n'));
+}
+
+// A desktop of the test's own: an X server, a session bus and the accessibility bus on it, all stopped (by
+// their ChildProcess) when it goes.
+class PrivateDesktop {
+public:
+    PrivateDesktop() {
+        m_display = std::make_unique<ChildProcess>(
+            "/usr/bin/Xvfb",
+            std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x900x24"},
+            std::map<std::string, std::optional<std::string>>{});
+        display = ":" + firstLine(*m_display);
+        m_bus = std::make_unique<ChildProcess>(
+            "/usr/bin/dbus-daemon", std::vector<std::string>{"--session", "--nofork", "--print-address=1"},
+            std::map<std::string, std::optional<std::string>>{});
+        busAddress = firstLine(*m_bus);
+        m_a11y = std::make_unique<ChildProcess>(
+            kBusLauncher, std::vector<std::string>{"--launch-immediately"}, environment());
+    }
+    std::map<std::string, std::optional<std::string>> environment() const {
+        return {{"DISPLAY", display}, {"DBUS_SESSION_BUS_ADDRESS", busAddress}};
+    }
+
+    std::string display;
+    std::string busAddress;
+
+private:
+    std::unique_ptr<ChildProcess> m_display;
+    std::unique_ptr<ChildProcess> m_bus;
+    std::unique_ptr<ChildProcess> m_a11y;
+};
+
+class ScreenReaderTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (::access(kPython, X_OK) != 0 || ::access(kBusLauncher, X_OK) != 0 ||
+            std::system("/usr/bin/python3 -c 'import pyatspi' 2>/dev/null") != 0) {
+            GTEST_SKIP() << "at-spi2-core and python3-pyatspi are needed (scripts/packages.txt)";
+        }
+    }
+
+    std::map<std::string, std::optional<std::string>> appEnvironment() const {
+        auto env = desktop->environment();
+        env["QT_QPA_PLATFORM"] = "xcb";
+        env["QT_LINUX_ACCESSIBILITY_ALWAYS_ON"] = "1";
+        return env;
+    }
+    void start() {
+        desktop = std::make_unique<PrivateDesktop>();
+        hosts = std::make_unique<DemoHosts>(scratch.path() / "hosts");
+        run = std::make_unique<AppRun>(*hosts, scratch.path() / "app", scratch.path() / "env",
+                                       appEnvironment());
+        app = std::make_unique<AutomationClient>(run->automationPort());
+    }
+    // Runs the reader with these words; its output, or throws when it fails.
+    std::string reader(const std::vector<std::string>& words) {
+        std::vector<std::string> args{kReader, "artist-app"};
+        args.insert(args.end(), words.begin(), words.end());
+        ChildProcess process(kPython, args, desktop->environment());
+        const auto status = process.waitExit(60s);
+        if (!status || *status != 0) {
+            throw std::runtime_error("the reader failed (" + std::to_string(status.value_or(-1)) + "):\n" +
+                                     process.output());
+        }
+        return process.output();
+    }
+    std::vector<Node> readScreen() {
+        std::vector<Node> nodes;
+        std::istringstream lines(reader({"dump"}));
+        for (std::string line; std::getline(lines, line);) {
+            const QJsonObject o = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+            if (o.isEmpty()) {
+                continue;
+            }
+            Node node;
+            node.depth = o.value("depth").toInt();
+            node.role = o.value("role").toString().toStdString();
+            node.name = o.value("name").toString().toStdString();
+            for (const auto& state : o.value("states").toArray()) {
+                node.states.push_back(state.toString().toStdString());
+            }
+            if (o.contains("text")) {
+                node.text = o.value("text").toString().toStdString();
+            }
+            if (o.contains("value")) {
+                node.value = o.value("value").toDouble();
+            }
+            nodes.push_back(std::move(node));
+        }
+        return nodes;
+    }
+    // The labels of the buttons the stage shows now, from automation's tree.
+    std::vector<std::string> shownButtonLabels() {
+        std::vector<std::string> labels;
+        const QJsonObject tree = app->must({{"cmd", "tree"}});
+        std::function<void(const QJsonObject&)> visit = [&](const QJsonObject& node) {
+            // A glyph's button says what a reader calls it (`reads=`).
+            const QString label = node.value("reads").toString(node.value("text").toString());
+            if (node.value("kind").toString() == "button" && node.value("shown").toBool(true) &&
+                !label.isEmpty()) {
+                labels.push_back(label.toStdString());
+            }
+            for (const auto& child : node.value("children").toArray()) {
+                visit(child.toObject());
+            }
+        };
+        visit(tree.value("root").toObject());
+        return labels;
+    }
+    // What the reader read, for a failure's message.
+    static std::string listing(const std::vector<Node>& nodes) {
+        std::string out;
+        for (const Node& node : nodes) {
+            out += std::string(static_cast<std::size_t>(node.depth) * 2, ' ') + node.role + " '" + node.name +
+                   "'";
+            for (const std::string& state : node.states) {
+                out += " " + state;
+            }
+            out += node.text ? " text='" + *node.text + "'\n" : "\n";
+        }
+        return out;
+    }
+    static const Node* findNode(const std::vector<Node>& nodes, const std::string& role,
+                                const std::string& name) {
+        for (const Node& node : nodes) {
+            if (node.role == role && node.name == name) {
+                return &node;
+            }
+        }
+        return nullptr;
+    }
+    void expectEveryShownButtonIsAPushButton(const std::string& screen) {
+        const auto nodes = readScreen();
+        const auto labels = shownButtonLabels();
+        ASSERT_FALSE(labels.empty()) << screen;
+        for (const std::string& label : labels) {
+            EXPECT_NE(findNode(nodes, "push button", label), nullptr) << screen << ": " << label;
+        }
+    }
+
+    TempDir scratch;
+    std::unique_ptr<PrivateDesktop> desktop;
+    std::unique_ptr<DemoHosts> hosts;
+    std::unique_ptr<AppRun> run;
+    std::unique_ptr<AutomationClient> app;
+};
+
+TEST_F(ScreenReaderTest, aReaderFindsReadsAndPressesTheControlsFromTheWelcomeScreenToTheRadio) {
+    start();
+    app->waitForFrame("AppRoot/MemberScreen", 2, 30s);
+    expectEveryShownButtonIsAPushButton("the welcome screen");
+
+    app->press("AppRoot/MemberScreen/log_btn");
+    app->waitForLabel("AppRoot/MemberScreen", "login");
+    app->type("AppRoot/MemberScreen/email", "fan@example.com");
+    app->type("AppRoot/MemberScreen/password_txt", "demo-pass");
+    {
+        const auto nodes = readScreen();
+        // Qt gives a line edit AT-SPI's "text" role; single-line and editable, readers announce an entry.
+        const Node* email = findNode(nodes, "text", "E-mail");
+        ASSERT_NE(email, nullptr) << "an entry named by its caption\n" << listing(nodes);
+        EXPECT_TRUE(email->has("editable"));
+        EXPECT_EQ(email->text.value_or(""), "fan@example.com");
+        const Node* password = findNode(nodes, "password text", "Password");
+        ASSERT_NE(password, nullptr);
+        EXPECT_EQ(password->text.value_or("").find("demo-pass"), std::string::npos)
+            << "the password is never read back";
+        for (const Node& node : nodes) {
+            EXPECT_EQ(node.name.find("demo-pass"), std::string::npos) << node.role;
+        }
+    }
+    app->press("AppRoot/MemberScreen/submit_btn");
+    app->waitForLabel("AppRoot", "start");
+    app->waitForFrame(kHub, 1);
+    expectEveryShownButtonIsAPushButton("the hub");
+
+    app->must({{"cmd", "key"}, {"code", 9}});
+    {
+        const auto nodes = readScreen();
+        const auto focused =
+            std::count_if(nodes.begin(), nodes.end(), [](const Node& n) { return n.has("focused"); });
+        EXPECT_EQ(focused, 1) << "after Tab exactly one control is focused\n" << listing(nodes);
+    }
+
+    {
+        const auto nodes = readScreen();
+        ASSERT_NE(findNode(nodes, "push button", "Biography"), nullptr) << listing(nodes);
+    }
+    reader({"press", "Biography"});
+    app->waitForLabel(kHub, "bio");
+    {
+        const auto nodes = readScreen();
+        const bool readable = std::any_of(nodes.begin(), nodes.end(), [](const Node& n) {
+            return n.role == "label" && n.text && n.text->size() > 80;
+        });
+        EXPECT_TRUE(readable) << "the biography's text can be read";
+    }
+
+    app->press(kHub + "/bicc");
+    app->waitForFrame(kHub, 1);
+    app->press(kHub + "/radio_btn");
+    app->waitForLabel(kHub, "radio");
+    expectEveryShownButtonIsAPushButton("the radio");
+    const auto nodes = readScreen();
+    const Node* volume = findNode(nodes, "slider", "Volume");
+    ASSERT_NE(volume, nullptr);
+    ASSERT_TRUE(volume->value.has_value());
+    EXPECT_DOUBLE_EQ(*volume->value, 80);
+}
+
+// Orca itself, on the same private desktop, following the keyboard through login, the hub, the radio and
+// the store: what it presented is printed, and the lines a fan needs are checked. Run by hand, with orca
+// installed (it is not among the CI packages): --gtest_also_run_disabled_tests --gtest_filter=*Orca*
+TEST_F(ScreenReaderTest, DISABLED_OrcaFollowsTheKeyboardThroughLoginHubRadioAndStore) {
+    const char* const orca = "/usr/bin/orca";
+    if (::access(orca, X_OK) != 0) {
+        GTEST_SKIP() << "orca is not installed";
+    }
+    start();
+    const std::string log = (scratch.path() / "orca.log").string();
+    // Without a speech server Orca waits on speech for ever: it presents on its (absent) braille display
+    // instead, whose every line goes to the log.
+    const auto orcaHome = scratch.path() / "orca-home";
+    std::filesystem::create_directories(orcaHome / "data" / "orca");
+    std::ofstream(orcaHome / "data" / "orca" / "user-settings.conf")
+        << R"({"general": {"enableSpeech": false, "enableBraille": true}, "keybindings": {}, )"
+        << R"("pronunciations": {}, "profiles": {"default": {"profile": ["Default", "default"], )"
+        << R"("enableSpeech": false, "enableBraille": true}}})";
+    auto env = desktop->environment();
+    env["HOME"] = orcaHome.string();
+    env["XDG_DATA_HOME"] = (orcaHome / "data").string();
+    env["XDG_CONFIG_HOME"] = (orcaHome / "config").string();
+    env["XDG_RUNTIME_DIR"] = (scratch.path() / "env" / "runtime").string();
+    ChildProcess reader(orca, {"--replace", "--debug-file=" + log}, env);
+    std::this_thread::sleep_for(5s);
+    auto key = [&](int code, int times = 1) {
+        for (int i = 0; i < times; ++i) {
+            app->must({{"cmd", "key"}, {"code", code}});
+            std::this_thread::sleep_for(600ms);
+        }
+    };
+    app->waitForFrame("AppRoot/MemberScreen", 2, 30s);
+    key(9, 3);
+    app->press("AppRoot/MemberScreen/log_btn");
+    app->waitForLabel("AppRoot/MemberScreen", "login");
+    key(9, 4);
+    app->type("AppRoot/MemberScreen/email", "fan@example.com");
+    app->type("AppRoot/MemberScreen/password_txt", "demo-pass");
+    app->press("AppRoot/MemberScreen/submit_btn");
+    app->waitForFrame(kHub, 1);
+    key(9, 8);
+    app->press(kHub + "/radio_btn");
+    app->waitForLabel(kHub, "radio");
+    key(9, 9);
+    key(0x110003, 2); // Right, on whatever slider has the focus
+    key(32);
+    app->press(kHub + "/back_rad");
+    app->waitForFrame(kHub, 1);
+    openFromListDrawer(*app, "art_list", "music");
+    app->waitForLabel(kHub + "/StoreScreen", "list", 30s);
+    std::this_thread::sleep_for(2s);
+    key(9);
+    key(0x110004, 2); // Down: the product list has the focus
+    std::this_thread::sleep_for(2s);
+    key(9, 3);
+    std::this_thread::sleep_for(2s);
+    reader.signal(SIGTERM);
+    reader.waitExit(10s);
+    std::ifstream said(log);
+    std::string line;
+    std::string speech;
+    while (std::getline(said, line)) {
+        if (line.find("BRAILLE LINE") != std::string::npos) {
+            speech += line + "\n";
+        }
+    }
+    std::cout << "orca presented:\n" << speech << std::endl;
+    for (const char* heard :
+         {"Log in push button", "E-mail fan@example.com", "Biography push button", "Previous push button",
+          "Pause push button", "Volume 80 slider", "Paper Moons (Album) list item"}) {
+        EXPECT_NE(speech.find(heard), std::string::npos) << heard;
+    }
+}
+
+} // namespace
+} // namespace e2e

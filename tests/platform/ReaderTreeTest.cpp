@@ -1,0 +1,85 @@
+#include "StageFixture.h"
+
+#include "platform/stage/Controls.h"
+#include "platform/stage/ReaderTree.h"
+#include "platform/stage/SliderStop.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using stage::ReaderRole;
+
+class ReaderTreeTest : public StageFixture {
+protected:
+    void SetUp() override {
+        addLayout(R"(
+clip Form frames=1
+text email_cap frames=1 at=40,20 size=200,18 text="E-mail"
+input email frames=1 at=40,40 size=200,30
+text pass_cap frames=1 at=40,80 size=200,18 text="Password"
+input pass frames=1 at=40,100 size=200,30 password
+text empty frames=1 at=40,140 size=200,18
+clip panel frames=1 at=0,160 class=Panel
+picture cover frames=1 at=40,300 size=100,100
+text cover_cap frames=1 at=40,404 size=100,18 text="The new album"
+list songs frames=1 at=40,440 size=200,44 row-height=22
+rect - frames=1 at=0,500 size=10,10 fill=#ffffff
+clip volume frames=1 at=40,520 class=Panel
+)");
+        addLayout("clip Panel frames=1\nbutton bio2 frames=1 at=0,0 size=100,40 text=\"Biography\"\n",
+                  "panel.layout");
+        root = start("Form");
+        ASSERT_NE(root, nullptr);
+        root->find<stage::ListControl>("songs")->addItem({"One", {}});
+        stage::SliderStop::Model model;
+        model.label = "Volume";
+        model.value = [] { return 0.5; };
+        root->clip("volume")->setFocusStop(std::make_unique<stage::SliderStop>(std::move(model)));
+    }
+    stage::Clip* root = nullptr;
+};
+
+TEST_F(ReaderTreeTest, aReaderSeesEachShownControlByRoleAndNameWithPlainClipsSeeThrough) {
+    struct Seen {
+        std::string path;
+        ReaderRole role;
+        std::string name;
+    };
+    std::vector<Seen> seen;
+    for (stage::DisplayObject* object : stage::readerChildren(*root)) {
+        seen.push_back({object->path(), stage::readerRole(*object), stage::readerName(*object)});
+    }
+    const std::vector<Seen> expected = {
+        {"Form/email_cap", ReaderRole::Text, "E-mail"},
+        {"Form/email", ReaderRole::Entry, "E-mail"},
+        {"Form/pass_cap", ReaderRole::Text, "Password"},
+        {"Form/pass", ReaderRole::PasswordEntry, "Password"},
+        {"Form/panel/bio2", ReaderRole::Button, "Biography"},
+        {"Form/cover_cap", ReaderRole::Text, "The new album"},
+        {"Form/songs", ReaderRole::List, ""},
+        {"Form/volume", ReaderRole::Slider, "Volume"},
+    };
+    ASSERT_EQ(seen.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(seen[i].path, expected[i].path);
+        EXPECT_EQ(seen[i].role, expected[i].role) << expected[i].path;
+        EXPECT_EQ(seen[i].name, expected[i].name) << expected[i].path;
+    }
+    EXPECT_TRUE(stage::readerChildren(*root->clip("volume")).empty()) << "the slider's knob is the slider";
+    EXPECT_EQ(stage::readerParent(*root->clip("panel")->button("bio2")), nullptr)
+        << "a plain clip is no reader's parent";
+}
+
+TEST_F(ReaderTreeTest, aPictureReadsAsItsCaptionOnceLoadedAndALinkWhenItAnswersTaps) {
+    auto* cover = root->picture("cover");
+    EXPECT_EQ(stage::readerRole(*cover), ReaderRole::None) << "an empty holder shows nothing";
+    cover->setOnClick([] {});
+    EXPECT_EQ(stage::readerRole(*cover), ReaderRole::Link);
+    EXPECT_EQ(stage::readerName(*cover), "The new album");
+    root->find<stage::TextField>("cover_cap")->setText("");
+    EXPECT_EQ(stage::readerName(*cover), "Picture, opens on a press") << "never its instance name";
+}
+
+} // namespace
