@@ -179,7 +179,12 @@ void StageRenderer::paintObject(QPainter& painter, const stage::DisplayObject& o
         if (row) {
             painter.setClipping(false);
         }
-        paintFocusRing(painter, row ? QRectF(row->x, row->y, row->width, row->height) : area, object.art());
+        // A clip (a slider, a scrubber) has no size of its own: its ring goes round what it shows.
+        const stage::Rect shown = object.localBounds();
+        const QRectF own =
+            area.isEmpty() ? QRectF(position + QPointF(shown.x, shown.y), QSizeF(shown.width, shown.height))
+                           : area;
+        paintFocusRing(painter, row ? QRectF(row->x, row->y, row->width, row->height) : own, object.art());
     }
     painter.restore();
 }

@@ -218,6 +218,11 @@ clip Screen frames=1
 rect - at=0,0 size=480,800 fill=#808080
 button styled at=20,20 size=200,60 style=skin text="A"
 rect sheet at=100,400 size=200,200 fill=#00ff00
+clip slider at=40,700 class=Knob
+)");
+    addLayout(R"(
+clip Knob frames=1
+rect track at=0,0 size=300,10 fill=#202020
 )");
     stage::Clip* root = start("Screen");
     ASSERT_TRUE(root);
@@ -229,6 +234,11 @@ rect sheet at=100,400 size=200,200 fill=#00ff00
     EXPECT_EQ(image.pixelColor(30, 50), QColor(0x3a, 0x3a, 0x55)) << "a button takes its style's skin";
     EXPECT_GT(pixelsNear(image, QRect(60, 16, 100, 3), QColor(0xff, 0xd2, 0x7a)), 50) << "the focus ring";
     EXPECT_EQ(pixelsNear(image, QRect(60, 90, 100, 10), QColor(0xff, 0xd2, 0x7a)), 0);
+    // A clip has no size of its own: its ring goes round what it shows.
+    options.focused = root->clip("slider");
+    image = renderer.renderImage(*stageUnderTest, 1.0, options);
+    EXPECT_GT(pixelsNear(image, QRect(100, 695, 200, 3), QColor(0xff, 0xd2, 0x7a)), 100)
+        << "the slider's ring";
 
     auto* sheet = root->child("sheet");
     stageUnderTest->openModal(*sheet, [] {});
