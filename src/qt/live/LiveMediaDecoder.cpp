@@ -7,6 +7,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <libyuv/convert_argb.h>
+#include <libyuv/scale_argb.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -163,17 +166,54 @@ QImage LiveVideoDecoder::toImage() {
         m_outputSize.height() <= kMaxLivePictureSide) {
         out = m_outputSize;
     }
-    m_scaler = sws_getCachedContext(m_scaler, width, height, static_cast<AVPixelFormat>(m_frame->format),
-                                    out.width(), out.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr,
-                                    nullptr, nullptr);
+    QImage image(out, QImage::Format_RGB32);
+    if (image.isNull()) {
+        return {};
+    }
+    const auto format = static_cast<AVPixelFormat>(m_frame->format);
+    if (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) {
+        convertAndScale(image, format == AV_PIX_FMT_YUVJ420P);
+        return image;
+    }
+    m_scaler = sws_getCachedContext(m_scaler, width, height, format, out.width(), out.height(),
+                                    AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_scaler) {
         return {};
     }
-    QImage image(out, QImage::Format_RGB32);
     std::uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     int strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
     sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, height, planes, strides);
     return image;
+}
+
+// H.264's usual 4:2:0 pictures: converted at the stream's size, then scaled as RGB, which costs less than
+// half of converting every output pixel (libswscale's way). libyuv's ARGB (B, G, R, A in memory) is the
+// layout of QImage's RGB32.
+void LiveVideoDecoder::convertAndScale(QImage& image, bool fullRange) {
+    const int width = m_frame->width;
+    const int height = m_frame->height;
+    const bool sameSize = image.size() == m_sourceSize;
+    if (!sameSize && m_converted.size() != m_sourceSize) {
+        m_converted = QImage(m_sourceSize, QImage::Format_RGB32);
+    }
+    QImage& converted = sameSize ? image : m_converted;
+    const auto convert = fullRange ? libyuv::J420ToARGB : libyuv::I420ToARGB;
+    convert(m_frame->data[0], m_frame->linesize[0], m_frame->data[1], m_frame->linesize[1], m_frame->data[2],
+            m_frame->linesize[2], converted.bits(), static_cast<int>(converted.bytesPerLine()), width,
+            height);
+    if (sameSize) {
+        return;
+    }
+    libyuv::ARGBScale(converted.constBits(), static_cast<int>(converted.bytesPerLine()), width, height,
+                      image.bits(), static_cast<int>(image.bytesPerLine()), image.width(), image.height(),
+                      libyuv::kFilterBox);
+    // The filter's rounding leaves the alpha byte a little under 255; RGB32 wants it opaque.
+    for (int y = 0; y < image.height(); ++y) {
+        auto* pixel = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            pixel[x] |= 0xff000000u;
+        }
+    }
 }
 
 LiveAudioDecoder::LiveAudioDecoder() : m_frame(av_frame_alloc()), m_packet(av_packet_alloc()) {}
