@@ -14,6 +14,10 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace qtplatform {
 
 namespace {
@@ -70,6 +74,20 @@ int sendPacket(AVCodecContext* context, AVPacket* packet, const std::uint8_t* da
     const int sent = avcodec_send_packet(context, packet);
     av_packet_unref(packet);
     return sent;
+}
+
+void makeOpaque(std::uint32_t* pixels, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    for (; i + 4 <= count; i += 4) {
+        auto* four = reinterpret_cast<__m128i*>(pixels + i);
+        _mm_storeu_si128(four, _mm_or_si128(_mm_loadu_si128(four), alpha));
+    }
+#endif
+    for (; i < count; ++i) {
+        pixels[i] |= 0xff000000u;
+    }
 }
 
 std::int16_t toSample(float value) {
@@ -207,13 +225,10 @@ void LiveVideoDecoder::convertAndScale(QImage& image, bool fullRange) {
     libyuv::ARGBScale(converted.constBits(), static_cast<int>(converted.bytesPerLine()), width, height,
                       image.bits(), static_cast<int>(image.bytesPerLine()), image.width(), image.height(),
                       libyuv::kFilterBox);
-    // The filter's rounding leaves the alpha byte a little under 255; RGB32 wants it opaque.
-    for (int y = 0; y < image.height(); ++y) {
-        auto* pixel = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            pixel[x] |= 0xff000000u;
-        }
-    }
+    // The filter's rounding leaves the alpha byte a little under 255; RGB32 wants it opaque. Rows of RGB32
+    // have no padding, so the picture is one run of pixels.
+    makeOpaque(reinterpret_cast<std::uint32_t*>(image.bits()),
+               static_cast<std::size_t>(image.bytesPerLine() / 4) * static_cast<std::size_t>(image.height()));
 }
 
 LiveAudioDecoder::LiveAudioDecoder() : m_frame(av_frame_alloc()), m_packet(av_packet_alloc()) {}
