@@ -184,7 +184,7 @@ QImage LiveVideoDecoder::toImage() {
         m_outputSize.height() <= kMaxLivePictureSide) {
         out = m_outputSize;
     }
-    QImage image(out, QImage::Format_RGB32);
+    QImage image = m_pictures->take(out);
     if (image.isNull()) {
         return {};
     }

@@ -1,6 +1,10 @@
 #pragma once
 
+#include "qt/live/PictureBufferPool.h"
+
 #include <QImage>
+
+#include <memory>
 
 #include <cstdint>
 #include <string>
@@ -53,6 +57,7 @@ private:
     SwsContext* m_scaler = nullptr;
     // A picture at the stream's size, on its way to the drawn size.
     QImage m_converted;
+    std::shared_ptr<PictureBufferPool> m_pictures = std::make_shared<PictureBufferPool>();
     QSize m_outputSize;
     QSize m_sourceSize;
     bool m_reportedCodec = false;
