@@ -1,10 +1,9 @@
 #pragma once
 
-#include "qt/PcmQueue.h"
-
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <vector>
 
 namespace qtplatform {
 
@@ -18,10 +17,10 @@ namespace qtplatform {
 //   the flag then stays down until wantNotice() is called again.
 // - Sound at a new rate drops what waits at the old one and asks for a notice whatever the flag, so the
 //   event thread starts its playback again at that rate.
-// - Bounded as a PcmQueue is: past maxFrames the oldest frames go.
+// - Bounded: past maxFrames the oldest frames go, as a live stream is heard as it comes.
 class LiveSoundQueue {
 public:
-    explicit LiveSoundQueue(std::size_t maxFrames) : m_queue(2, maxFrames) {}
+    explicit LiveSoundQueue(std::size_t maxFrames) : m_maxFrames(maxFrames) {}
 
     // Interleaved 16-bit stereo frames at that rate. Returns whether the event thread wants a notice now.
     bool push(const std::int16_t* samples, std::size_t frames, int sampleRate);
@@ -38,8 +37,13 @@ public:
     void stopNotices();
 
 private:
+    std::size_t waitingFrames() const { return (m_samples.size() - m_readAt) / 2; }
+
     mutable std::mutex m_mutex;
-    PcmQueue m_queue;
+    std::size_t m_maxFrames;
+    // Interleaved stereo; what was read lies before m_readAt until the space is wanted again.
+    std::vector<std::int16_t> m_samples;
+    std::size_t m_readAt = 0;
     int m_sampleRate = 0;
     bool m_noticeWanted = false;
 };
