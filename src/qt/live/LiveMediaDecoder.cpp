@@ -92,7 +92,12 @@ void makeOpaque(std::uint32_t* pixels, std::size_t count) {
 
 std::int16_t toSample(float value) {
     const float clamped = std::clamp(value, -1.0f, 1.0f);
+#if defined(__SSE2__)
+    // lrint's rounding (to nearest, ties to even) in one instruction instead of a call per sample.
+    return static_cast<std::int16_t>(_mm_cvtss_si32(_mm_set_ss(clamped * 32767.0f)));
+#else
     return static_cast<std::int16_t>(std::lrint(clamped * 32767.0f));
+#endif
 }
 
 } // namespace
