@@ -28,6 +28,9 @@ public:
     virtual std::unique_ptr<PcmDeviceSink> openPcmSink(int sampleRate, qint64 bufferBytes) = 0;
     // A video player that registers with `sound` for its life and hands the pipelines it is done with to
     // `retired` to go from the event loop (see QtVideoPlayer); `pipelineGone` runs after each is torn down.
+    // Its pictures are QtPictures made in the module, which the renderer finds by dynamic_cast: the module's
+    // copy of their type information is matched by name (as the C++ runtime does across libraries on this
+    // platform), so QtPicture stays a header-only class.
     virtual std::unique_ptr<platform::VideoPlayer> createVideoPlayer(QtSoundControl& sound, QObject* retired,
                                                                      std::function<void()> pipelineGone) = 0;
     // Pipelines handed to `retired` and not yet torn down.
