@@ -254,7 +254,7 @@ TEST_F(VideoTest, theUsualFormatsPlayWithoutTheLibavPluginAndTheOthersStillPlayT
          {"libgstlibav", "libavfilter", "libavformat"}},
         {"MPEG-4 Part 2 pictures", {"-c:v", "mpeg4", "-an"}, {"libgstlibav"}, {}},
     };
-    qtplatform::QtSoundControl sound;
+    qtplatform::QtSoundControl sound{&media};
     qtplatform::QtVideoPlayerFactory factory(sound);
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
