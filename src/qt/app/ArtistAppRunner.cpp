@@ -6,6 +6,7 @@
 #include "net/LoopbackHostPorts.h"
 #include "qt/AutomationDriver.h"
 #include "qt/AutomationServer.h"
+#include "qt/FontConfigWarmUp.h"
 #include "qt/QtPlatform.h"
 #include "qt/RaiseWindow.h"
 #include "qt/SingleInstance.h"
@@ -121,6 +122,7 @@ int runArtistApp(int argc, char** argv) {
     QtVideoPlayerFactory::selectBackend();
     const bool webSandboxOff = turnOffWebSandboxForRoot();
     keepLibraryFilesUnder(dataDirArgument(argc, argv));
+    FontConfigWarmUp fonts;
     // The web engine module, loaded later, needs contexts shared from the start.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
@@ -129,7 +131,6 @@ int runArtistApp(int argc, char** argv) {
     QApplication::setApplicationDisplayName(title);
     // The window belongs to the desktop entry: its icon, its name in the shell and its media controls.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(config::kDesktopId));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app-icon.svg")));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(config::kArtistName));
@@ -232,8 +233,10 @@ int runArtistApp(int argc, char** argv) {
     std::unique_ptr<AutomationServer> server;
     // The desktop's side of the app waits for the first frame, which needs none of it: later launches are
     // heard from then on, and the media controls are found with whatever the player published meanwhile.
+    // The icon, drawn by the shell and never on the stage, would load the SVG engine before the frame.
     // Automation comes last, so whoever drives the app finds all of it in place.
     const auto joinDesktop = [&] {
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app-icon.svg")));
         listenForLaterLaunches(instance, platform, window);
         platform.mediaControls.connectToBus(QDBusConnection::sessionBus(),
                                             QString::fromUtf8(config::kDesktopId), title,
@@ -260,6 +263,7 @@ int runArtistApp(int argc, char** argv) {
         // Queued, so that the frame reaches the screen first.
         QTimer::singleShot(0, &window, joinDesktop);
     });
+    fonts.wait();
     window.show();
     std::unique_ptr<Tour> walk;
     if (parser.isSet(tour)) {
