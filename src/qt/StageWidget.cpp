@@ -91,6 +91,16 @@ QRectF StageWidget::toWidget(const stage::Rect& designRect) const {
 }
 
 void StageWidget::stageChanged() {
+    if (!m_syncQueued) {
+        m_syncQueued = true;
+        // After the logic's handler is done: the screen may change many times within one event (a level
+        // meter's segments, a list's rows), and is marked for drawing once for all of them.
+        QMetaObject::invokeMethod(
+            this, [this] { syncChangedInputs(); }, Qt::QueuedConnection);
+    }
+}
+
+void StageWidget::takeStageChanges() {
     bool everything = false;
     const stage::Rect area = m_stage.takeChangedArea(everything);
     if (everything) {
@@ -99,12 +109,6 @@ void StageWidget::stageChanged() {
     } else if (!area.isEmpty()) {
         update(toWidget(area).toAlignedRect().adjusted(-1, -1, 1, 1));
         m_syncArea = m_syncArea.isEmpty() ? area : unite(m_syncArea, area);
-    }
-    if (!m_syncQueued) {
-        m_syncQueued = true;
-        // After the logic's handler is done: the screen may change many times within one event.
-        QMetaObject::invokeMethod(
-            this, [this] { syncChangedInputs(); }, Qt::QueuedConnection);
     }
 }
 
@@ -295,6 +299,7 @@ bool StageWidget::touchedByChange(const Overlay& overlay) const {
 
 void StageWidget::syncChangedInputs() {
     m_syncQueued = false;
+    takeStageChanges();
     // Overlays of fields that are gone (or off the stage) go first, so a new field at a reused address is
     // new.
     std::erase_if(m_overlays, [](const auto& entry) {

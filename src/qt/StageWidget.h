@@ -77,6 +77,8 @@ private:
     };
 
     void stageChanged();
+    // Marks for drawing what the stage changed, and notes it for placing the line edits.
+    void takeStageChanges();
     void syncChangedInputs();
     bool touchedByChange(const Overlay& overlay) const;
     void updateHover(const stage::DisplayObject* hovered);
