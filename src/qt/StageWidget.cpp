@@ -306,6 +306,27 @@ void StageWidget::syncChangedInputs() {
         auto field = entry.second.field.lock();
         return !field || field.get() != entry.first || !field->isOnStage();
     });
+    if (fieldsMayHaveChanged()) {
+        placeChangedInputs();
+    }
+    m_syncEverything = false;
+    m_syncArea = {};
+    applyStageFocus();
+    m_accessibility.update();
+}
+
+// Walking the whole stage for its fields costs more than a meter's frame: it is done only when a field may
+// have come, gone out of view or moved.
+bool StageWidget::fieldsMayHaveChanged() const {
+    if (m_syncEverything || m_stage.inputsRevealSerial() != m_collectedAtReveal) {
+        return true;
+    }
+    return std::any_of(m_overlays.begin(), m_overlays.end(),
+                       [this](const auto& entry) { return touchedByChange(entry.second); });
+}
+
+void StageWidget::placeChangedInputs() {
+    m_collectedAtReveal = m_stage.inputsRevealSerial();
     std::vector<const stage::InputField*> shown;
     if (m_stage.root()) {
         collectInputs(*m_stage.root(), shown);
@@ -344,10 +365,6 @@ void StageWidget::syncChangedInputs() {
             }
         }
     }
-    m_syncEverything = false;
-    m_syncArea = {};
-    applyStageFocus();
-    m_accessibility.update();
 }
 
 bool StageWidget::fieldTakesInput(const stage::InputField& field) const {

@@ -554,6 +554,15 @@ std::shared_ptr<PictureHolder> Clip::placePicture(const std::string& name, doubl
 }
 
 Rect Clip::localBounds() const {
+    if (m_boundsCached) {
+        return m_cachedBounds;
+    }
+    m_cachedBounds = measureChildren();
+    m_boundsCached = true;
+    return m_cachedBounds;
+}
+
+Rect Clip::measureChildren() const {
     bool any = false;
     double left = 0, top = 0, right = 0, bottom = 0;
     for (const auto& c : m_children) {

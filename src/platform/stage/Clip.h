@@ -184,6 +184,7 @@ private:
     // Tells the frame clock that what the coming frames do changed.
     void timelineChanged();
     void syncChildrenWithLayout();
+    Rect measureChildren() const;
     std::shared_ptr<DisplayObject> makeLayoutChild(const PlacedControl& placed);
     void startNewChildren();
     void runSetUps(int frame);
