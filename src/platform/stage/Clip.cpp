@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
-#include <unordered_set>
 #include <utility>
 
 namespace stage {
@@ -330,6 +329,12 @@ void Clip::runSetUps(int frame) {
 }
 
 void Clip::startNewChildren() {
+    const bool anyToStart = std::any_of(m_children.begin(), m_children.end(), [](const auto& child) {
+        return child->kind() == ControlKind::Clip && !static_cast<const Clip*>(child.get())->m_started;
+    });
+    if (!anyToStart) {
+        return;
+    }
     auto snapshot = m_children;
     for (auto& child : snapshot) {
         if (child->kind() == ControlKind::Clip && child->isOnStage() && child->parent() == this) {
@@ -359,15 +364,18 @@ void Clip::syncChildrenWithLayout() {
     if (!m_layout) {
         return;
     }
-    std::unordered_set<const PlacedControl*> present;
+    // Sorted, for a lookup per layout line: a frame change of a small clip should not build a hash set.
+    std::vector<const PlacedControl*> present;
+    present.reserve(m_childEntries.size());
     for (const auto& entry : m_childEntries) {
         if (entry.second.placement) {
-            present.insert(entry.second.placement);
+            present.push_back(entry.second.placement);
         }
     }
+    std::sort(present.begin(), present.end());
     std::vector<std::pair<const PlacedControl*, std::shared_ptr<DisplayObject>>> created;
     for (const auto& placed : m_layout->controls) {
-        if (!placed.frames.contains(m_frame) || present.count(&placed)) {
+        if (!placed.frames.contains(m_frame) || std::binary_search(present.begin(), present.end(), &placed)) {
             continue;
         }
         auto object = makeLayoutChild(placed);
