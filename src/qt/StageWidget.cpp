@@ -117,14 +117,17 @@ void StageWidget::paintEvent(QPaintEvent* event) {
     painter.fillRect(rect(), Qt::black);
     const auto& design = m_stage.options();
     painter.setTransform(designToWidget());
-    painter.setClipRect(QRectF(0, 0, design.designWidth, design.designHeight));
+    QRectF clip(0, 0, design.designWidth, design.designHeight);
     StageRenderer::Options options;
     options.hovered = m_hovered.lock().get();
     options.focused = m_stage.focused();
     if (event->rect() != rect()) {
         const QRectF area = designToWidget().inverted().mapRect(QRectF(event->rect()));
         options.area = stage::Rect{area.x(), area.y(), area.width(), area.height()};
+        // The painter's own clip, not only the widget's, so that what is drawn knows how little shows.
+        clip = clip.intersected(area);
     }
+    painter.setClipRect(clip);
     m_renderer.paint(painter, m_stage, options);
     painter.end();
     if (!m_painted) {
