@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -52,6 +53,29 @@ std::string firstLine(ChildProcess& process) {
     return out.substr(0, out.find('\n'));
 }
 
+// The display number Xvfb writes on its standard output once it listens. Its complaints (about a stale socket
+// of another server, say) share the same output, so the number is the first line that is nothing else.
+std::string displayNumber(ChildProcess& xvfb) {
+    std::string number;
+    const bool found = waitUntil(
+        [&] {
+            std::istringstream lines(xvfb.output());
+            for (std::string line; std::getline(lines, line);) {
+                if (!line.empty() && std::all_of(line.begin(), line.end(),
+                                                 [](unsigned char c) { return std::isdigit(c) != 0; })) {
+                    number = line;
+                    return true;
+                }
+            }
+            return false;
+        },
+        20s);
+    if (!found) {
+        throw std::runtime_error("Xvfb printed no display number:\n" + xvfb.output());
+    }
+    return number;
+}
+
 // A desktop of the test's own: an X server, a session bus and the accessibility bus on it, all stopped (by
 // their ChildProcess) when it goes.
 class PrivateDesktop {
@@ -61,7 +85,7 @@ public:
             "/usr/bin/Xvfb",
             std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x900x24"},
             std::map<std::string, std::optional<std::string>>{});
-        display = ":" + firstLine(*m_display);
+        display = ":" + displayNumber(*m_display);
         m_bus = std::make_unique<ChildProcess>(
             "/usr/bin/dbus-daemon", std::vector<std::string>{"--session", "--nofork", "--print-address=1"},
             std::map<std::string, std::optional<std::string>>{});
