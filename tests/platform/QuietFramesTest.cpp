@@ -95,6 +95,7 @@ TEST_F(QuietFramesTest, aLoopWithOneSetUpWakesOncePerPassAndShowsWhatEveryFrameW
             if (!everyFrame) {
                 EXPECT_EQ(fake.clock.firings() - firings, static_cast<std::uint64_t>(c.passes - 1));
             }
+            tick.reset(); // a tick's handle goes before its clock
             stageUnderTest.reset();
         }
     }
