@@ -30,6 +30,14 @@ constexpr double kFocusRingWidth = 2.5;
 const QColor kFocusRingColour(0xff, 0xd2, 0x7a);
 const QColor kModalDim(0, 0, 0, 150);
 
+stage::Rect unite(const stage::Rect& a, const stage::Rect& b) {
+    const double left = std::min(a.x, b.x);
+    const double top = std::min(a.y, b.y);
+    const double right = std::max(a.x + a.width, b.x + b.width);
+    const double bottom = std::max(a.y + a.height, b.y + b.height);
+    return {left, top, right - left, bottom - top};
+}
+
 } // namespace
 
 StageRenderer::StageRenderer() = default;
@@ -38,6 +46,22 @@ StageRenderer::~StageRenderer() = default;
 QColor StageRenderer::colourOf(std::uint32_t argb) {
     return QColor::fromRgba(static_cast<QRgb>(argb));
 }
+
+namespace {
+
+// A fill lightened (a hovered button) or darkened (a pressed one) by a factor, unchanged at 0.
+QColor fillColour(std::uint32_t argb, double factor) {
+    QColor fill = StageRenderer::colourOf(argb);
+    if (factor > 0) {
+        return fill.lighter(static_cast<int>(100 * factor));
+    }
+    if (factor < 0) {
+        return fill.darker(static_cast<int>(-100 * factor));
+    }
+    return fill;
+}
+
+} // namespace
 
 Qt::Alignment StageRenderer::alignmentOf(stage::TextAlign align) {
     switch (align) {
@@ -168,8 +192,17 @@ void StageRenderer::paintObject(QPainter& painter, const stage::DisplayObject& o
     }
     const QPointF position = origin + QPointF(object.x(), object.y());
     const QRectF area(position, QSizeF(object.width(), object.height()));
-    if (m_options.area && object.kind() != stage::ControlKind::Clip) {
-        const stage::Rect bounds = object.globalBounds();
+    if (m_options.area) {
+        // position is where the object is on the stage: its parents' places are summed on the way down. A
+        // clip's bounds are its children's, and a focus ring in it reaches a little beyond them.
+        stage::Rect local = object.localBounds();
+        if (object.kind() == stage::ControlKind::Clip && object.width() > 0 && object.height() > 0) {
+            local = local.isEmpty() ? stage::Rect{0, 0, object.width(), object.height()}
+                                    : unite(local, {0, 0, object.width(), object.height()});
+        }
+        const double ring = object.kind() == stage::ControlKind::Clip ? kFocusRingGap + kFocusRingWidth : 0;
+        const stage::Rect bounds{position.x() + local.x - ring, position.y() + local.y - ring,
+                                 local.width + 2 * ring, local.height + 2 * ring};
         const stage::Rect& redraw = *m_options.area;
         if (bounds.x > redraw.x + redraw.width || bounds.y > redraw.y + redraw.height ||
             bounds.x + bounds.width < redraw.x || bounds.y + bounds.height < redraw.y) {
@@ -186,6 +219,13 @@ void StageRenderer::paintObject(QPainter& painter, const stage::DisplayObject& o
             }
             clipsOutCover = true;
         }
+    }
+    // A clip that sets nothing of its own (no mask, no opacity, no ring) leaves the painter as it found it:
+    // saving the painter's state for each of the many clips of a screen costs more than a small redraw.
+    if (object.kind() == stage::ControlKind::Clip && !object.mask() && object.art().opacity >= 1 &&
+        &object != m_options.focused && !clipsOutCover) {
+        (this->*paintKind)(painter, object, area);
+        return;
     }
     painter.save();
     if (clipsOutCover) {
@@ -309,6 +349,16 @@ void StageRenderer::paintArt(QPainter& painter, const QRectF& area, const stage:
         painter.fillRect(shape, colourOf(art.fill));
         return;
     }
+    if (art.shape == stage::Art::Shape::Rect && art.radius > 0 && art.stroke == 0 && painter.hasClipping()) {
+        // A redraw inside the straight part of a rounded panel fills as a plain rectangle.
+        const QRectF shown = painter.clipBoundingRect().intersected(shape);
+        const double radius = std::min({art.radius, shape.width() / 2, shape.height() / 2});
+        if (shape.adjusted(radius, 0, -radius, 0).contains(shown) ||
+            shape.adjusted(0, radius, 0, -radius).contains(shown)) {
+            painter.fillRect(shown, fillColour(art.fill, fillFactor));
+            return;
+        }
+    }
     QPainterPath path;
     if (art.shape == stage::Art::Shape::Ellipse) {
         path.addEllipse(shape);
@@ -318,13 +368,7 @@ void StageRenderer::paintArt(QPainter& painter, const QRectF& area, const stage:
         path.addRect(shape);
     }
     if (art.fill != 0) {
-        QColor fill = colourOf(art.fill);
-        if (fillFactor > 0) {
-            fill = fill.lighter(static_cast<int>(100 * fillFactor));
-        } else if (fillFactor < 0) {
-            fill = fill.darker(static_cast<int>(-100 * fillFactor));
-        }
-        painter.fillPath(path, fill);
+        painter.fillPath(path, fillColour(art.fill, fillFactor));
     }
     if (art.stroke != 0 && art.strokeWidth > 0) {
         QPen pen(colourOf(art.stroke));

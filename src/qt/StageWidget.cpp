@@ -91,6 +91,16 @@ QRectF StageWidget::toWidget(const stage::Rect& designRect) const {
 }
 
 void StageWidget::stageChanged() {
+    if (!m_syncQueued) {
+        m_syncQueued = true;
+        // After the logic's handler is done: the screen may change many times within one event (a level
+        // meter's segments, a list's rows), and is marked for drawing once for all of them.
+        QMetaObject::invokeMethod(
+            this, [this] { syncChangedInputs(); }, Qt::QueuedConnection);
+    }
+}
+
+void StageWidget::takeStageChanges() {
     bool everything = false;
     const stage::Rect area = m_stage.takeChangedArea(everything);
     if (everything) {
@@ -99,12 +109,6 @@ void StageWidget::stageChanged() {
     } else if (!area.isEmpty()) {
         update(toWidget(area).toAlignedRect().adjusted(-1, -1, 1, 1));
         m_syncArea = m_syncArea.isEmpty() ? area : unite(m_syncArea, area);
-    }
-    if (!m_syncQueued) {
-        m_syncQueued = true;
-        // After the logic's handler is done: the screen may change many times within one event.
-        QMetaObject::invokeMethod(
-            this, [this] { syncChangedInputs(); }, Qt::QueuedConnection);
     }
 }
 
@@ -127,7 +131,13 @@ void StageWidget::paintEvent(QPaintEvent* event) {
     painter.fillRect(rect(), Qt::black);
     const auto& design = m_stage.options();
     painter.setTransform(designToWidget());
-    painter.setClipRect(QRectF(0, 0, design.designWidth, design.designHeight));
+    QRectF clip(0, 0, design.designWidth, design.designHeight);
+    if (options.area) {
+        // The painter's own clip, not only the widget's, so that what is drawn knows how little shows.
+        clip = clip.intersected(
+            QRectF(options.area->x, options.area->y, options.area->width, options.area->height));
+    }
+    painter.setClipRect(clip);
     m_renderer.paint(painter, m_stage, options);
     painter.end();
     if (!m_painted) {
@@ -302,12 +312,34 @@ bool StageWidget::touchedByChange(const Overlay& overlay) const {
 
 void StageWidget::syncChangedInputs() {
     m_syncQueued = false;
+    takeStageChanges();
     // Overlays of fields that are gone (or off the stage) go first, so a new field at a reused address is
     // new.
     std::erase_if(m_overlays, [](const auto& entry) {
         auto field = entry.second.field.lock();
         return !field || field.get() != entry.first || !field->isOnStage();
     });
+    if (fieldsMayHaveChanged()) {
+        placeChangedInputs();
+    }
+    m_syncEverything = false;
+    m_syncArea = {};
+    applyStageFocus();
+    m_accessibility.update();
+}
+
+// Walking the whole stage for its fields costs more than a meter's frame: it is done only when a field may
+// have come, gone out of view or moved.
+bool StageWidget::fieldsMayHaveChanged() const {
+    if (m_syncEverything || m_stage.inputsRevealSerial() != m_collectedAtReveal) {
+        return true;
+    }
+    return std::any_of(m_overlays.begin(), m_overlays.end(),
+                       [this](const auto& entry) { return touchedByChange(entry.second); });
+}
+
+void StageWidget::placeChangedInputs() {
+    m_collectedAtReveal = m_stage.inputsRevealSerial();
     std::vector<const stage::InputField*> shown;
     if (m_stage.root()) {
         collectInputs(*m_stage.root(), shown);
@@ -346,10 +378,6 @@ void StageWidget::syncChangedInputs() {
             }
         }
     }
-    m_syncEverything = false;
-    m_syncArea = {};
-    applyStageFocus();
-    m_accessibility.update();
 }
 
 bool StageWidget::fieldTakesInput(const stage::InputField& field) const {

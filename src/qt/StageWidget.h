@@ -77,7 +77,11 @@ private:
     };
 
     void stageChanged();
+    // Marks for drawing what the stage changed, and notes it for placing the line edits.
+    void takeStageChanges();
     void syncChangedInputs();
+    bool fieldsMayHaveChanged() const;
+    void placeChangedInputs();
     bool touchedByChange(const Overlay& overlay) const;
     void updateHover(const stage::DisplayObject* hovered);
     void placeOverlay(Overlay& overlay, const stage::InputField& field);
@@ -99,6 +103,8 @@ private:
     // What changed since the line edits were last placed.
     stage::Rect m_syncArea;
     bool m_syncEverything = true;
+    // The stage's inputsRevealSerial() when its fields were last collected.
+    std::uint64_t m_collectedAtReveal = 0;
     bool m_painted = false;
     std::function<void()> m_onFirstPaint;
 };

@@ -407,3 +407,72 @@ TEST_F(StageWidgetTest, aRepaintOfAVideoDrawsTheSamePixelsWithoutWhatItHides) {
         qtplatform::VideoCover::find(*stageUnderTest, stage::Rect{100, 250, 10, 10}, widget.designToWidget())
             .isEmpty());
 }
+
+namespace {
+
+const char* kPanels = R"(
+clip Panels frames=1
+rect - at=10,10 size=460,300 fill=#24243a radius=12
+clip faded at=40,40 class=Meter opacity=0.5
+clip plain at=80,40 class=Meter
+clip held at=300,400 class=Holder
+text - at=120,200 size=200,30 text="Now playing"
+)";
+const char* kMeter =
+    "clip Meter frames=1\nrect - at=0,0 size=10,40 fill=#3fbf5f\nrect - at=0,0 size=10,10 fill=#e04030\n";
+const char* kHolder = "clip Holder frames=1\nrect - at=0,0 size=100,100 fill=#ff00ff radius=20\n"
+                      "clip inner at=50,50 class=Meter\n";
+
+// Painting part of the stage again gives, inside that part, the pixels a whole painting gives.
+TEST_F(RendererTest, aPartialRedrawMatchesTheWholeDrawingInsideItsArea) {
+    addLayout(kPanels);
+    layouts.add(kMeter, "meter.layout");
+    layouts.add(kHolder, "holder.layout");
+    ASSERT_TRUE(layouts.errors().empty()) << layouts.errors().front();
+    ASSERT_TRUE(start("Panels"));
+    qtplatform::StageRenderer renderer;
+    const double scale = 1.5;
+    const QImage whole = renderer.renderImage(*stageUnderTest, scale, {});
+    // A clip's opacity reaches what it holds; a clip without one draws its children as they are.
+    EXPECT_EQ(whole.pixelColor(QPoint(85 * 1.5, 65 * 1.5)), QColor("#3fbf5f"));
+    EXPECT_EQ(pixelsNear(whole, QRect(QPoint(45 * 1.5, 65 * 1.5), QSize(1, 1)), QColor(0x31, 0x71, 0x4c), 6),
+              1)
+        << whole.pixelColor(QPoint(45 * 1.5, 65 * 1.5)).name().toStdString();
+    const stage::Rect areas[] = {
+        {30, 30, 80, 30},    // in the panel's straight middle, over a faded and a plain clip
+        {12, 12, 20, 20},    // over the panel's rounded corner
+        {100, 190, 60, 20},  // through a text
+        {300, 280, 170, 40}, // across the panel's lower edge and its corner
+        {340, 440, 30, 30},  // a clip inside a clip
+        {290, 390, 15, 15},  // a rounded corner outside the panel
+    };
+    for (const stage::Rect& area : areas) {
+        QImage part(whole.size(), QImage::Format_ARGB32_Premultiplied);
+        part.fill(Qt::black);
+        QPainter painter(&part);
+        painter.scale(scale, scale);
+        painter.setClipRect(QRectF(area.x, area.y, area.width, area.height));
+        qtplatform::StageRenderer::Options options;
+        options.area = area;
+        renderer.paint(painter, *stageUnderTest, options);
+        painter.end();
+        const QRect pixels = QRectF(area.x * scale, area.y * scale, area.width * scale, area.height * scale)
+                                 .toAlignedRect()
+                                 .adjusted(1, 1, -1, -1);
+        int differing = 0;
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            for (int x = pixels.left(); x <= pixels.right(); ++x) {
+                const QColor a = whole.pixelColor(x, y), b = part.pixelColor(x, y);
+                if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) +
+                        std::abs(a.blue() - b.blue()) >
+                    6) {
+                    ++differing;
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0) << "area " << area.x << "," << area.y << " " << area.width << "x"
+                                << area.height;
+    }
+}
+
+} // namespace

@@ -415,3 +415,26 @@ TEST_F(HubScreenTest, artistButtonShowsTheBrandFrame) {
 }
 
 } // namespace
+
+namespace {
+
+// The menu's looping title reads its names once a pass: an idle menu wakes the app a few times a second at
+// most, not on every frame, and a new name still shows within the pass.
+TEST_F(HubScreenTest, theIdleMenuWakesTheAppOnlyForWhatIsDueAndItsTitleStillTakesANewName) {
+    reachMenu();
+    answerMenuAdvert();
+    // With every reply in, no spinner waits: only the title plays.
+    for (const auto& request : fake.http.pending()) {
+        fake.http.respond(request.id, "");
+    }
+    fake.clock.advance(5'000);
+    const std::uint64_t firings = fake.clock.firings();
+    fake.clock.advance(10'000);
+    // 240 frames went by; the title's passes and the menu's own second timers are what is left.
+    EXPECT_LE(fake.clock.firings() - firings, 25u);
+    shared().set(identity::keys::GlobalUsername2, "Nova Lark Live");
+    fake.clock.advance(1'000);
+    EXPECT_EQ(textAt(kHub + "/ticker/roll_txt"), "Nova Lark Live");
+}
+
+} // namespace

@@ -42,6 +42,7 @@ void VirtualClock::advance(std::int64_t ms) {
         } else {
             m_timers.erase(next);
         }
+        ++m_firings;
         onFire();
     }
     m_nowMs = target;

@@ -25,6 +25,8 @@ public:
     // Fires timers due now, without moving time (a zero-delay timer, say).
     void runDue() { advance(0); }
     std::size_t activeTimers() const { return m_timers.size(); }
+    // How many times a timer has fired: how often the app would have woken.
+    std::uint64_t firings() const { return m_firings; }
 
 private:
     struct Timer {
@@ -38,6 +40,7 @@ private:
     std::int64_t m_startMs;
     platform::TimerId m_nextId = 1;
     std::uint64_t m_nextOrder = 1;
+    std::uint64_t m_firings = 0;
     std::map<platform::TimerId, Timer> m_timers;
 };
 

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <sstream>
-#include <unordered_set>
+#include <utility>
 
 namespace stage {
 
@@ -27,11 +27,22 @@ Clip::~Clip() {
     }
 }
 
+int Clip::currentFrame() const {
+    catchUp();
+    return m_frame;
+}
+
+std::uint64_t Clip::showingSerial() const {
+    catchUp();
+    return m_showingSerial;
+}
+
 int Clip::totalFrames() const {
     return m_layout ? m_layout->frameCount : 1;
 }
 
 std::string Clip::currentLabel() const {
+    catchUp();
     return m_layout ? m_layout->labelOfFrame(m_frame) : std::string();
 }
 
@@ -92,6 +103,7 @@ bool Clip::resolve(std::string_view label, int& frame, const char* move) {
 }
 
 void Clip::gotoAndStop(int frame) {
+    catchUp();
     if (!checkFrame(frame, "gotoAndStop")) {
         return;
     }
@@ -110,6 +122,7 @@ void Clip::gotoAndStop(std::string_view label) {
 }
 
 void Clip::gotoAndPlay(int frame) {
+    catchUp();
     if (!checkFrame(frame, "gotoAndPlay")) {
         return;
     }
@@ -169,6 +182,7 @@ void Clip::parentGotoAndPlay(std::string_view label) {
 }
 
 void Clip::setPlaying(bool playing) {
+    catchUp(); // the frames slept through belong to the clip as it played until now
     if (playing && totalFrames() <= 1) {
         playing = false; // a one-frame clip has nothing to play through
     }
@@ -185,8 +199,97 @@ void Clip::advanceWhilePlaying() {
     enterFrame(m_frame % totalFrames() + 1);
 }
 
+int Clip::quietFramesAhead() const {
+    if (!m_playing || !isOnStage()) {
+        return kQuietForever;
+    }
+    if (!childrenStayAsTheyAre()) {
+        return 0;
+    }
+    const int total = totalFrames();
+    for (int ahead = 1; ahead <= total; ++ahead) {
+        if (!entersQuietly((m_frame - 1 + ahead) % total + 1)) {
+            return ahead - 1;
+        }
+    }
+    return kQuietForever;
+}
+
+// The next frame keeps every child as it is: nothing is pending for the showing's end, no child lives only
+// for this showing, the layout's children are all there, and every child clip has started.
+bool Clip::childrenStayAsTheyAre() const {
+    if (!m_leaveHooks.empty()) {
+        return false;
+    }
+    std::size_t placed = 0;
+    for (const auto& child : m_children) {
+        const auto entry = m_childEntries.find(child.get());
+        if (entry == m_childEntries.end() || entry->second.lifetime == ChildLifetime::Showing) {
+            return false;
+        }
+        if (entry->second.placement) {
+            ++placed;
+        }
+        if (child->kind() == ControlKind::Clip && !static_cast<const Clip*>(child.get())->m_started) {
+            return false;
+        }
+    }
+    if (!m_layout) {
+        return true;
+    }
+    const auto onThisFrame =
+        std::count_if(m_layout->controls.begin(), m_layout->controls.end(),
+                      [this](const PlacedControl& c) { return c.frames.contains(m_frame); });
+    return placed == static_cast<std::size_t>(onThisFrame);
+}
+
+// Playing into frame from the one before it (the last, for frame 1) runs no set-up and brings or takes
+// away no child of the layout.
+bool Clip::entersQuietly(int frame) const {
+    if (auto it = m_frameSetUps.find(frame); it != m_frameSetUps.end() && !it->second.empty()) {
+        return false;
+    }
+    if (!m_layout) {
+        return true;
+    }
+    for (const auto& [label, labelled] : m_layout->labels) {
+        if (labelled != frame) {
+            continue;
+        }
+        if (auto it = m_labelSetUps.find(label); it != m_labelSetUps.end() && !it->second.empty()) {
+            return false;
+        }
+    }
+    const int before = frame == 1 ? totalFrames() : frame - 1;
+    return std::none_of(m_layout->controls.begin(), m_layout->controls.end(), [&](const PlacedControl& c) {
+        return c.frames.contains(frame) != c.frames.contains(before);
+    });
+}
+
+void Clip::passQuietFrames(std::int64_t frames) {
+    if (frames <= 0 || !m_playing || !isOnStage()) {
+        return;
+    }
+    m_frame = static_cast<int>((m_frame - 1 + frames) % totalFrames()) + 1;
+    m_showingSerial += static_cast<std::uint64_t>(frames);
+}
+
+void Clip::catchUp() const {
+    if (stage()) {
+        stage()->m_frames.catchUp();
+    }
+}
+
+void Clip::timelineChanged() {
+    if (m_playing && !m_enteringFrame && isOnStage() && stage()) {
+        stage()->m_frames.timelineChanged();
+    }
+}
+
 void Clip::enterFrame(int frame) {
     auto keepAlive = shared_from_this();
+    const bool nested = m_enteringFrame;
+    m_enteringFrame = true;
     runLeaveHooks();
     m_started = true;
     m_frame = frame;
@@ -194,6 +297,8 @@ void Clip::enterFrame(int frame) {
     syncChildrenWithLayout();
     runSetUps(frame);
     startNewChildren();
+    m_enteringFrame = nested;
+    timelineChanged();
     // Nothing of a clip's own is drawn by frame: children that come and go, and whatever the set-ups change,
     // mark their own areas. A loop whose frames all show the same things draws nothing again.
 }
@@ -224,6 +329,12 @@ void Clip::runSetUps(int frame) {
 }
 
 void Clip::startNewChildren() {
+    const bool anyToStart = std::any_of(m_children.begin(), m_children.end(), [](const auto& child) {
+        return child->kind() == ControlKind::Clip && !static_cast<const Clip*>(child.get())->m_started;
+    });
+    if (!anyToStart) {
+        return;
+    }
     auto snapshot = m_children;
     for (auto& child : snapshot) {
         if (child->kind() == ControlKind::Clip && child->isOnStage() && child->parent() == this) {
@@ -243,26 +354,31 @@ void Clip::syncChildrenWithLayout() {
         }
     }
     for (auto& child : leaving) {
+        const PlacedControl* placement = placementOf(child.get());
         removeChild(child.get());
+        if (placement && placement->kind == ControlKind::Shape && placement->name.empty() &&
+            !placement->hasFlag("mask")) {
+            m_restingShapes[placement] = child;
+        }
     }
     if (!m_layout) {
         return;
     }
-    std::unordered_set<const PlacedControl*> present;
+    // Sorted, for a lookup per layout line: a frame change of a small clip should not build a hash set.
+    std::vector<const PlacedControl*> present;
+    present.reserve(m_childEntries.size());
     for (const auto& entry : m_childEntries) {
         if (entry.second.placement) {
-            present.insert(entry.second.placement);
+            present.push_back(entry.second.placement);
         }
     }
+    std::sort(present.begin(), present.end());
     std::vector<std::pair<const PlacedControl*, std::shared_ptr<DisplayObject>>> created;
     for (const auto& placed : m_layout->controls) {
-        if (!placed.frames.contains(m_frame) || present.count(&placed)) {
+        if (!placed.frames.contains(m_frame) || std::binary_search(present.begin(), present.end(), &placed)) {
             continue;
         }
-        auto object = createControl(placed, *this);
-        if (auto* clip = dynamic_cast<Clip*>(object.get())) {
-            clip->configure(placed);
-        }
+        auto object = makeLayoutChild(placed);
         if (!object) {
             continue;
         }
@@ -298,6 +414,17 @@ void Clip::syncChildrenWithLayout() {
             }
         }
     }
+}
+
+std::shared_ptr<DisplayObject> Clip::makeLayoutChild(const PlacedControl& placed) {
+    if (auto resting = m_restingShapes.find(&placed); resting != m_restingShapes.end() && resting->second) {
+        return std::exchange(resting->second, nullptr);
+    }
+    auto object = createControl(placed, *this);
+    if (auto* clip = dynamic_cast<Clip*>(object.get())) {
+        clip->configure(placed);
+    }
+    return object;
 }
 
 DisplayObject* Clip::child(std::string_view name) const {
@@ -367,12 +494,14 @@ void Clip::addChild(std::shared_ptr<DisplayObject> child, ChildLifetime lifetime
     if (!child || child->parent()) {
         return;
     }
+    catchUp();
     m_childEntries[child.get()] = ChildEntry{nullptr, lifetime};
     m_children.push_back(child);
     child->attach(this, stage());
     if (child->kind() == ControlKind::Clip && isOnStage()) {
         static_cast<Clip*>(child.get())->start();
     }
+    timelineChanged();
 }
 
 void Clip::removeChild(const DisplayObject* child) {
@@ -381,10 +510,12 @@ void Clip::removeChild(const DisplayObject* child) {
     if (it == m_children.end()) {
         return;
     }
+    catchUp();
     std::shared_ptr<DisplayObject> leaving = *it; // lives until the bookkeeping is done
     m_children.erase(it);
     m_childEntries.erase(leaving.get());
     leaving->detach();
+    timelineChanged();
 }
 
 void Clip::bringToFront(const DisplayObject* child) {
@@ -431,6 +562,15 @@ std::shared_ptr<PictureHolder> Clip::placePicture(const std::string& name, doubl
 }
 
 Rect Clip::localBounds() const {
+    if (m_boundsCached) {
+        return m_cachedBounds;
+    }
+    m_cachedBounds = measureChildren();
+    m_boundsCached = true;
+    return m_cachedBounds;
+}
+
+Rect Clip::measureChildren() const {
     bool any = false;
     double left = 0, top = 0, right = 0, bottom = 0;
     for (const auto& c : m_children) {
@@ -478,15 +618,21 @@ void Clip::log(std::string_view line) const {
 }
 
 void Clip::onFrame(int frame, std::function<void()> setUp) {
+    catchUp();
     m_frameSetUps[frame].push_back(std::move(setUp));
+    timelineChanged();
 }
 
 void Clip::onFrame(std::string label, std::function<void()> setUp) {
+    catchUp();
     m_labelSetUps[std::move(label)].push_back(std::move(setUp));
+    timelineChanged();
 }
 
 void Clip::onLeave(std::function<void()> f) {
+    catchUp();
     m_leaveHooks.push_back(std::move(f));
+    timelineChanged();
 }
 
 void Clip::runLeaveHooks() {

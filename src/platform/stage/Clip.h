@@ -50,7 +50,7 @@ public:
     const LayoutLibrary& layouts() const;
 
     // Timeline
-    int currentFrame() const { return m_frame; }
+    int currentFrame() const;
     int totalFrames() const;
     std::string currentLabel() const;
     bool isPlaying() const { return m_playing; }
@@ -71,7 +71,7 @@ public:
     void returnToParent();
 
     // Changes every time a frame is shown.
-    std::uint64_t showingSerial() const { return m_showingSerial; }
+    std::uint64_t showingSerial() const;
     // Guards for callbacks: while this clip lives, or while it shows the frame showing it shows now.
     CallbackScope whileAlive() const { return CallbackScope::ofClip(*this); }
     CallbackScope whileShowing() const { return CallbackScope::ofShowing(*this); }
@@ -165,11 +165,27 @@ private:
     friend class FrameClock;
     friend class Stage;
 
+    // What quietFramesAhead() gives for a clip whose playing never does anything but count frames.
+    static constexpr int kQuietForever = -1;
+
     void bindLayout(const std::string& className, const ClipLayout* layout);
     void start();
     void enterFrame(int frame);
     void advanceWhilePlaying();
+    // How many of the frames the clip plays into next only move its frame number on: no child comes or goes,
+    // no set-up or leave hook runs. The frame clock sleeps through them.
+    int quietFramesAhead() const;
+    bool entersQuietly(int frame) const;
+    bool childrenStayAsTheyAre() const;
+    // Moves on over frames that quietFramesAhead() counted, as advanceWhilePlaying() would have.
+    void passQuietFrames(std::int64_t frames);
+    // Brings the frame up to date with the frame clock's sleep, before the timeline is read or changed.
+    void catchUp() const;
+    // Tells the frame clock that what the coming frames do changed.
+    void timelineChanged();
     void syncChildrenWithLayout();
+    Rect measureChildren() const;
+    std::shared_ptr<DisplayObject> makeLayoutChild(const PlacedControl& placed);
     void startNewChildren();
     void runSetUps(int frame);
     void runLeaveHooks();
@@ -192,9 +208,14 @@ private:
     int m_frame = 0;
     bool m_playing = false;
     bool m_started = false;
+    bool m_enteringFrame = false;
     std::uint64_t m_showingSerial = 0;
     std::vector<std::shared_ptr<DisplayObject>> m_children;
     std::map<const DisplayObject*, ChildEntry> m_childEntries;
+    // Anonymous shapes of the layout that went with the frame: nothing can tell one from a new one, so the
+    // next showing of their range takes them back instead of building them again (a level meter changes
+    // its lit segments many times a second).
+    std::map<const PlacedControl*, std::shared_ptr<DisplayObject>> m_restingShapes;
     std::map<int, std::vector<std::function<void()>>> m_frameSetUps;
     std::map<std::string, std::vector<std::function<void()>>> m_labelSetUps;
     std::vector<std::function<void()>> m_leaveHooks;

@@ -116,7 +116,15 @@ public:
     // A holder that fits its box scales its picture down into the layout's area, keeping its proportions,
     // instead of showing it at its own size.
     bool fitsBox() const { return m_fitsBox; }
-    void setFitsBox(bool fits) { m_fitsBox = fits; }
+    // What it covers changes with it, as a picture shown at its own size may reach beyond the box.
+    void setFitsBox(bool fits) {
+        if (fits == m_fitsBox) {
+            return;
+        }
+        changed();
+        m_fitsBox = fits;
+        changed();
+    }
     Rect localBounds() const override;
     // True when the last load() got no picture and no other load() or clear() came since.
     bool hasFailed() const { return m_failed; }

@@ -37,6 +37,9 @@ void DisplayObject::setVisible(bool visible) {
         return;
     }
     m_visible = visible;
+    if (visible && m_stage) {
+        ++m_stage->m_inputsRevealSerial;
+    }
     changed();
 }
 
@@ -97,12 +100,22 @@ std::string DisplayObject::path() const {
 void DisplayObject::setMask(const std::shared_ptr<DisplayObject>& mask) {
     if (auto old = m_mask.lock()) {
         old->m_isMask = false;
+        old->forgetBoundsUpward(); // a mask counts for nothing in its parent's bounds
     }
     m_mask = mask;
     if (mask) {
         mask->m_isMask = true;
+        mask->forgetBoundsUpward();
     }
     changed();
+}
+
+void DisplayObject::forgetBoundsUpward() {
+    // An ancestor that holds no bounds holds none above it either: whoever measured it measured this chain.
+    m_boundsCached = false;
+    for (DisplayObject* o = m_parent; o && o->m_boundsCached; o = o->m_parent) {
+        o->m_boundsCached = false;
+    }
 }
 
 void DisplayObject::startDrag(Rect bounds) {
@@ -118,6 +131,7 @@ void DisplayObject::stopDrag() {
 }
 
 void DisplayObject::changed() {
+    forgetBoundsUpward();
     if (m_stage && m_onStage) {
         m_stage->markChanged(globalBounds());
     }
@@ -127,6 +141,9 @@ void DisplayObject::attach(Clip* parent, Stage* stage) {
     m_parent = parent;
     m_stage = stage;
     m_onStage = parent ? parent->isOnStage() : true;
+    if (m_stage && kind() == ControlKind::Input) {
+        ++m_stage->m_inputsRevealSerial;
+    }
     attachedToStage();
     changed();
 }

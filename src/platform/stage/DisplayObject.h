@@ -113,6 +113,8 @@ private:
     friend class Clip;
     friend class Stage;
 
+    void forgetBoundsUpward();
+
     void attach(Clip* parent, Stage* stage);
     // Takes the object off the stage; its own children stay with it.
     void detach();
@@ -129,6 +131,10 @@ private:
     bool m_pointerTarget = true;
     bool m_onStage = false;
     bool m_isMask = false;
+    // A clip's bounds are the union of its children's, kept until something under it changes: every change
+    // goes through changed(), which forgets them on the way up (forgetBoundsUpward).
+    mutable Rect m_cachedBounds;
+    mutable bool m_boundsCached = false;
     Art m_art;
     std::string m_style;
     std::string m_readerLabel;

@@ -14,11 +14,17 @@ namespace stage {
 class Clip;
 class DisplayObject;
 
-// The clock that plays clips and runs per-frame ticks. Its timer runs only while some clip plays or some
+// The clock that plays clips and runs per-frame ticks. It counts frames only while some clip plays or some
 // tick is subscribed, so an idle app costs nothing. Frames are due at whole multiples of the frame interval
-// from the moment the timer started (frame n at floor(n * 1000 / frameRate) ms), so the rate holds on
+// from the moment the count started (frame n at floor(n * 1000 / frameRate) ms), so the rate holds on
 // average instead of drifting with the rounding of one interval; a clock that fell behind by more than a
 // frame starts counting afresh rather than firing a burst of late frames.
+//
+// The timer wakes only for a frame that does something: a frame with a tick, or one where a playing clip
+// shows something new or runs a set-up. Frames in between, where every playing clip only moves its frame
+// number on, are passed over quietly: a clip catches up with them whenever its timeline is read or changed
+// (catchUp), so it reads exactly as if it had been woken for each. A loop whose frames are all alike wakes
+// nothing at all.
 class FrameClock {
 public:
     // A frame rate below 1 is taken as 1.
@@ -31,6 +37,11 @@ public:
     [[nodiscard]] FrameTick subscribe(std::function<void(const FrameTime&)> tick);
     // A playing clip moves on one frame on every frame of the clock.
     void setPlaying(Clip& clip, bool playing);
+    // Brings the playing clips up to the frames that fell due while the timer slept through them.
+    void catchUp();
+    // What a playing clip will do on its next frames changed (a set-up was added, say): the timer is set
+    // again for the first frame that does something.
+    void timelineChanged();
     // Stops the timer for good: nothing starts it again. The ticks stay until their handles or the clock go.
     void close();
 
@@ -48,7 +59,13 @@ private:
     void unsubscribe(std::uint64_t id);
     void updateTimer();
     void scheduleNextFrame();
+    void stopTimer();
     void onTimer();
+    std::int64_t dueAtMs(std::int64_t frame) const;
+    std::int64_t framesDueBy(std::int64_t nowMs) const;
+    // The first frame after the current one that does something, or 0 when none ever will.
+    std::int64_t nextBusyFrame() const;
+    void passQuietFrames(std::int64_t frames);
 
     platform::Clock& m_clock;
     int m_frameRate;
@@ -57,8 +74,12 @@ private:
     std::uint64_t m_nextTickId = 1;
     platform::TimerId m_timer = 0;
     bool m_closed = false;
+    bool m_counting = false;
+    bool m_inFrame = false;
     std::int64_t m_originMs = 0;
     std::int64_t m_framesSinceOrigin = 0;
+    // The frame the timer is set for, or 0 when it is not set.
+    std::int64_t m_wakeFrame = 0;
 };
 
 } // namespace stage

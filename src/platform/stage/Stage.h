@@ -161,6 +161,9 @@ public:
     void markChanged(const Rect& area);
     // The area changed since the last call, and whether that is the whole stage; takes it.
     Rect takeChangedArea(bool& everything) { return m_damage.take(everything); }
+    // Changes whenever an input field may have come into view: one was placed, or something was shown again.
+    // Until it changes, the fields on view are those that were, less any that left or were hidden.
+    std::uint64_t inputsRevealSerial() const { return m_inputsRevealSerial; }
 
     void log(std::string_view category, std::string_view line) const;
 
@@ -220,6 +223,7 @@ private:
     Rect m_dragBounds;
     std::function<void()> m_onChanged;
     DamageArea m_damage;
+    std::uint64_t m_inputsRevealSerial = 0;
 };
 
 } // namespace stage
