@@ -74,7 +74,10 @@ QAccessibleInterface* StageAccessibility::interfaceFor(stage::DisplayObject& obj
     }
     auto* created = new StageControlAccessible(*this, object);
     const QAccessible::Id id = QAccessible::registerAccessibleInterface(created);
-    m_known[&object] = {object.weak_from_this(), id, stage::readerName(object)};
+    const auto range = stage::readerRange(object);
+    m_known[&object] = {object.weak_from_this(), id, stage::readerName(object),
+                        range && stage::readerRole(object) == stage::ReaderRole::Progress ? range->value
+                                                                                          : -1};
     return created;
 }
 
@@ -182,12 +185,25 @@ void StageAccessibility::update() {
             QAccessibleEvent renamed(iface, QAccessible::NameChanged);
             QAccessible::updateAccessibility(&renamed);
         }
+        tellOfCountdown(*object, *iface, entry);
     }
+    tellOfFocusAndValues();
+}
+
+void StageAccessibility::tellOfFocusAndValues() {
     stage::DisplayObject* focused = m_widget.stage().focused();
     const auto* slider = focused ? dynamic_cast<const stage::SliderStop*>(focused->focusStop()) : nullptr;
-    const auto* rows = focused ? dynamic_cast<const stage::RowStop*>(focused->focusStop()) : nullptr;
-    const int row = rows ? rows->selectedRow() : -1;
-    if (focused == m_focused.lock().get() && row != m_focusedRow && row >= 0) {
+    const int row = currentRowOf(focused);
+    if (focused != m_focused.lock().get()) {
+        m_focused = focused ? focused->weak_from_this() : std::weak_ptr<stage::DisplayObject>();
+        m_focusedMoves = slider ? slider->movesByTheFan() : 0;
+        m_focusedRow = row;
+        if (focused) {
+            tellOfFocus(*focused, row);
+        }
+        return;
+    }
+    if (row != m_focusedRow && row >= 0) {
         // The keys moved a list's selection: the row is what a reader reads now.
         m_focusedRow = row;
         QAccessibleInterface* item = rowInterface(*focused, row);
@@ -197,25 +213,56 @@ void StageAccessibility::update() {
         QAccessible::updateAccessibility(&focus);
         return;
     }
-    if (focused != m_focused.lock().get()) {
-        m_focused = focused ? focused->weak_from_this() : std::weak_ptr<stage::DisplayObject>();
-        m_focusedValue = slider ? slider->value() : 0;
-        m_focusedRow = row;
-        // A field's line edit tells of its own focus.
-        if (focused && focused->kind() != stage::ControlKind::Input) {
-            if (QAccessibleInterface* iface = interfaceFor(*focused)) {
-                QAccessibleEvent focus(iface, QAccessible::Focus);
-                QAccessible::updateAccessibility(&focus);
-            }
-        }
-    } else if (slider && slider->value() != m_focusedValue) {
-        // Only the focused slider tells of its value: a seek bar that moves by itself as the song plays
-        // would otherwise talk over everything.
-        m_focusedValue = slider->value();
+    if (slider && slider->movesByTheFan() != m_focusedMoves) {
+        // Only the fan's own moves of the focused slider are told: a seek bar that moves by itself as the
+        // song plays would otherwise talk over everything, many times a second.
+        m_focusedMoves = slider->movesByTheFan();
         if (QAccessibleInterface* iface = interfaceFor(*focused)) {
-            QAccessibleValueChangeEvent change(iface, m_focusedValue);
+            QAccessibleValueChangeEvent change(iface, slider->value());
             QAccessible::updateAccessibility(&change);
         }
+    }
+}
+
+void StageAccessibility::tellOfCountdown(const stage::DisplayObject& object, QAccessibleInterface& iface,
+                                         Known& known) {
+    if (stage::readerRole(object) != stage::ReaderRole::Progress) {
+        return;
+    }
+    // Once a second at most: only when the seconds left change, never on the frames between.
+    const auto range = stage::readerRange(object);
+    if (range && range->value != known.countdownLeft) {
+        known.countdownLeft = range->value;
+        QAccessibleValueChangeEvent change(&iface, range->value);
+        QAccessible::updateAccessibility(&change);
+    }
+}
+
+int StageAccessibility::currentRowOf(const stage::DisplayObject* object) {
+    const auto* rows = object ? dynamic_cast<const stage::RowStop*>(object->focusStop()) : nullptr;
+    return rows ? rows->selectedRow() : -1;
+}
+
+void StageAccessibility::tellOfFocus(stage::DisplayObject& focused, int row) {
+    QAccessibleInterface* iface = nullptr;
+    if (focused.kind() == stage::ControlKind::Input) {
+        // A field's line edit tells of its own focus once it has Qt's; in a window that is not active (no
+        // window manager, another window in front) it never gets it, and the reader would not follow.
+        QLineEdit* edit = m_widget.lineEditFor(static_cast<const stage::InputField*>(&focused));
+        if (!edit || edit->hasFocus()) {
+            return;
+        }
+        iface = QAccessible::queryAccessibleInterface(edit);
+    } else if (row >= 0) {
+        // A list that takes the focus hands it to its current row, as item views do: a reader then says the
+        // list and the row together.
+        iface = rowInterface(focused, row);
+    } else {
+        iface = interfaceFor(focused);
+    }
+    if (iface) {
+        QAccessibleEvent focus(iface, QAccessible::Focus);
+        QAccessible::updateAccessibility(&focus);
     }
 }
 

@@ -285,10 +285,12 @@ TEST_F(ScreenReaderTest, DISABLED_OrcaFollowsTheKeyboardThroughLoginHubRadioAndS
     env["XDG_RUNTIME_DIR"] = (scratch.path() / "env" / "runtime").string();
     ChildProcess reader(orca, {"--replace", "--debug-file=" + log}, env);
     std::this_thread::sleep_for(5s);
+    std::string walked;
     auto key = [&](int code, int times = 1) {
         for (int i = 0; i < times; ++i) {
             app->must({{"cmd", "key"}, {"code", code}});
             std::this_thread::sleep_for(600ms);
+            walked += app->must({{"cmd", "focus"}}).value("path").toString().toStdString() + "\n";
         }
     };
     app->waitForFrame("AppRoot/MemberScreen", 2, 30s);
@@ -326,7 +328,7 @@ TEST_F(ScreenReaderTest, DISABLED_OrcaFollowsTheKeyboardThroughLoginHubRadioAndS
             speech += line + "\n";
         }
     }
-    std::cout << "orca presented:\n" << speech << std::endl;
+    std::cout << "the keys focused:\n" << walked << "orca presented:\n" << speech << std::endl;
     for (const char* heard :
          {"Log in push button", "E-mail fan@example.com", "Biography push button", "Previous push button",
           "Pause push button", "Volume 80 slider", "Paper Moons (Album) list item"}) {

@@ -36,9 +36,13 @@ public:
     double maximum() const { return m_model.maximum ? std::max(m_model.minimum, m_model.maximum()) : 1; }
     double step() const { return m_model.step; }
     std::string spokenValue() const;
+    // How many times the fan moved the slider (its keys, a reader's set): a reader hears of those moves, not
+    // of a seek bar that moves by itself as the song plays.
+    int movesByTheFan() const { return m_movesByTheFan; }
 
 private:
     Model m_model;
+    int m_movesByTheFan = 0;
 };
 
 } // namespace stage
