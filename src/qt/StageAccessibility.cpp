@@ -22,6 +22,20 @@ std::map<const QObject*, StageAccessibility*>& stageWidgets() {
     return widgets;
 }
 
+StageAccessibility::Listener& listener() {
+    static StageAccessibility::Listener taken;
+    return taken;
+}
+
+// Every event of the stage's controls goes to the readers here.
+void tell(QAccessibleEvent& event) {
+    if (listener()) {
+        listener()(event);
+    } else {
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
 QAccessibleInterface* stageWidgetFactory(const QString&, QObject* object) {
     const auto it = stageWidgets().find(object);
     return it == stageWidgets().end() ? nullptr
@@ -137,8 +151,12 @@ void StageAccessibility::collectShown(stage::DisplayObject& object,
     }
 }
 
+void StageAccessibility::listenInstead(Listener taken) {
+    listener() = std::move(taken);
+}
+
 void StageAccessibility::update() {
-    if (!QAccessible::isActive()) {
+    if (!QAccessible::isActive() && !listener()) {
         return;
     }
     std::vector<stage::DisplayObject*> shown;
@@ -156,7 +174,7 @@ void StageAccessibility::update() {
         }
         if (QAccessibleInterface* iface = QAccessible::accessibleInterface(it->second.id)) {
             QAccessibleEvent gone(iface, QAccessible::ObjectDestroyed);
-            QAccessible::updateAccessibility(&gone);
+            tell(gone);
         }
         forget(it->second);
         std::erase_if(m_rows, [&](const auto& row) {
@@ -176,14 +194,14 @@ void StageAccessibility::update() {
         }
         if (!known) {
             QAccessibleEvent came(iface, QAccessible::ObjectCreated);
-            QAccessible::updateAccessibility(&came);
+            tell(came);
             continue;
         }
         auto& entry = m_known[object];
         if (std::string name = stage::readerName(*object); name != entry.name) {
             entry.name = std::move(name);
             QAccessibleEvent renamed(iface, QAccessible::NameChanged);
-            QAccessible::updateAccessibility(&renamed);
+            tell(renamed);
         }
         tellOfCountdown(*object, *iface, entry);
     }
@@ -208,9 +226,9 @@ void StageAccessibility::tellOfFocusAndValues() {
         m_focusedRow = row;
         QAccessibleInterface* item = rowInterface(*focused, row);
         QAccessibleEvent selected(item, QAccessible::Selection);
-        QAccessible::updateAccessibility(&selected);
+        tell(selected);
         QAccessibleEvent focus(item, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focus);
+        tell(focus);
         return;
     }
     if (slider && slider->movesByTheFan() != m_focusedMoves) {
@@ -219,7 +237,7 @@ void StageAccessibility::tellOfFocusAndValues() {
         m_focusedMoves = slider->movesByTheFan();
         if (QAccessibleInterface* iface = interfaceFor(*focused)) {
             QAccessibleValueChangeEvent change(iface, slider->value());
-            QAccessible::updateAccessibility(&change);
+            tell(change);
         }
     }
 }
@@ -234,7 +252,7 @@ void StageAccessibility::tellOfCountdown(const stage::DisplayObject& object, QAc
     if (range && range->value != known.countdownLeft) {
         known.countdownLeft = range->value;
         QAccessibleValueChangeEvent change(&iface, range->value);
-        QAccessible::updateAccessibility(&change);
+        tell(change);
     }
 }
 
@@ -262,7 +280,7 @@ void StageAccessibility::tellOfFocus(stage::DisplayObject& focused, int row) {
     }
     if (iface) {
         QAccessibleEvent focus(iface, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focus);
+        tell(focus);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,6 +45,11 @@ public:
     QAccessibleInterface* widgetInterface() const;
 
     void update();
+    // Takes the events meant for readers instead of Qt's bridge, and makes them even while no assistive
+    // technology listens: for a platform without a bridge (the offscreen one, in tests). Null gives them
+    // back to Qt.
+    using Listener = std::function<void(QAccessibleEvent&)>;
+    static void listenInstead(Listener listener);
 
     // The row of a list that a reader reads as its current one (the selected or chosen row), or -1; the
     // focus of a focused list is on that row.

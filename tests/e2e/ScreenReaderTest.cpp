@@ -258,6 +258,17 @@ TEST_F(ScreenReaderTest, aReaderFindsReadsAndPressesTheControlsFromTheWelcomeScr
     ASSERT_NE(volume, nullptr);
     ASSERT_TRUE(volume->value.has_value());
     EXPECT_DOUBLE_EQ(*volume->value, 80);
+    const Node* seek = findNode(nodes, "slider", "Position");
+    ASSERT_NE(seek, nullptr) << listing(nodes);
+    EXPECT_TRUE(seek->value.has_value()) << "the seek bar exposes where the song is";
+    const auto songs = std::find_if(nodes.begin(), nodes.end(),
+                                    [](const Node& n) { return n.role == "list" && n.name == "Songs"; });
+    ASSERT_NE(songs, nodes.end()) << listing(nodes);
+    const auto firstRow = std::next(songs);
+    ASSERT_NE(firstRow, nodes.end());
+    EXPECT_EQ(firstRow->role, "list item");
+    EXPECT_EQ(firstRow->depth, songs->depth + 1);
+    EXPECT_FALSE(firstRow->name.empty()) << "a row reads as the song it shows";
 }
 
 // Orca itself, on the same private desktop, following the keyboard through login, the hub, the radio and
