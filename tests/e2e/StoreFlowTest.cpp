@@ -45,6 +45,23 @@ QJsonObject waitForPage(AutomationClient& app, const std::string& part) {
     return page;
 }
 
+// From a product's detail back to the hub, then through the merch page and the program page that the hub's
+// order button and channel drawer open, ending on the hub's menu.
+void leaveTheStoreThroughTheMerchAndProgramPages(AutomationClient& app) {
+    app.press(kStore + "/bbkk2");
+    app.waitForFrame(kHub, 1);
+    app.press(kHub + "/order");
+    waitForPage(app, "*merch");
+    app.press(kHub + "/MerchPage/bbc");
+    app.waitForFrame(kHub, 1);
+    app.press(kHub + "/chang/chag_btn");
+    app.waitForLabel(kHub + "/chang", "open");
+    app.press(kHub + "/chang/closs");
+    waitForPage(app, "*program");
+    app.press(kHub + "/ProgramPage/bbc");
+    app.waitForFrame(kHub, 1);
+}
+
 // Every regular file under `roots` whose bytes hold `secret`.
 std::vector<std::string> filesHolding(const std::vector<std::filesystem::path>& roots,
                                       const std::string& secret) {
@@ -127,19 +144,7 @@ TEST(StoreFlowTest, aMixOpensItsPurchasePageInThePageViewerAndCloseReturnsToTheD
     app.waitForLabel(kStore, "detail");
     EXPECT_FALSE(embedded(app).value("open").toBool());
 
-    // The merch and program pages.
-    app.press(kStore + "/bbkk2");
-    app.waitForFrame(kHub, 1);
-    app.press(kHub + "/order");
-    waitForPage(app, "*merch");
-    app.press(kHub + "/MerchPage/bbc");
-    app.waitForFrame(kHub, 1);
-    app.press(kHub + "/chang/chag_btn");
-    app.waitForLabel(kHub + "/chang", "open");
-    app.press(kHub + "/chang/closs");
-    waitForPage(app, "*program");
-    app.press(kHub + "/ProgramPage/bbc");
-    app.waitForFrame(kHub, 1);
+    leaveTheStoreThroughTheMerchAndProgramPages(app);
 }
 
 // The member pages carry the credential, password and all, in their address; the engine must keep none of
@@ -165,18 +170,7 @@ TEST(StoreFlowTest, thePasswordInTheMemberPagesAddressesReachesNoFile) {
     waitForPage(app, "/out_login.php");
     app.press(kStore + "/bbc");
     app.waitForLabel(kStore, "detail");
-    app.press(kStore + "/bbkk2");
-    app.waitForFrame(kHub, 1);
-    app.press(kHub + "/order");
-    waitForPage(app, "*merch");
-    app.press(kHub + "/MerchPage/bbc");
-    app.waitForFrame(kHub, 1);
-    app.press(kHub + "/chang/chag_btn");
-    app.waitForLabel(kHub + "/chang", "open");
-    app.press(kHub + "/chang/closs");
-    waitForPage(app, "*program");
-    app.press(kHub + "/ProgramPage/bbc");
-    app.waitForFrame(kHub, 1);
+    leaveTheStoreThroughTheMerchAndProgramPages(app);
 
     EXPECT_EQ(filesHolding({dataDir, homeDirs}, "demo-pass"), std::vector<std::string>{}) << "while running";
     app.call({{"cmd", "quit"}});

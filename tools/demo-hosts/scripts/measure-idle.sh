@@ -11,23 +11,8 @@ data=$(mktemp -d)
 trap 'rm -rf "$data"' EXIT
 # Each held connection takes a descriptor in the hosts and one in the load tool.
 ulimit -n "$(ulimit -Hn)"
-start_hosts() {
-    for _ in 1 2 3 4 5; do
-        base=$((20000 + RANDOM % 12000))
-        "$hosts" --base-port "$base" --data-dir "$data" >"$data/hosts.log" 2>&1 &
-        pid=$!
-        for _ in $(seq 1 600); do
-            grep -q "demo-hosts ready" "$data/hosts.log" 2>/dev/null && return 0
-            kill -0 "$pid" 2>/dev/null || break
-            sleep 0.1
-        done
-        kill "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    echo "demo-hosts did not start:" >&2
-    cat "$data/hosts.log" >&2
-    exit 1
-}
+# shellcheck source-path=SCRIPTDIR source=start-hosts.sh
+. "$(dirname "$0")/start-hosts.sh"
 for held in "--idle 0" "--idle 100" "--idle 1000" "--slowloris 400"; do
     start_hosts
     echo "== $held"
