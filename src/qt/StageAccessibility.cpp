@@ -5,6 +5,7 @@
 #include "platform/stage/RowStop.h"
 #include "platform/stage/SliderStop.h"
 #include "platform/stage/Stage.h"
+#include "qt/PasswordEventMask.h"
 #include "qt/StageControlAccessible.h"
 #include "qt/StageRowAccessible.h"
 #include "qt/StageWidget.h"
@@ -61,6 +62,7 @@ StageAccessibility::~StageAccessibility() {
 void StageAccessibility::installFactory() {
     static const bool installed = [] {
         QAccessible::installFactory(stageWidgetFactory);
+        PasswordEventMask::install();
         return true;
     }();
     (void)installed;

@@ -234,7 +234,7 @@ QVariant StageControlAccessible::currentValue() const {
 void StageControlAccessible::setCurrentValue(const QVariant& value) {
     const auto object = shown();
     if (auto* slider = object ? dynamic_cast<stage::SliderStop*>(object->focusStop()) : nullptr) {
-        slider->setValue(value.toDouble());
+        slider->setValue(value.toDouble() * slider->readerUnit());
     }
 }
 

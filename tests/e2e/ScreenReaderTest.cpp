@@ -205,7 +205,19 @@ TEST_F(ScreenReaderTest, aReaderFindsReadsAndPressesTheControlsFromTheWelcomeScr
     app->press("AppRoot/MemberScreen/log_btn");
     app->waitForLabel("AppRoot/MemberScreen", "login");
     app->type("AppRoot/MemberScreen/email", "fan@example.com");
-    app->type("AppRoot/MemberScreen/password_txt", "demo-pass");
+    {
+        // Every listener on the bus hears of each change of a field's text: never with the password.
+        std::vector<std::string> args{kReader, "artist-app", "listen", "4"};
+        ChildProcess listener(kPython, args, desktop->environment());
+        ASSERT_TRUE(listener.waitForOutput("listening", 20s)) << listener.output();
+        std::this_thread::sleep_for(1s); // the app learns of the new listener over the bus
+        app->type("AppRoot/MemberScreen/password_txt", "demo-pass");
+        ASSERT_TRUE(listener.waitExit(30s).has_value());
+        const std::string heard = listener.output();
+        EXPECT_NE(heard.find("password text"), std::string::npos) << "the typing is told\n" << heard;
+        EXPECT_EQ(heard.find("demo-pass"), std::string::npos) << heard;
+        EXPECT_EQ(heard.find("demo"), std::string::npos) << heard;
+    }
     {
         const auto nodes = readScreen();
         // Qt gives a line edit AT-SPI's "text" role; single-line and editable, readers announce an entry.
@@ -316,9 +328,16 @@ TEST_F(ScreenReaderTest, DISABLED_OrcaFollowsTheKeyboardThroughLoginHubRadioAndS
     key(9, 8);
     app->press(kHub + "/radio_btn");
     app->waitForLabel(kHub, "radio");
-    key(9, 9);
-    key(0x110003, 2); // Right, on whatever slider has the focus
-    key(32);
+    // The seek bar and play/pause join the walk once the first song plays.
+    app->waitForLabel(kHub + "/RadioPlayer", "playing", 30s);
+    std::this_thread::sleep_for(2s);
+    key(9);           // the seek bar, while the song plays on
+    key(0x110003);    // Right: five seconds on
+    key(9, 4);        // Previous, Pause, Next, Volume
+    key(0x110003, 2); // Right: the volume up by two steps
+    key(9);           // the song list, on the song that plays
+    key(0x110004);    // Down: the next song
+    key(9, 4);
     app->press(kHub + "/back_rad");
     app->waitForFrame(kHub, 1);
     openFromListDrawer(*app, "art_list", "music");
@@ -331,20 +350,42 @@ TEST_F(ScreenReaderTest, DISABLED_OrcaFollowsTheKeyboardThroughLoginHubRadioAndS
     std::this_thread::sleep_for(2s);
     reader.signal(SIGTERM);
     reader.waitExit(10s);
+    // Orca logs what it would say even with speech off, next to what it shows on the braille line.
     std::ifstream said(log);
-    std::string line;
     std::string speech;
-    while (std::getline(said, line)) {
-        if (line.find("BRAILLE LINE") != std::string::npos) {
-            speech += line + "\n";
+    std::string braille;
+    for (std::string line; std::getline(said, line);) {
+        if (line.find("SPEECH OUTPUT: ") != std::string::npos) {
+            speech += line.substr(line.find("SPEECH OUTPUT: ") + 15) + "\n";
+        } else if (line.find("BRAILLE LINE: ") != std::string::npos) {
+            braille += line.substr(line.find("BRAILLE LINE: ") + 14) + "\n";
         }
     }
-    std::cout << "the keys focused:\n" << walked << "orca presented:\n" << speech << std::endl;
+    std::cout << "the keys focused:\n"
+              << walked << "orca said:\n"
+              << speech << "orca's braille lines:\n"
+              << braille << std::endl;
     for (const char* heard :
-         {"Log in push button", "E-mail fan@example.com", "Biography push button", "Previous push button",
-          "Pause push button", "Volume 80 slider", "Paper Moons (Album) list item"}) {
+         {"'Log in push button.'", "'E-mail text.'", "'Password password text.'", "'Biography push button.'",
+          "'Position slider", "'Previous push button.'", "'Pause push button.'", "'Volume slider 80.'",
+          "'Songs.'", "'Products.'", "'Paper Moons (Album)"}) {
         EXPECT_NE(speech.find(heard), std::string::npos) << heard;
     }
+    EXPECT_EQ(speech.find("demo-pass"), std::string::npos) << "the password is never said";
+    EXPECT_EQ(braille.find("demo-pass"), std::string::npos);
+    // On the seek bar Orca says its name and value, then the one move of the Right key, not every moment
+    // of the song.
+    const auto seek = speech.find("'Position slider");
+    const auto previous = speech.find("'Previous push button.'");
+    ASSERT_NE(seek, std::string::npos);
+    ASSERT_NE(previous, std::string::npos);
+    const std::string onTheSeekBar = speech.substr(seek, previous - seek);
+    EXPECT_LE(std::count(onTheSeekBar.begin(), onTheSeekBar.end(), '\n'), 2) << onTheSeekBar;
+    // The song list says its name, then the song it is on, then each song the Down key reaches.
+    const auto songs = speech.find("'Songs.'");
+    ASSERT_NE(songs, std::string::npos);
+    EXPECT_NE(speech.find("'List with", songs), std::string::npos);
+    EXPECT_NE(braille.find("list item"), std::string::npos) << "a list's row on the braille line";
 }
 
 } // namespace

@@ -166,6 +166,18 @@ TEST_F(ReaderTreeTest, aSliderReadsItsRangeAndCountsOnlyTheFansMoves) {
     EXPECT_EQ(range->maximum, 100);
     EXPECT_EQ(range->step, 5);
     EXPECT_TRUE(range->settable);
+
+    stage::SliderStop::Model seek;
+    seek.maximum = [] { return 180'000.0; };
+    seek.step = 5'000;
+    seek.value = [] { return 65'000.0; };
+    seek.readerUnit = 1000;
+    clip->setFocusStop(std::make_unique<stage::SliderStop>(std::move(seek)));
+    const auto inSeconds = stage::readerRange(*clip);
+    ASSERT_TRUE(inSeconds.has_value());
+    EXPECT_EQ(inSeconds->value, 65) << "a seek bar of milliseconds reads in seconds";
+    EXPECT_EQ(inSeconds->maximum, 180);
+    EXPECT_EQ(inSeconds->step, 5);
 }
 
 } // namespace

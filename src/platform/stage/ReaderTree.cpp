@@ -143,7 +143,9 @@ std::string readerName(const DisplayObject& object) {
 std::optional<ReaderRange> readerRange(const DisplayObject& object) {
     const FocusStop* stop = object.focusStop();
     if (const auto* slider = dynamic_cast<const SliderStop*>(stop)) {
-        return ReaderRange{slider->value(), slider->minimum(), slider->maximum(), slider->step(), true};
+        const double unit = slider->readerUnit();
+        return ReaderRange{slider->value() / unit, slider->minimum() / unit, slider->maximum() / unit,
+                           slider->step() / unit, true};
     }
     if (const auto* gauge = dynamic_cast<const CountdownGauge*>(stop)) {
         return ReaderRange{double(gauge->secondsLeft()), 0, double(gauge->spanSeconds()), 1, false};

@@ -24,7 +24,7 @@ enum class ReaderRole {
     Progress
 };
 
-// Where a slider or a progress bar stands, for a reader's value interface.
+// Where a slider or a progress bar stands, for a reader's value interface, in the slider's reader unit.
 struct ReaderRange {
     double value = 0;
     double minimum = 0;
