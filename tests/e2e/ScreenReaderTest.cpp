@@ -38,6 +38,7 @@ struct Node {
     std::vector<std::string> states;
     std::optional<std::string> text;
     std::optional<double> value;
+    std::optional<double> maximum;
     bool has(const std::string& state) const {
         return std::find(states.begin(), states.end(), state) != states.end();
     }
@@ -136,6 +137,7 @@ protected:
             }
             if (o.contains("value")) {
                 node.value = o.value("value").toDouble();
+                node.maximum = o.value("maximum").toDouble();
             }
             nodes.push_back(std::move(node));
         }
@@ -261,6 +263,32 @@ TEST_F(ScreenReaderTest, aReaderFindsReadsAndPressesTheControlsFromTheWelcomeScr
     }
 
     app->press(kHub + "/bicc");
+    app->waitForFrame(kHub, 1);
+
+    // The hub's video advert counts down to the video: a progress bar of the seconds left, named by its
+    // captions.
+    app->press(kHub + "/vid");
+    app->waitForLabel(kHub, "vid");
+    app->waitFor(
+        kHub + "/VideoSectionScreen/ply", [](const QJsonObject& o) { return o.value("visible").toBool(); },
+        "to offer the video");
+    app->press(kHub + "/VideoSectionScreen/ply");
+    app->waitForLabel(kHub, "newvid", 30s);
+    app->waitFor(
+        kHub + "/long_txt", [](const QJsonObject& o) { return !o.value("text").toString().isEmpty(); },
+        "to count down", 15s);
+    {
+        const auto nodes = readScreen();
+        const auto countdown = std::find_if(nodes.begin(), nodes.end(), [](const Node& n) {
+            return n.role == "progress bar" && n.name.rfind("Your video opens in ", 0) == 0;
+        });
+        ASSERT_NE(countdown, nodes.end()) << listing(nodes);
+        ASSERT_TRUE(countdown->value.has_value());
+        EXPECT_GE(*countdown->value, 0);
+        EXPECT_LE(*countdown->value, countdown->maximum.value_or(-1)) << "the time left of the whole span";
+        EXPECT_NE(countdown->name.find("seconds"), std::string::npos) << countdown->name;
+    }
+    app->press(kHub + "/adback");
     app->waitForFrame(kHub, 1);
     app->press(kHub + "/radio_btn");
     app->waitForLabel(kHub, "radio");
