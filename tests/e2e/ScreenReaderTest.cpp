@@ -312,9 +312,8 @@ TEST_F(ScreenReaderTest, aReaderFindsReadsAndPressesTheControlsFromTheWelcomeScr
 }
 
 // Orca itself, on the same private desktop, following the keyboard through login, the hub, the radio and
-// the store: what it presented is printed, and the lines a fan needs are checked. Run by hand, with orca
-// installed (it is not among the CI packages): --gtest_also_run_disabled_tests --gtest_filter=*Orca*
-TEST_F(ScreenReaderTest, DISABLED_OrcaFollowsTheKeyboardThroughLoginHubRadioAndStore) {
+// the store: what it said and showed is printed, and the lines a fan needs are checked.
+TEST_F(ScreenReaderTest, OrcaFollowsTheKeyboardThroughLoginHubRadioAndStore) {
     const char* const orca = "/usr/bin/orca";
     if (::access(orca, X_OK) != 0) {
         GTEST_SKIP() << "orca is not installed";
