@@ -237,8 +237,9 @@ void StageAccessibility::tellOfFocusAndValues() {
         // Only the fan's own moves of the focused slider are told: a seek bar that moves by itself as the
         // song plays would otherwise talk over everything, many times a second.
         m_focusedMoves = slider->movesByTheFan();
-        if (QAccessibleInterface* iface = interfaceFor(*focused)) {
-            QAccessibleValueChangeEvent change(iface, slider->value());
+        const auto range = stage::readerRange(*focused);
+        if (QAccessibleInterface* iface = interfaceFor(*focused); iface && range) {
+            QAccessibleValueChangeEvent change(iface, range->value);
             tell(change);
         }
     }
