@@ -53,6 +53,24 @@ std::string firstLine(ChildProcess& process) {
     return out.substr(0, out.find('\n'));
 }
 
+// The display number Xvfb writes with -displayfd. Its warnings share the output (a display another server
+// took as this one tried it, under load), so the number is the first line that is only digits.
+std::string displayNumber(ChildProcess& server) {
+    const auto deadline = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < deadline) {
+        std::istringstream lines(server.output());
+        for (std::string line; std::getline(lines, line);) {
+            if (!line.empty() &&
+                std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+                !lines.eof()) {
+                return line;
+            }
+        }
+        std::this_thread::sleep_for(50ms);
+    }
+    throw std::runtime_error("Xvfb gave no display number:\n" + server.output());
+}
+
 // A desktop of the test's own: an X server, a session bus and the accessibility bus on it, all stopped (by
 // their ChildProcess) when it goes.
 class PrivateDesktop {
@@ -62,7 +80,7 @@ public:
             "/usr/bin/Xvfb",
             std::vector<std::string>{"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "800x900x24"},
             std::map<std::string, std::optional<std::string>>{});
-        display = ":" + firstLine(*m_display);
+        display = ":" + displayNumber(*m_display);
         m_bus = std::make_unique<ChildProcess>(
             "/usr/bin/dbus-daemon", std::vector<std::string>{"--session", "--nofork", "--print-address=1"},
             std::map<std::string, std::optional<std::string>>{});
