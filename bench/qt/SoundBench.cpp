@@ -7,8 +7,10 @@
 //     is a QAudioSink, otherwise the null output.
 // Usage: sound_bench [runs]
 
+#include "qt/MediaModule.h"
 #include "qt/Mp3FeedDecoder.h"
 #include "qt/PcmBuffer.h"
+#include "qt/QtDebugLog.h"
 #include "qt/QtSound.h"
 #include "qt/QtSoundControl.h"
 #include "qt/QtSoundFactory.h"
@@ -186,7 +188,9 @@ int main(int argc, char** argv) {
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/song.mp3";
 
     QNetworkAccessManager network;
-    qtplatform::QtSoundControl control;
+    qtplatform::QtDebugLog log(false);
+    qtplatform::MediaModule media(log, ARTIST_MEDIA_MODULE_PATH);
+    qtplatform::QtSoundControl control(&media);
     qtplatform::QtSoundFactory factory(network, control);
     bool onDevice = false;
     // The first run also starts the network and audio machinery of the process; it is shown apart.

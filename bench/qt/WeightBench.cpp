@@ -35,10 +35,11 @@ using namespace std::chrono_literals;
 const std::string kHub = "AppRoot/HubScreen";
 const std::string kInfo = kHub + "/StreamInfoScreen";
 constexpr int kAppServicesHost = 0;
-// Libraries whose presence explains a figure: the media framework's Vulkan plugin and what it brings.
+// Libraries whose presence explains a figure: the media framework's Vulkan plugin and what it brings, and
+// the modules' heavy libraries (loaded with the first live stream, and the first sound or video).
 const std::vector<std::string> kWatchedLibraries = {"libgstvulkan",   "libvulkan",          "libLLVM",
                                                     "libgstdecklink", "libgstvideo4linux2", "libgstuvch264",
-                                                    "libavcodec"};
+                                                    "libavcodec",     "libQt6Multimedia",   "libpulse"};
 
 long residentKb(pid_t pid) {
     std::ifstream status("/proc/" + std::to_string(pid) + "/status");
@@ -320,8 +321,9 @@ int main(int argc, char** argv) {
         const long hubKb = settledResidentKb(pid);
         std::printf(
             "resident memory on the hub's menu: %.1f MB; bare window with a line of text %.1f MB; ratio "
-            "%.2f (goal <= 1.3)\n",
-            mb(hubKb), mb(bareKb), static_cast<double>(hubKb) / static_cast<double>(bareKb));
+            "%.2f (goal <= 1.3); %s\n",
+            mb(hubKb), mb(bareKb), static_cast<double>(hubKb) / static_cast<double>(bareKb),
+            mappedLibraries(pid, kWatchedLibraries).c_str());
         std::fflush(stdout);
         long firstKb = 0;
         long lastKb = 0;

@@ -1,10 +1,7 @@
 #include "qt/PcmPlayback.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QCoreApplication>
-#include <QMediaDevices>
+#include "qt/MediaEngine.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -41,38 +38,9 @@ float level(std::int16_t sample) {
     return std::min(1.0f, static_cast<float>(std::abs(static_cast<int>(sample))) / 32767.0f);
 }
 
-// Stopped sinks that must not be deleted yet. Qt 6.4's PulseAudio sink asks the server to drain the stream
-// on every underrun and passes its own address along; the answer comes on the audio server's thread, even
-// after stop() has returned (a flush or the end of the sound completes it), and a sink deleted by then is
-// written to and signalled from that thread. The server answers one connection's requests in order, and
-// a sink's start() waits for the answer to its new stream: once a later sink has started, every answer
-// meant for a sink stopped before it has been handled. Those of the last sound of the process stay until
-// it exits; the list is never destroyed, so none is deleted after the application object has gone.
-using SinkList = std::vector<std::unique_ptr<QAudioSink>>;
-
-SinkList& stoppedSinks() {
-    static auto* sinks = new SinkList;
-    return *sinks;
-}
-
-void keepUntilAnotherSinkStarts(std::unique_ptr<QAudioSink> sink) {
-    stoppedSinks().push_back(std::move(sink));
-}
-
-// Deleted from the event loop rather than here: a PulseAudio sink's destructor runs the event loop itself.
-void releaseStoppedSinks() {
-    if (stoppedSinks().empty() || !QCoreApplication::instance()) {
-        return;
-    }
-    auto released = std::make_shared<SinkList>(std::move(stoppedSinks()));
-    stoppedSinks().clear();
-    QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [released] { released->clear(); }, Qt::QueuedConnection);
-}
-
 } // namespace
 
-PcmPlayback::PcmPlayback(QtSoundControl& control) : m_timer(std::make_unique<QTimer>()) {
+PcmPlayback::PcmPlayback(QtSoundControl& control) : m_control(control), m_timer(std::make_unique<QTimer>()) {
     m_timer->setTimerType(Qt::PreciseTimer);
     QObject::connect(m_timer.get(), &QTimer::timeout, [this] { pump(); });
     m_registration = control.add([this] {
@@ -134,44 +102,25 @@ void PcmPlayback::halt() {
 }
 
 bool PcmPlayback::openDevice() {
-    if (QMediaDevices::audioOutputs().isEmpty()) {
+    MediaEngine* media = m_control.mediaEngine();
+    if (!media) {
         return false;
     }
-    const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-    QAudioFormat format;
-    format.setSampleRate(m_sampleRate);
-    format.setChannelCount(kOutputChannels);
-    format.setSampleFormat(QAudioFormat::Int16);
-    if (device.isNull() || !device.isFormatSupported(format)) {
-        return false;
-    }
-    m_sink = std::make_unique<QAudioSink>(device, format);
-    m_sink->setBufferSize(m_sampleRate * kFrameBytes * kDeviceBufferMs / 1000);
-    m_device = m_sink->start();
-    if (!m_device || m_sink->error() != QAudio::NoError) {
-        closeDevice();
-        return false;
-    }
-    releaseStoppedSinks();
-    return true;
+    m_sink = media->openPcmSink(m_sampleRate,
+                                static_cast<qint64>(m_sampleRate) * kFrameBytes * kDeviceBufferMs / 1000);
+    return m_sink != nullptr;
 }
 
 void PcmPlayback::closeDevice() {
-    if (!m_sink) {
-        return;
-    }
-    m_sink->reset();
-    m_sink->stop();
-    m_device = nullptr;
-    keepUntilAnotherSinkStarts(std::move(m_sink));
+    m_sink.reset();
 }
 
 std::int64_t PcmPlayback::deviceBufferedFrames() const {
     if (!m_sink) {
         return 0;
     }
-    const qsizetype buffered = m_sink->bufferSize() - m_sink->bytesFree();
-    return std::max<qsizetype>(0, buffered) / kFrameBytes;
+    const qint64 buffered = m_sink->bufferSize() - m_sink->bytesFree();
+    return std::max<qint64>(0, buffered) / kFrameBytes;
 }
 
 std::int64_t PcmPlayback::heardFrames() const {
@@ -195,7 +144,7 @@ void PcmPlayback::pump() {
     if (!m_running) {
         return;
     }
-    if (m_sink && m_sink->error() != QAudio::NoError && m_sink->error() != QAudio::UnderrunError) {
+    if (m_sink && m_sink->hasFailed()) {
         // The device went away: go on against the clock from what was heard, as a machine without one.
         m_nullHeardFrames = heardFrames();
         m_handedFrames = m_nullHeardFrames;
@@ -219,14 +168,13 @@ void PcmPlayback::pump() {
 }
 
 void PcmPlayback::pumpDevice() {
-    const std::size_t room =
-        static_cast<std::size_t>(std::max<qsizetype>(0, m_sink->bytesFree()) / kFrameBytes);
+    const std::size_t room = static_cast<std::size_t>(std::max<qint64>(0, m_sink->bytesFree()) / kFrameBytes);
     std::size_t pulled = 0;
     if (room > 0) {
         pulled = pull(room);
         if (pulled > 0) {
-            m_device->write(reinterpret_cast<const char*>(m_mixed.data()),
-                            static_cast<qint64>(pulled) * kFrameBytes);
+            m_sink->write(reinterpret_cast<const char*>(m_mixed.data()),
+                          static_cast<qint64>(pulled) * kFrameBytes);
         }
     }
     if (room > 0 || pulled > 0) {
@@ -301,7 +249,7 @@ void PcmPlayback::checkDrained(std::size_t pulled) {
     if (m_dryAtMs < 0) {
         m_dryAtMs = nowMs + buffered * 1000 / std::max(1, m_sampleRate) + kDrainGraceMs;
     }
-    const bool empty = buffered == 0 || (m_sink && m_sink->state() == QAudio::IdleState) || nowMs > m_dryAtMs;
+    const bool empty = buffered == 0 || (m_sink && m_sink->isIdle()) || nowMs > m_dryAtMs;
     if (!empty) {
         return;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "qt/PcmDeviceSink.h"
 #include "qt/QtSoundControl.h"
 
 #include <QElapsedTimer>
@@ -11,17 +12,16 @@
 #include <memory>
 #include <vector>
 
-class QAudioSink;
-class QIODevice;
 class QTimer;
 
 namespace qtplatform {
 
 // The way out for decoded sound, shared by every player of the Qt platform (streamed MP3s, the sound of
 // live streams): it pulls interleaved 16-bit PCM from its owner, applies volume and pan, measures the left
-// and right peaks of what it hands over, and plays it on the default audio device through a QAudioSink in
-// push mode. Where the machine has no audio device (or the sink fails) a null output consumes the samples
-// against the clock instead, so position, peaks and the drained notice behave the same either way.
+// and right peaks of what it hands over, and plays it on the default audio device through the media module's
+// PCM sink in push mode (the module is loaded on the first start()). Where the machine has no audio device,
+// the sink fails, or the media module is missing, a null output consumes the samples against the clock
+// instead, so position, peaks and the drained notice behave the same either way.
 //
 // Contract:
 // - Everything runs on the event thread. A timer pulls from `read` while the output runs, every 10 ms into
@@ -94,11 +94,11 @@ private:
     void checkDrained(std::size_t pulled);
     Peak peakAtHeard() const;
 
+    QtSoundControl& m_control;
     Callbacks m_callbacks;
     QtSoundControl::Registration m_registration;
     std::unique_ptr<QTimer> m_timer;
-    std::unique_ptr<QAudioSink> m_sink;
-    QIODevice* m_device = nullptr;
+    std::unique_ptr<PcmDeviceSink> m_sink;
     QElapsedTimer m_clock;
     qint64 m_lastTickNs = 0;
     double m_dueFrames = 0;

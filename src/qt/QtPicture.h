@@ -12,6 +12,7 @@ namespace qtplatform {
 // A decoded picture as the Qt renderer draws it. A live stream's picture may come already scaled to the size
 // it is drawn at: it keeps its source's size (what the logic sees and proportions follow) and the channel on
 // which the drawing code tells the stream's worker that size.
+// Header-only: the media module's video players make them too, and carry no copy of this library.
 class QtPicture : public platform::Picture {
 public:
     explicit QtPicture(QImage image) : m_image(std::move(image)), m_sourceSize(m_image.size()) {}

@@ -2,6 +2,7 @@
 
 #include "platform/Platform.h"
 #include "qt/CoverFiles.h"
+#include "qt/MediaModule.h"
 #include "qt/PlainStore.h"
 #include "qt/ProtectedStore.h"
 #include "qt/QtAnalyticsTracker.h"
@@ -22,7 +23,7 @@
 #include "qt/QtSoundControl.h"
 #include "qt/QtSoundFactory.h"
 #include "qt/QtSystemBrowser.h"
-#include "qt/QtVideoPlayer.h"
+#include "qt/QtVideoPlayerFactory.h"
 
 #include <memory>
 #include <string>
@@ -45,6 +46,9 @@ struct QtPlatformOptions {
     std::string moduleDir;
     // The live media module's path; empty: the build's module in the folder of the executable.
     std::string liveModule;
+    // The media module's path (sound devices and video); empty: the build's module in the folder of the
+    // executable.
+    std::string mediaModule;
 };
 
 // Every platform service on Qt, owned together. Needs a QApplication; the stores are opened (and the keychain
@@ -75,7 +79,8 @@ public:
     QtAnalyticsTracker analytics;
     QtPositionSource position;
     QtPushService push;
-    QtSoundControl sound;
+    MediaModule media;
+    QtSoundControl sound{&media};
     QtVideoPlayerFactory video{sound};
     QtSoundFactory sounds{http.manager(), sound};
     QtLiveStreamClient liveStreams;

@@ -1,32 +1,13 @@
 #include "qt/QtSoundControl.h"
 
+#include "qt/MediaModule.h"
+
 #include <vector>
 
 namespace qtplatform {
 
-QtSoundControl::Registration& QtSoundControl::Registration::operator=(Registration&& other) noexcept {
-    if (this != &other) {
-        reset();
-        m_stoppers = std::move(other.m_stoppers);
-        m_id = other.m_id;
-        other.m_stoppers.reset();
-        other.m_id = 0;
-    }
-    return *this;
-}
-
-void QtSoundControl::Registration::reset() {
-    if (auto stoppers = m_stoppers.lock()) {
-        stoppers->erase(m_id);
-    }
-    m_stoppers.reset();
-    m_id = 0;
-}
-
-QtSoundControl::Registration QtSoundControl::add(std::function<void()> stop) {
-    const std::uint64_t id = m_nextId++;
-    m_stoppers->emplace(id, std::move(stop));
-    return Registration(m_stoppers, id);
+MediaEngine* QtSoundControl::mediaEngine() const {
+    return m_media ? m_media->engine() : nullptr;
 }
 
 void QtSoundControl::stopAllSound() {

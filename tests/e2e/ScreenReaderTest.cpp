@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -53,22 +54,27 @@ std::string firstLine(ChildProcess& process) {
     return out.substr(0, out.find('\n'));
 }
 
-// The display number Xvfb writes with -displayfd. Its warnings share the output (a display another server
-// took as this one tried it, under load), so the number is the first line that is only digits.
-std::string displayNumber(ChildProcess& server) {
-    const auto deadline = std::chrono::steady_clock::now() + 20s;
-    while (std::chrono::steady_clock::now() < deadline) {
-        std::istringstream lines(server.output());
-        for (std::string line; std::getline(lines, line);) {
-            if (!line.empty() &&
-                std::all_of(line.begin(), line.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
-                !lines.eof()) {
-                return line;
+// The display number Xvfb writes on its standard output once it listens. Its complaints (about a stale socket
+// of another server, say) share the same output, so the number is the first line that is nothing else.
+std::string displayNumber(ChildProcess& xvfb) {
+    std::string number;
+    const bool found = waitUntil(
+        [&] {
+            std::istringstream lines(xvfb.output());
+            for (std::string line; std::getline(lines, line);) {
+                if (!line.empty() && std::all_of(line.begin(), line.end(),
+                                                 [](unsigned char c) { return std::isdigit(c) != 0; })) {
+                    number = line;
+                    return true;
+                }
             }
-        }
-        std::this_thread::sleep_for(50ms);
+            return false;
+        },
+        20s);
+    if (!found) {
+        throw std::runtime_error("Xvfb printed no display number:\n" + xvfb.output());
     }
-    throw std::runtime_error("Xvfb gave no display number:\n" + server.output());
+    return number;
 }
 
 // A desktop of the test's own: an X server, a session bus and the accessibility bus on it, all stopped (by

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Installs the build into a temporary prefix and checks that the app lies in the prefix's bin folder, its
-# shared core and its modules side by side in the app's library folder, and that they find each other there,
+# shared core and its modules side by side in the app's library folder, and that they (each module that links
+# the core) find each other there,
 # not in the build tree, through run paths with no empty entry:
 # check-install.sh BUILD_DIR INSTALL_SUBDIR MODULE_FILE BIN_SUBDIR [OTHER_MODULE_FILE...]
 set -eu
@@ -21,8 +22,13 @@ for file in libartist-core.so "$module" "$@"; do
         exit 1
     fi
 done
-for file in "$prefix/$bindir/artist-app" "$dir/$module"; do
+for file in "$prefix/$bindir/artist-app" "$dir/$module" "$@"; do
+    case $file in /*) ;; *) file="$dir/$file" ;; esac
     found=$(ldd "$file" | sed -n 's/.*libartist-core.so => \(.*\) (0x.*/\1/p')
+    # An extra module that does not link the core has nothing to find.
+    if [ -z "$found" ] && [ "$file" != "$prefix/$bindir/artist-app" ] && [ "$file" != "$dir/$module" ]; then
+        continue
+    fi
     if [ -z "$found" ] || [ "$(readlink -f "$found")" != "$(readlink -f "$dir/libartist-core.so")" ]; then
         echo "$file does not find the installed core: ${found:-nothing}"
         exit 1

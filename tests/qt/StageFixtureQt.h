@@ -23,6 +23,7 @@ protected:
         o.recordBrowser = true;
         o.useKeychain = false;
         o.liveModule = ARTIST_LIVE_MODULE_PATH;
+        o.mediaModule = ARTIST_MEDIA_MODULE_PATH;
         return o;
     }
     void addLayout(const std::string& text) {

@@ -1,10 +1,12 @@
-#include "qt/QtVideoPlayer.h"
+#include "qt/media/QtVideoPlayer.h"
 
 #include "StageFixtureQt.h"
 #include "platform/stage/VideoSurface.h"
-#include "qt/MediaFrameworkFilter.h"
+#include "qt/MediaModule.h"
+#include "qt/QtDebugLog.h"
 #include "qt/QtPicture.h"
 #include "qt/QtSoundControl.h"
+#include "qt/QtVideoPlayerFactory.h"
 #include "qt/StageRenderer.h"
 
 #include <QCoreApplication>
@@ -144,10 +146,12 @@ protected:
     static inline std::unique_ptr<qttest::TempDir> s_folder;
     static inline std::string s_video;
     qttest::LocalServer server;
+    qtplatform::QtDebugLog mediaLog{false};
+    qtplatform::MediaModule media{mediaLog, ARTIST_MEDIA_MODULE_PATH};
 };
 
 TEST_F(VideoTest, aServedVideoPlaysToItsEndWithPicturesLengthAndBuffering) {
-    qtplatform::QtSoundControl sound;
+    qtplatform::QtSoundControl sound{&media};
     qtplatform::QtVideoPlayerFactory factory(sound);
     auto player = factory.createPlayer();
     Recorder seen;
@@ -193,7 +197,7 @@ TEST_F(VideoTest, aServedVideoPlaysToItsEndWithPicturesLengthAndBuffering) {
 // The media framework starts no provider of devices the app has no use for (each plugin, once loaded, stays
 // for the run: the Vulkan one with every Vulkan driver), while the video still plays with its pictures.
 TEST_F(VideoTest, aPlayingVideoLeavesTheUnusedDeviceProvidersUnloaded) {
-    qtplatform::QtSoundControl sound;
+    qtplatform::QtSoundControl sound{&media};
     qtplatform::QtVideoPlayerFactory factory(sound);
     auto player = factory.createPlayer();
     Recorder seen;
@@ -210,11 +214,10 @@ TEST_F(VideoTest, aPlayingVideoLeavesTheUnusedDeviceProvidersUnloaded) {
     // The Vulkan loader comes with the decoders' libraries; its drivers (and LLVM) only with an instance.
     EXPECT_EQ(mapped.find("libvulkan_"), std::string::npos);
     EXPECT_EQ(mapped.find("libLLVM"), std::string::npos);
-    EXPECT_EQ(qtplatform::MediaFrameworkFilter::apply(), std::vector<std::string>{}) << "applied only once";
 }
 
 TEST_F(VideoTest, pauseHoldsThePictureSeekMovesItAndMuteIsKept) {
-    qtplatform::QtSoundControl sound;
+    qtplatform::QtSoundControl sound{&media};
     qtplatform::QtVideoPlayerFactory factory(sound);
     auto created = factory.createPlayer();
     auto& player = static_cast<qtplatform::QtVideoPlayer&>(*created);
@@ -265,7 +268,7 @@ TEST_F(VideoTest, aSourceThatCannotBePlayedReportsAnErrorAndFails) {
         {"not a video", server.url("/notes.txt")},
         {"no server", "http://127.0.0.1:9/advert.mp4"},
     };
-    qtplatform::QtSoundControl sound;
+    qtplatform::QtSoundControl sound{&media};
     qtplatform::QtVideoPlayerFactory factory(sound);
     for (const auto& [what, url] : cases) {
         SCOPED_TRACE(what);
@@ -318,7 +321,7 @@ TEST_F(VideoTest, stopAllSoundStopsEveryPlayingPlayer) {
 }
 
 TEST_F(VideoTest, aPlayerDroppedWhileItsVideoStartsKeepsItsPipelineUntilItSettles) {
-    qtplatform::QtSoundControl sound;
+    qtplatform::QtSoundControl sound{&media};
     qtplatform::QtVideoPlayerFactory factory(sound);
     // Dropped at different points of the start, the last one at once.
     for (int startedMs : {120, 60, 30, 0}) {

@@ -3,7 +3,9 @@
 
 #include "qt/PcmPlayback.h"
 #include "QtTestSupport.h"
+#include "qt/MediaModule.h"
 #include "qt/PcmQueue.h"
+#include "qt/QtDebugLog.h"
 #include "qt/QtSoundControl.h"
 
 #include <gtest/gtest.h>
@@ -40,7 +42,9 @@ TEST(PcmQueueTest, handsFramesOverInOrderAndDropsTheOldestPastItsLimit) {
 }
 
 TEST(PcmPlaybackTest, playsPushedMonoInRealTimeMixesItAndReportsWhenDrained) {
-    qtplatform::QtSoundControl control;
+    qtplatform::QtDebugLog log{false};
+    qtplatform::MediaModule media{log, ARTIST_MEDIA_MODULE_PATH};
+    qtplatform::QtSoundControl control{&media};
     qtplatform::PcmPlayback playback(control);
     qtplatform::PcmQueue queue(1, kRate * 10);
     int drained = 0;

@@ -5,6 +5,8 @@
 
 #include "QtTestSupport.h"
 #include "platform/fake/FakePlatform.h"
+#include "qt/MediaModule.h"
+#include "qt/QtDebugLog.h"
 #include "qt/QtSoundControl.h"
 #include "qt/QtSoundFactory.h"
 
@@ -154,7 +156,9 @@ private:
     std::string m_slowTone = readSound("tone-20s.mp3");
     qttest::LocalServer m_server;
     QNetworkAccessManager m_network;
-    qtplatform::QtSoundControl m_control;
+    qtplatform::QtDebugLog m_log{false};
+    qtplatform::MediaModule m_media{m_log, ARTIST_MEDIA_MODULE_PATH};
+    qtplatform::QtSoundControl m_control{&m_media};
     qtplatform::QtSoundFactory m_factory{m_network, m_control};
 };
 

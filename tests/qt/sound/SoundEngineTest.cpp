@@ -7,6 +7,8 @@
 #include "FastSender.h"
 #include "QtTestSupport.h"
 #include "ResidentPeak.h"
+#include "qt/MediaModule.h"
+#include "qt/QtDebugLog.h"
 #include "qt/QtSound.h"
 #include "qt/QtSoundControl.h"
 #include "qt/QtSoundFactory.h"
@@ -139,7 +141,9 @@ protected:
     std::vector<std::string> rangesSeen;
     qttest::LocalServer server;
     QNetworkAccessManager network;
-    qtplatform::QtSoundControl control;
+    qtplatform::QtDebugLog log{false};
+    qtplatform::MediaModule media{log, ARTIST_MEDIA_MODULE_PATH};
+    qtplatform::QtSoundControl control{&media};
     qtplatform::QtSoundFactory factory{network, control};
     std::vector<std::unique_ptr<Reports>> reports;
     std::vector<std::unique_ptr<qtplatform::QtSound>> sounds;

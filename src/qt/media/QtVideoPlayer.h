@@ -17,8 +17,9 @@ class QVideoSink;
 
 namespace qtplatform {
 
-// A video player on Qt Multimedia: a QMediaPlayer per source, its pictures taken from a QVideoSink and its
-// sound played through the default audio device when there is one (without one the video plays silent).
+// A video player on Qt Multimedia (part of the media module): a QMediaPlayer per source, its pictures taken
+// from a QVideoSink and its sound played through the default audio device when there is one (without one the
+// video plays silent).
 //
 // Qt's signals update the player's own state at once; the events they cause are posted to the event loop, so
 // that none runs inside a call the logic makes. Each source has a generation: events posted for an earlier
@@ -29,8 +30,8 @@ public:
     static constexpr int kRetireBoundMs = 10000;
 
     // Pipelines this player is done with are handed to `retired` to go from the event loop (or with it);
-    // without one, or once it is gone, they go at once.
-    QtVideoPlayer(QtSoundControl& sound, QObject* retired);
+    // without one, or once it is gone, they go at once. `pipelineGone` runs after each has gone.
+    QtVideoPlayer(QtSoundControl& sound, QObject* retired, std::function<void()> pipelineGone = {});
     ~QtVideoPlayer() override;
     QtVideoPlayer(const QtVideoPlayer&) = delete;
     QtVideoPlayer& operator=(const QtVideoPlayer&) = delete;
@@ -58,7 +59,7 @@ private:
 
     void buildPipeline();
     void releasePipeline();
-    static void retireOnceSettled(QMediaPlayer* media, QObject* retired);
+    static void retireOnceSettled(QMediaPlayer* media, QObject* retired, std::function<void()> gone);
     static bool isStarting(QMediaPlayer::MediaStatus status);
     void post(std::function<void()> event);
     // Posts the phase when a transition changed it.
@@ -73,6 +74,7 @@ private:
     void takeFrame();
 
     QPointer<QObject> m_retired;
+    std::function<void()> m_pipelineGone;
     QtSoundControl::Registration m_soundRegistration;
     platform::VideoEvents m_events;
     std::string m_source;
@@ -87,27 +89,6 @@ private:
     std::unique_ptr<QVideoSink> m_sink;
     std::unique_ptr<QAudioOutput> m_audio;
     std::unique_ptr<QMediaPlayer> m_media;
-};
-
-// Makes QtVideoPlayers that register with the platform's sound switch.
-class QtVideoPlayerFactory : public platform::VideoPlayerFactory {
-public:
-    explicit QtVideoPlayerFactory(QtSoundControl& sound);
-    // Pipelines of players still waiting to go are torn down here.
-    ~QtVideoPlayerFactory() override;
-    QtVideoPlayerFactory(const QtVideoPlayerFactory&) = delete;
-    QtVideoPlayerFactory& operator=(const QtVideoPlayerFactory&) = delete;
-    std::unique_ptr<platform::VideoPlayer> createPlayer() override;
-    // Pipelines of dropped players not yet torn down.
-    int retiringPipelines() const;
-
-    // Selects the media backend players are built on. Must run before the first Qt Multimedia object is
-    // made; the app calls it before its QApplication exists.
-    static void selectBackend();
-
-private:
-    QtSoundControl& m_sound;
-    std::unique_ptr<QObject> m_retired;
 };
 
 } // namespace qtplatform

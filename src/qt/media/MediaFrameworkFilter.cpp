@@ -1,4 +1,4 @@
-#include "qt/MediaFrameworkFilter.h"
+#include "qt/media/MediaFrameworkFilter.h"
 
 #include <dlfcn.h>
 

@@ -1,8 +1,7 @@
-#include "qt/QtVideoPlayer.h"
+#include "qt/media/QtVideoPlayer.h"
 
-#include "qt/HeapTrim.h"
-#include "qt/MediaFrameworkFilter.h"
 #include "qt/QtPicture.h"
+#include "qt/media/MediaFrameworkFilter.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
@@ -32,8 +31,8 @@ struct QtVideoPlayer::FrameMailbox {
     bool closed = false;
 };
 
-QtVideoPlayer::QtVideoPlayer(QtSoundControl& sound, QObject* retired)
-    : m_retired(retired), m_context(std::make_unique<QObject>()) {
+QtVideoPlayer::QtVideoPlayer(QtSoundControl& sound, QObject* retired, std::function<void()> pipelineGone)
+    : m_retired(retired), m_pipelineGone(std::move(pipelineGone)), m_context(std::make_unique<QObject>()) {
     m_soundRegistration = sound.add([this] { stop(); });
 }
 
@@ -180,23 +179,30 @@ void QtVideoPlayer::releasePipeline() {
     media->pause();
     if (!m_retired) {
         delete media;
-        HeapTrim::soon();
+        if (m_pipelineGone) {
+            m_pipelineGone();
+        }
         return;
     }
     media->setParent(m_retired);
-    retireOnceSettled(media, m_retired);
+    retireOnceSettled(media, m_retired, m_pipelineGone);
 }
 
-void QtVideoPlayer::retireOnceSettled(QMediaPlayer* media, QObject* retired) {
+void QtVideoPlayer::retireOnceSettled(QMediaPlayer* media, QObject* retired, std::function<void()> gone) {
     // A queued call rather than deleteLater(), which waits for an event loop of the level it was asked from
     // and so never comes inside a nested processEvents().
     QPointer<QMediaPlayer> pipeline = media;
-    auto release = [retired, pipeline] {
+    auto release = [retired, pipeline, gone = std::move(gone)] {
         QMetaObject::invokeMethod(
             retired,
-            [pipeline] {
+            [pipeline, gone] {
+                if (!pipeline) {
+                    return;
+                }
                 delete pipeline.data();
-                HeapTrim::soon();
+                if (gone) {
+                    gone();
+                }
             },
             Qt::QueuedConnection);
     };
@@ -349,25 +355,6 @@ void QtVideoPlayer::takeFrame() {
     if (m_events.onFrame) {
         m_events.onFrame();
     }
-}
-
-std::unique_ptr<platform::VideoPlayer> QtVideoPlayerFactory::createPlayer() {
-    return std::make_unique<QtVideoPlayer>(m_sound, m_retired.get());
-}
-
-QtVideoPlayerFactory::QtVideoPlayerFactory(QtSoundControl& sound)
-    : m_sound(sound), m_retired(std::make_unique<QObject>()) {}
-
-QtVideoPlayerFactory::~QtVideoPlayerFactory() = default;
-
-int QtVideoPlayerFactory::retiringPipelines() const {
-    return static_cast<int>(m_retired->findChildren<QMediaPlayer*>(Qt::FindDirectChildrenOnly).size());
-}
-
-void QtVideoPlayerFactory::selectBackend() {
-    // The ffmpeg backend of Qt 6.4 crashes when a player has an audio output and the machine no audio
-    // device; GStreamer plays silent there, and reports buffering and the end of media over HTTP.
-    ::setenv("QT_MEDIA_BACKEND", "gstreamer", 1);
 }
 
 } // namespace qtplatform

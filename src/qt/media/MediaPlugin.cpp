@@ -1,0 +1,28 @@
+#include "qt/media/MediaPlugin.h"
+
+#include "qt/media/QtAudioDeviceSink.h"
+#include "qt/media/QtVideoPlayer.h"
+
+#include <QLibraryInfo>
+#include <QMediaPlayer>
+
+namespace qtplatform {
+
+QString MediaPlugin::version() const {
+    return QStringLiteral("Qt Multimedia %1").arg(QLibraryInfo::version().toString());
+}
+
+std::unique_ptr<PcmDeviceSink> MediaPlugin::openPcmSink(int sampleRate, qint64 bufferBytes) {
+    return QtAudioDeviceSink::open(sampleRate, bufferBytes);
+}
+
+std::unique_ptr<platform::VideoPlayer> MediaPlugin::createVideoPlayer(QtSoundControl& sound, QObject* retired,
+                                                                      std::function<void()> pipelineGone) {
+    return std::make_unique<QtVideoPlayer>(sound, retired, std::move(pipelineGone));
+}
+
+int MediaPlugin::retiringPipelines(const QObject& retired) const {
+    return static_cast<int>(retired.findChildren<QMediaPlayer*>(Qt::FindDirectChildrenOnly).size());
+}
+
+} // namespace qtplatform
