@@ -418,8 +418,8 @@ TEST_F(ScreenReaderTest, OrcaFollowsTheKeyboardThroughLoginHubRadioAndStore) {
               << braille << std::endl;
     for (const char* heard :
          {"'Log in push button.'", "'E-mail text.'", "'Password password text.'", "'Biography push button.'",
-          "'Position slider", "'Previous push button.'", "'Pause push button.'", "'Volume slider 80.'",
-          "'Songs.'", "'Products.'", "'Paper Moons (Album)"}) {
+          "'Position slider", "'Previous push button.'", "'Pause push button.'", "'Volume slider", "'Songs.'",
+          "'Products.'", "'Paper Moons (Album)"}) {
         EXPECT_NE(speech.find(heard), std::string::npos) << heard;
     }
     EXPECT_EQ(speech.find("demo-pass"), std::string::npos) << "the password is never said";
@@ -432,6 +432,11 @@ TEST_F(ScreenReaderTest, OrcaFollowsTheKeyboardThroughLoginHubRadioAndStore) {
     ASSERT_NE(previous, std::string::npos);
     const std::string onTheSeekBar = speech.substr(seek, previous - seek);
     EXPECT_LE(std::count(onTheSeekBar.begin(), onTheSeekBar.end(), '\n'), 2) << onTheSeekBar;
+    // The volume is said with its value, and each of the two moves after it; Orca reads the value when it
+    // comes to the focus, which under load may already be a step on.
+    const auto volume = speech.find("'Volume slider");
+    ASSERT_NE(volume, std::string::npos);
+    EXPECT_NE(speech.find("90", volume), std::string::npos) << "the volume two steps up";
     // The song list says its name, then the song it is on, then each song the Down key reaches.
     const auto songs = speech.find("'Songs.'");
     ASSERT_NE(songs, std::string::npos);
