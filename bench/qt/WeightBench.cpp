@@ -6,7 +6,9 @@
 //     the hub before (goal: the first tour adds at most 120 MB, the web engine's share in it; the later
 //     tours at most 10 MB in all).
 // Only the app's own process is counted; the web engine's helper processes are printed beside it.
-// Usage: weight_bench [tours]
+// The first tour also reads the hub after each section, and splits what the tour kept by mapping: the
+// allocator's heaps, other anonymous memory and each mapped file.
+// Usage: weight_bench [tours] [--by-section] (which also splits each section's growth by mapping)
 
 #include "E2eHarness.h"
 
@@ -18,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -114,6 +117,91 @@ std::string mappedLibraries(pid_t pid, const std::vector<std::string>& watched) 
         }
     }
     return std::to_string(files.size()) + " libraries" + (seen.empty() ? "" : ", among them" + seen);
+}
+
+// Resident memory by mapping: each file by its name, the main heap, and anonymous memory in two kinds: the
+// allocator's extra arenas (each starts on a 64 MB boundary, its reservation's size) and the rest (thread
+// stacks, big allocations, the engines' own pools).
+using MappingUse = std::map<std::string, long>;
+
+std::string mappingKind(const std::string& path, unsigned long start) {
+    constexpr unsigned long kArenaReservation = 64UL << 20;
+    if (path.empty()) {
+        return start % kArenaReservation == 0 ? "[anonymous: allocator arenas]" : "[anonymous: other]";
+    }
+    if (path.front() == '[') {
+        return path;
+    }
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+MappingUse residentByMapping(pid_t pid) {
+    std::ifstream smaps("/proc/" + std::to_string(pid) + "/smaps");
+    MappingUse use;
+    std::string kind;
+    for (std::string line; std::getline(smaps, line);) {
+        unsigned long start = 0;
+        unsigned long end = 0;
+        char dash = 0;
+        std::istringstream header(line);
+        if (header >> std::hex >> start >> dash >> end && dash == '-') {
+            std::string perms;
+            std::string offset;
+            std::string device;
+            std::string inode;
+            std::string path;
+            header >> perms >> offset >> device >> inode;
+            std::getline(header >> std::ws, path);
+            kind = mappingKind(path, start);
+        } else if (line.rfind("Rss:", 0) == 0) {
+            use[kind] += std::atol(line.c_str() + 4);
+        }
+    }
+    return use;
+}
+
+// The mappings that grew most between `before` and `after`, largest first, with the rest summed.
+void printGrowthByMapping(const MappingUse& before, const MappingUse& after, std::size_t shown) {
+    std::vector<std::pair<long, std::string>> growth;
+    for (const auto& [kind, kb] : after) {
+        const auto was = before.find(kind);
+        growth.emplace_back(kb - (was == before.end() ? 0 : was->second), kind);
+    }
+    for (const auto& [kind, kb] : before) {
+        if (!after.count(kind)) {
+            growth.emplace_back(-kb, kind);
+        }
+    }
+    std::sort(growth.begin(), growth.end(), std::greater<>());
+    long rest = 0;
+    std::size_t restCount = 0;
+    for (std::size_t i = 0; i < growth.size(); ++i) {
+        if (i < shown) {
+            std::printf("  %+8.1f MB  %s\n", static_cast<double>(growth[i].first) / 1024.0,
+                        growth[i].second.c_str());
+        } else {
+            rest += growth[i].first;
+            ++restCount;
+        }
+    }
+    std::printf("  %+8.1f MB  the other %zu mappings\n", static_cast<double>(rest) / 1024.0, restCount);
+}
+
+// smaps_rollup's split of the resident set: anonymous, file-backed and shared memory.
+void printRollup(pid_t pid, const char* when) {
+    std::ifstream rollup("/proc/" + std::to_string(pid) + "/smaps_rollup");
+    std::printf("%s:", when);
+    for (std::string line; std::getline(rollup, line);) {
+        for (const char* field :
+             {"Rss:", "Anonymous:", "Shared_Clean:", "Private_Clean:", "Private_Dirty:"}) {
+            if (line.rfind(field, 0) == 0) {
+                std::printf(" %s %.1f MB", field,
+                            static_cast<double>(std::atol(line.c_str() + std::strlen(field))) / 1024.0);
+            }
+        }
+    }
+    std::printf("\n");
 }
 
 double mb(long kb) {
@@ -289,13 +377,28 @@ std::vector<Visit> sections() {
     };
 }
 
-void tour(e2e::AutomationClient& app) {
+// One tour of every section; with `pid`, the hub's settled memory after each section is printed too, and
+// with `bySection` what each section kept, by mapping.
+void tour(e2e::AutomationClient& app, pid_t pid = 0, bool bySection = false) {
+    long lastKb = pid ? residentKb(pid) : 0;
+    MappingUse lastUse = bySection ? residentByMapping(pid) : MappingUse{};
     for (const Visit& visit : sections()) {
         try {
             visit.walk(app);
             app.waitForFrame(kHub, 1, 30s);
         } catch (const std::exception& error) {
             throw std::runtime_error(visit.name + ": " + error.what());
+        }
+        if (pid) {
+            const long kb = settledResidentKb(pid);
+            std::printf("  after %-12s %.1f MB (%+.1f MB)\n", visit.name.c_str(), mb(kb), mb(kb - lastKb));
+            std::fflush(stdout);
+            lastKb = kb;
+            if (bySection) {
+                MappingUse use = residentByMapping(pid);
+                printGrowthByMapping(lastUse, use, 8);
+                lastUse = std::move(use);
+            }
         }
     }
 }
@@ -304,6 +407,7 @@ void tour(e2e::AutomationClient& app) {
 
 int main(int argc, char** argv) {
     const int tours = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const bool bySection = argc > 2 && std::string(argv[2]) == "--by-section";
     try {
         const long bareKb = bareWindowKb();
         e2e::TempDir scratch;
@@ -325,13 +429,18 @@ int main(int argc, char** argv) {
             mb(hubKb), mb(bareKb), static_cast<double>(hubKb) / static_cast<double>(bareKb),
             mappedLibraries(pid, kWatchedLibraries).c_str());
         std::fflush(stdout);
+        printRollup(pid, "hub's menu");
+        const MappingUse hubUse = residentByMapping(pid);
         long firstKb = 0;
         long lastKb = 0;
         for (int i = 1; i <= tours; ++i) {
-            tour(app);
+            tour(app, i == 1 ? pid : 0, bySection);
             lastKb = settledResidentKb(pid);
             if (i == 1) {
                 firstKb = lastKb;
+                printRollup(pid, "after the first tour");
+                std::printf("what the first tour kept, by mapping:\n");
+                printGrowthByMapping(hubUse, residentByMapping(pid), 30);
             }
             std::printf("after tour %d of every section: %.1f MB on the hub (%+.1f MB, ratio %.2f to the hub "
                         "before); web engine helpers %.1f MB; %s\n",

@@ -11,9 +11,7 @@ int HostsReachability::probeDelayMs(int attempt) {
 }
 
 HostsReachability::HostsReachability(platform::Clock& clock, platform::NetworkStatus& network, Hooks hooks)
-    : m_clock(clock), m_network(network), m_hooks(std::move(hooks)) {
-    m_network.setOnReachable([this] { onNetworkReachable(); });
-}
+    : m_clock(clock), m_network(network), m_hooks(std::move(hooks)) {}
 
 HostsReachability::~HostsReachability() {
     m_network.setOnReachable(nullptr);
@@ -26,6 +24,7 @@ void HostsReachability::ended(bool ok) {
             return;
         }
         m_lost = false;
+        stopWatchingNetwork();
         m_attemptAtReturn = m_attempt;
         m_returnedAtMs = m_clock.monotonicMs();
         m_attempt = 0;
@@ -39,6 +38,7 @@ void HostsReachability::ended(bool ok) {
         return;
     }
     m_lost = true;
+    watchNetwork();
     const bool relapse = m_attemptAtReturn >= 0 && m_clock.monotonicMs() - m_returnedAtMs < kRelapseMs;
     m_attempt = relapse ? m_attemptAtReturn + 1 : 0;
     if (!m_probing) {
@@ -75,6 +75,16 @@ void HostsReachability::probeNow() {
 
 void HostsReachability::onNetworkReachable() {
     probeNow();
+}
+
+// Watched only while the hosts are lost: the system's network status loads a backend (and talks to the
+// system's network service) that an app whose hosts answer has no use for, least of all at start.
+void HostsReachability::watchNetwork() {
+    m_network.setOnReachable([this] { onNetworkReachable(); });
+}
+
+void HostsReachability::stopWatchingNetwork() {
+    m_network.setOnReachable(nullptr);
 }
 
 void HostsReachability::stopTimer() {

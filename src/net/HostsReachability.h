@@ -46,6 +46,8 @@ private:
     void scheduleProbe();
     void probeNow();
     void onNetworkReachable();
+    void watchNetwork();
+    void stopWatchingNetwork();
     void stopTimer();
 
     platform::Clock& m_clock;

@@ -21,27 +21,37 @@ constexpr int kServerDecidesTimeout = -1;
 
 } // namespace
 
-QtDesktopNotifications::QtDesktopNotifications(QtDebugLog& log, QDBusConnection bus, QString appName,
+QtDesktopNotifications::QtDesktopNotifications(QtDebugLog& log, BusOpener openBus, QString appName,
                                                QString desktopId)
-    : m_log(log), m_bus(std::move(bus)), m_appName(std::move(appName)), m_desktopId(std::move(desktopId)) {
+    : m_log(log), m_openBus(std::move(openBus)), m_appName(std::move(appName)),
+      m_desktopId(std::move(desktopId)) {
     m_signals.onAction = [this](uint id, const QString& actionKey) { actionInvoked(id, actionKey); };
     m_signals.onClosed = [this](uint id) {
         if (id == m_shownId) {
             m_shownId = 0;
         }
     };
-    if (m_bus.isConnected()) {
-        m_bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), &m_signals,
-                      SLOT(actionInvoked(uint, QString)));
-        m_bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), &m_signals,
-                      SLOT(notificationClosed(uint, uint)));
-    }
 }
 
 QtDesktopNotifications::~QtDesktopNotifications() = default;
 
+// Opened once; the server's answers to a notice (a click, its closing) are heard from then on, before the
+// first notice goes.
+QDBusConnection& QtDesktopNotifications::bus() {
+    if (!m_bus) {
+        m_bus = m_openBus();
+        if (m_bus->isConnected()) {
+            m_bus->connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), &m_signals,
+                           SLOT(actionInvoked(uint, QString)));
+            m_bus->connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), &m_signals,
+                           SLOT(notificationClosed(uint, uint)));
+        }
+    }
+    return *m_bus;
+}
+
 void QtDesktopNotifications::show(const platform::DesktopNotice& notice) {
-    if (!m_bus.isConnected()) {
+    if (!bus().isConnected()) {
         failed(notice, QStringLiteral("no session bus"));
         return;
     }
@@ -50,7 +60,7 @@ void QtDesktopNotifications::show(const platform::DesktopNotice& notice) {
     call << m_appName << m_shownId << m_desktopId << QString::fromStdString(notice.summary)
          << QString::fromStdString(notice.body) << QStringList{kOpenAction, QStringLiteral("Open")} << hints
          << kServerDecidesTimeout;
-    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call, kAnswerTimeoutMs), &m_signals);
+    auto* watcher = new QDBusPendingCallWatcher(bus().asyncCall(call, kAnswerTimeoutMs), &m_signals);
     QObject::connect(watcher, &QDBusPendingCallWatcher::finished, &m_signals,
                      [this, notice](QDBusPendingCallWatcher* done) {
                          done->deleteLater();

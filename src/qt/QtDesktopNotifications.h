@@ -8,7 +8,9 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QSystemTrayIcon;
 
@@ -24,8 +26,11 @@ class QtDesktopNotifications : public platform::DesktopNotifications {
 public:
     static constexpr int kAnswerTimeoutMs = 5000;
 
-    // bus: the session bus, or whichever bus the server is on.
-    QtDesktopNotifications(QtDebugLog& log, QDBusConnection bus, QString appName, QString desktopId);
+    // Opens the session bus, or whichever bus the server is on.
+    using BusOpener = std::function<QDBusConnection()>;
+
+    // The bus is opened with the first notice: an app that shows none never waits for the bus.
+    QtDesktopNotifications(QtDebugLog& log, BusOpener openBus, QString appName, QString desktopId);
     ~QtDesktopNotifications() override;
 
     // The window Open raises.
@@ -36,13 +41,15 @@ public:
     uint shownId() const { return m_shownId; }
 
 private:
+    QDBusConnection& bus();
     void notified(uint id);
     void failed(const platform::DesktopNotice& notice, const QString& why);
     void showInTray(const platform::DesktopNotice& notice);
     void actionInvoked(uint id, const QString& actionKey);
 
     QtDebugLog& m_log;
-    QDBusConnection m_bus;
+    BusOpener m_openBus;
+    std::optional<QDBusConnection> m_bus;
     QString m_appName;
     QString m_desktopId;
     QPointer<QWidget> m_window;

@@ -54,6 +54,8 @@ public:
     bool connected = false;
     bool closed = false;
     QtLiveStream* stream = nullptr;
+    // Filled by the worker, read by the stream's output.
+    std::shared_ptr<LiveSoundQueue> sound = std::make_shared<LiveSoundQueue>(kMaxQueuedSoundFrames);
 
     void status(const std::string& code) {
         if (closed) {
@@ -95,7 +97,8 @@ namespace {
 // Hands the worker's results to the event thread, where they find the connection if it still lives.
 class PostingSink : public RtmpWorkerSink {
 public:
-    explicit PostingSink(std::weak_ptr<ConnectionCore> core) : m_core(std::move(core)) {}
+    PostingSink(std::weak_ptr<ConnectionCore> core, std::shared_ptr<LiveSoundQueue> sound)
+        : m_core(std::move(core)), m_sound(std::move(sound)) {}
 
     void status(const std::string& code) override {
         post([core = m_core, code] {
@@ -123,10 +126,13 @@ public:
         });
     }
     void sound(std::vector<std::int16_t> pcm, int sampleRate) override {
-        post([core = m_core, pcm = std::move(pcm), sampleRate]() mutable {
+        if (!m_sound->push(pcm.data(), pcm.size() / 2, sampleRate)) {
+            return;
+        }
+        post([core = m_core] {
             auto live = core.lock();
             if (live && !live->closed && live->stream) {
-                live->stream->sound(std::move(pcm), sampleRate);
+                live->stream->soundArrived();
             }
         });
     }
@@ -135,6 +141,7 @@ public:
 
 private:
     std::weak_ptr<ConnectionCore> m_core;
+    std::shared_ptr<LiveSoundQueue> m_sound;
     std::shared_ptr<std::atomic<int>> m_picturesInFlight = std::make_shared<std::atomic<int>>(0);
     // Told by whoever draws this connection's pictures.
     std::shared_ptr<WantedPictureSize> m_wanted = std::make_shared<WantedPictureSize>();
@@ -156,7 +163,7 @@ public:
         }
         m_core->address = address;
         m_orders = std::make_shared<RtmpOrders>();
-        m_client.startWorker(address, m_orders, std::make_shared<PostingSink>(m_core));
+        m_client.startWorker(address, m_orders, std::make_shared<PostingSink>(m_core, m_core->sound));
     }
 
     bool isConnected() const override { return m_core->connected && !m_core->closed; }
@@ -168,7 +175,8 @@ public:
         if (m_core->stream) {
             m_core->stream->close();
         }
-        auto stream = std::make_unique<QtLiveStream>(m_orders, m_core, m_core->address, m_sound);
+        auto stream =
+            std::make_unique<QtLiveStream>(m_orders, m_core, m_core->address, m_core->sound, m_sound);
         m_core->stream = stream.get();
         return stream;
     }
@@ -184,8 +192,11 @@ public:
             m_core->stream = nullptr;
         }
         if (m_orders) {
-            std::lock_guard lock(m_orders->mutex);
-            m_orders->stop = true;
+            {
+                std::lock_guard lock(m_orders->mutex);
+                m_orders->stop = true;
+            }
+            m_orders->wake();
         }
         // The worker frees its decoders once it sees the order, within a poll interval.
         HeapTrim::soon();
@@ -201,13 +212,12 @@ private:
 };
 
 QtLiveStream::QtLiveStream(std::shared_ptr<RtmpOrders> orders, std::weak_ptr<ConnectionCore> connection,
-                           std::string address, QtSoundControl& sound)
+                           std::string address, std::shared_ptr<LiveSoundQueue> soundQueue,
+                           QtSoundControl& sound)
     : m_orders(std::move(orders)), m_connection(std::move(connection)), m_address(std::move(address)),
-      m_sound(2, kMaxQueuedSoundFrames), m_playback(sound) {
+      m_soundQueue(std::move(soundQueue)), m_playback(sound) {
     PcmPlayback::Callbacks callbacks;
-    callbacks.read = [this](std::int16_t* out, std::size_t maxFrames) {
-        return m_sound.read(out, maxFrames);
-    };
+    callbacks.read = [this](std::int16_t* out, std::size_t maxFrames) { return readSound(out, maxFrames); };
     // An underrun only waits for the next sound of the stream.
     callbacks.onDrained = [] {};
     callbacks.onSwitchedOff = [this] {
@@ -215,6 +225,9 @@ QtLiveStream::QtLiveStream(std::shared_ptr<RtmpOrders> orders, std::weak_ptr<Con
         silence();
     };
     m_playback.setCallbacks(std::move(callbacks));
+    // What an earlier stream of the connection left is not this stream's sound.
+    m_soundQueue->drop();
+    m_soundQueue->wantNotice();
 }
 
 QtLiveStream::~QtLiveStream() {
@@ -237,10 +250,13 @@ void QtLiveStream::play(const std::string& name) {
     m_name = name;
     m_switchedOff = false;
     m_feed->begin(m_address + " " + name);
-    std::lock_guard lock(m_orders->mutex);
-    m_orders->playAsked = true;
-    m_orders->playName = name;
-    m_orders->bufferMs = m_bufferMs;
+    {
+        std::lock_guard lock(m_orders->mutex);
+        m_orders->playAsked = true;
+        m_orders->playName = name;
+        m_orders->bufferMs = m_bufferMs;
+    }
+    m_orders->wake();
 }
 
 void QtLiveStream::close() {
@@ -252,8 +268,11 @@ void QtLiveStream::close() {
     silence();
     if (auto connection = m_connection.lock(); connection && connection->stream == this) {
         connection->stream = nullptr;
-        std::lock_guard lock(m_orders->mutex);
-        m_orders->stopStream = true;
+        {
+            std::lock_guard lock(m_orders->mutex);
+            m_orders->stopStream = true;
+        }
+        m_orders->wake();
     }
 }
 
@@ -283,30 +302,52 @@ void QtLiveStream::picture(std::shared_ptr<const platform::Picture> picture) {
     }
 }
 
-void QtLiveStream::sound(std::vector<std::int16_t> pcm, int sampleRate) {
+void QtLiveStream::soundArrived() {
     if (m_closed) {
         return;
     }
-    const std::size_t frames = pcm.size() / 2;
-    if (m_switchedOff || m_feed->isMuted()) {
-        if (m_playback.isRunning()) {
-            silence();
-        }
-        m_silencedFrames += static_cast<std::int64_t>(frames);
+    if (silenced()) {
+        silence();
         return;
     }
-    if (!m_playback.isRunning() || sampleRate != m_sampleRate) {
-        m_sound.clear();
-        m_sampleRate = sampleRate;
-        m_playback.start(sampleRate, 2);
+    const int rate = m_soundQueue->sampleRate();
+    if (!m_playback.isRunning() || rate != m_sampleRate) {
+        m_sampleRate = rate;
+        m_soundQueue->stopNotices();
+        m_playback.start(rate, 2);
     }
-    m_sound.push(pcm.data(), frames);
 }
 
+std::size_t QtLiveStream::readSound(std::int16_t* out, std::size_t maxFrames) {
+    if (silenced()) {
+        // The output cannot be halted from inside its own read.
+        silenceSoon();
+        return 0;
+    }
+    return m_soundQueue->read(out, maxFrames, m_sampleRate);
+}
+
+void QtLiveStream::silenceSoon() {
+    if (m_silenceDue) {
+        return;
+    }
+    m_silenceDue = true;
+    QMetaObject::invokeMethod(
+        &m_context,
+        [this] {
+            m_silenceDue = false;
+            if (!m_closed && silenced()) {
+                silence();
+            }
+        },
+        Qt::QueuedConnection);
+}
+
+// Halts the output; what waits and what comes until the output starts again counts as silenced.
 void QtLiveStream::silence() {
     m_playback.halt();
-    m_silencedFrames += static_cast<std::int64_t>(m_sound.frames());
-    m_sound.clear();
+    m_silencedFrames += static_cast<std::int64_t>(m_soundQueue->drop());
+    m_soundQueue->wantNotice();
 }
 
 void QtLiveStream::connectionEnded() {
@@ -321,8 +362,11 @@ QtLiveStreamClient::QtLiveStreamClient(QtSoundControl& sound, platform::DebugLog
 
 QtLiveStreamClient::~QtLiveStreamClient() {
     for (auto& worker : m_workers) {
-        std::lock_guard lock(worker.orders->mutex);
-        worker.orders->stop = true;
+        {
+            std::lock_guard lock(worker.orders->mutex);
+            worker.orders->stop = true;
+        }
+        worker.orders->wake();
     }
     // A worker ends within a poll interval unless librtmp is inside a blocking connect or read; those are not
     // waited for beyond this, so quitting the app never hangs on a server.

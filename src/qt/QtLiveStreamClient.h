@@ -3,9 +3,11 @@
 #include "platform/DebugLog.h"
 #include "platform/LiveStream.h"
 #include "platform/LiveVideoView.h"
+#include "qt/LiveSoundQueue.h"
 #include "qt/PcmPlayback.h"
-#include "qt/PcmQueue.h"
 #include "qt/QtSoundControl.h"
+
+#include <QObject>
 
 #include <cstdint>
 #include <deque>
@@ -24,12 +26,14 @@ class LiveMediaEngine;
 class RtmpWorkerSink;
 
 // A stream of a QtLiveConnection. Its pictures come decoded from the connection's worker and are handed to
-// the views; its sound, decoded there too, plays through the platform's PCM output as it comes. The sound
-// switch (stopAllSound) silences it until the next play(); a muted view silences it while muted.
+// the views; its sound, decoded there too, waits in the connection's LiveSoundQueue, which the platform's
+// PCM output reads as it plays. The event thread hears of the sound only while no output reads it (before
+// the first sound, while silenced, at a new rate). The sound switch (stopAllSound) silences it until the
+// next play(); a muted view silences it while muted.
 class QtLiveStream : public platform::LiveStream {
 public:
     QtLiveStream(std::shared_ptr<RtmpOrders> orders, std::weak_ptr<ConnectionCore> connection,
-                 std::string address, QtSoundControl& sound);
+                 std::string address, std::shared_ptr<LiveSoundQueue> soundQueue, QtSoundControl& sound);
     ~QtLiveStream() override;
 
     void setEvents(platform::LiveEvents events) override { m_events = std::move(events); }
@@ -46,7 +50,8 @@ public:
     void status(const std::string& code);
     void error(const std::string& text);
     void picture(std::shared_ptr<const platform::Picture> picture);
-    void sound(std::vector<std::int16_t> pcm, int sampleRate);
+    // Sound waits in the queue while no output reads it.
+    void soundArrived();
     void connectionEnded();
     bool isClosed() const { return m_closed; }
 
@@ -56,6 +61,9 @@ public:
     bool soundIsRunning() const { return m_playback.isRunning(); }
 
 private:
+    std::size_t readSound(std::int16_t* out, std::size_t maxFrames);
+    bool silenced() const { return m_switchedOff || m_feed->isMuted(); }
+    void silenceSoon();
     void silence();
 
     std::shared_ptr<RtmpOrders> m_orders;
@@ -67,10 +75,13 @@ private:
     int m_bufferMs = 0;
     bool m_closed = false;
     bool m_switchedOff = false;
-    PcmQueue m_sound;
+    std::shared_ptr<LiveSoundQueue> m_soundQueue;
     PcmPlayback m_playback;
     int m_sampleRate = 0;
     std::int64_t m_silencedFrames = 0;
+    bool m_silenceDue = false;
+    // Calls queued to the event thread for this stream, dropped with it.
+    QObject m_context;
 };
 
 // Connections on librtmp, each with a worker thread of its own that does the network and the decoding; the

@@ -101,7 +101,7 @@ QVariantMap metadataOf(const platform::MediaTrack& track, const QString& artUrl)
 
 } // namespace
 
-QtMediaControls::QtMediaControls(QtDebugLog& log, QDBusConnection bus) : m_log(log), m_bus(std::move(bus)) {}
+QtMediaControls::QtMediaControls(QtDebugLog& log) : m_log(log) {}
 
 QtMediaControls::~QtMediaControls() {
     if (m_connected) {
@@ -110,25 +110,26 @@ QtMediaControls::~QtMediaControls() {
     }
 }
 
-bool QtMediaControls::connectToBus(const QString& desktopId, const QString& identity, bool instanceSuffix) {
+bool QtMediaControls::connectToBus(QDBusConnection bus, const QString& desktopId, const QString& identity,
+                                   bool instanceSuffix) {
+    m_bus = std::move(bus);
     m_desktopId = desktopId;
     m_identity = identity;
     m_busName = QStringLiteral("org.mpris.MediaPlayer2.") + desktopId;
     if (instanceSuffix) {
         m_busName += QStringLiteral(".instance") + QString::number(::getpid());
     }
-    QDBusConnection& bus = m_bus;
-    if (!bus.isConnected()) {
+    if (!m_bus.isConnected()) {
         m_log.write("desktop", "no session bus: no media controls");
         return false;
     }
-    if (!bus.registerVirtualObject(QString::fromLatin1(kObjectPath), this)) {
+    if (!m_bus.registerVirtualObject(QString::fromLatin1(kObjectPath), this)) {
         m_log.write("desktop", "media controls: the object path is taken; no media controls");
         return false;
     }
-    if (!bus.registerService(m_busName)) {
+    if (!m_bus.registerService(m_busName)) {
         m_log.write("desktop", "media controls: " + m_busName.toStdString() + " is taken; no media controls");
-        bus.unregisterObject(QString::fromLatin1(kObjectPath));
+        m_bus.unregisterObject(QString::fromLatin1(kObjectPath));
         return false;
     }
     m_connected = true;

@@ -25,13 +25,14 @@ class QtMediaControls : public QDBusVirtualObject, public platform::MediaControl
 public:
     static constexpr const char* kObjectPath = "/org/mpris/MediaPlayer2";
 
-    // bus: the session bus, or whichever bus the desktop's clients are on.
-    QtMediaControls(QtDebugLog& log, QDBusConnection bus);
+    explicit QtMediaControls(QtDebugLog& log);
     ~QtMediaControls() override;
 
-    // Takes org.mpris.MediaPlayer2.<desktopId> (with ".instance<pid>" when instanceSuffix), the identity
-    // being the window's title. Returns false when there is no bus to take it on.
-    bool connectToBus(const QString& desktopId, const QString& identity, bool instanceSuffix);
+    // Takes org.mpris.MediaPlayer2.<desktopId> (with ".instance<pid>" when instanceSuffix) on bus (the
+    // session bus, or whichever bus the desktop's clients are on), the identity being the window's title.
+    // What was published before is what the desktop finds. Returns false when there is no bus to take it on.
+    bool connectToBus(QDBusConnection bus, const QString& desktopId, const QString& identity,
+                      bool instanceSuffix);
     const QString& busName() const { return m_busName; }
     // The window Raise shows, Quit closes and whose media keys reach the player.
     void setWindow(QWidget* window);
@@ -57,7 +58,8 @@ private:
     bool handleMediaKey(int key);
 
     QtDebugLog& m_log;
-    QDBusConnection m_bus;
+    // No connection until connectToBus.
+    QDBusConnection m_bus{QString()};
     bool m_connected = false;
     QString m_busName;
     QString m_desktopId;

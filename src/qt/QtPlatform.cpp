@@ -62,8 +62,9 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
       richWebViews(log, browser, ARTIST_RICH_WEB_MODULE),
       modules(log,
               m_options.moduleDir.empty() ? moduleFolder() : QString::fromStdString(m_options.moduleDir)),
-      notifications(log, QDBusConnection::sessionBus(), QGuiApplication::applicationDisplayName(),
-                    QGuiApplication::desktopFileName()) {
+      notifications(
+          log, [] { return QDBusConnection::sessionBus(); }, QGuiApplication::applicationDisplayName(),
+          QGuiApplication::desktopFileName()) {
     const QString folder = QString::fromStdString(m_options.dataDir);
     if (QDir(folder).exists()) {
         // A folder the user named is used as it is; its permissions are the user's choice.

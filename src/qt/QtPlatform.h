@@ -87,7 +87,8 @@ public:
     QtRichWebViews richWebViews;
     QtEmbeddedWebViews embeddedWebViews{richWebViews, browser};
     QtModuleLoader modules;
-    QtMediaControls mediaControls{log, QDBusConnection::sessionBus()};
+    // Joins the session bus only when the runner says (connectToBus), after the first frame.
+    QtMediaControls mediaControls{log};
     CoverFiles covers{http, log, QString::fromStdString(m_options.dataDir + "/cache/covers")};
     // Named after the application's display name and desktop file name, set before the platform is made.
     QtDesktopNotifications notifications;

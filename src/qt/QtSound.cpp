@@ -1,5 +1,6 @@
 #include "qt/QtSound.h"
 
+#include "qt/HeapTrim.h"
 #include "qt/ReplyReadBuffer.h"
 
 #include <QElapsedTimer>
@@ -107,13 +108,22 @@ void QtSound::close() {
     m_pendingBytes = 0;
     m_replyFinished = false;
     m_decoder.reset();
-    m_pcm.clear();
+    releaseSong();
     m_bytesDecoded = 0;
     m_downloadDone = false;
     m_decodeDone = false;
     m_sampleRate = 0;
     m_baseFrame = 0;
     m_cursorFrame = 0;
+}
+
+// A song's PCM is megabytes in blocks that the heap keeps, between what stays, unless it is trimmed.
+void QtSound::releaseSong() {
+    if (m_pcm.frames() == 0) {
+        return;
+    }
+    m_pcm.clear();
+    HeapTrim::soon();
 }
 
 int QtSound::heardMs() const {

@@ -86,6 +86,8 @@ private:
     void onDownloadFinished();
     void completeDownloadOnceTaken();
     void cancelDownload();
+    // Lets go of the decoded song, and has the heap hand its pages back soon.
+    void releaseSong();
     void scheduleDecode();
     void decodeSlice();
     void finishDecoding();

@@ -84,6 +84,17 @@ const stage::TextStyle& StageRenderer::styleOf(const stage::DisplayObject& objec
 void StageRenderer::paint(QPainter& painter, const stage::Stage& stage, const Options& options) {
     m_layouts = &stage.layouts();
     m_options = options;
+    m_coverReached = false;
+    m_clippedOutCover = false;
+    if (!options.area) {
+        m_options.cover = nullptr;
+    }
+    if (m_options.cover) {
+        const stage::Rect& area = *options.area;
+        const QRect drawn =
+            painter.worldTransform().mapRect(QRectF(area.x, area.y, area.width, area.height)).toAlignedRect();
+        m_outsideCover = QRegion(drawn.adjusted(-1, -1, 1, 1)) - QRegion(m_options.cover->hiddenPixels());
+    }
     for (auto& [key, cached] : m_documents) {
         cached.used = false;
     }
@@ -165,7 +176,22 @@ void StageRenderer::paintObject(QPainter& painter, const stage::DisplayObject& o
             return;
         }
     }
+    bool clipsOutCover = false;
+    if (coverStillAhead() && !m_clippedOutCover) {
+        if (&object == m_options.cover->surface()) {
+            m_coverReached = true;
+        } else if (!m_options.cover->holds(object)) {
+            if (hiddenByCover(painter, object, area)) {
+                return;
+            }
+            clipsOutCover = true;
+        }
+    }
     painter.save();
+    if (clipsOutCover) {
+        clipOutCover(painter);
+        m_clippedOutCover = true;
+    }
     if (auto mask = object.mask()) {
         const stage::Rect bounds = mask->globalBounds();
         painter.setClipRect(QRectF(bounds.x, bounds.y, bounds.width, bounds.height), Qt::IntersectClip);
@@ -187,6 +213,24 @@ void StageRenderer::paintObject(QPainter& painter, const stage::DisplayObject& o
         paintFocusRing(painter, row ? QRectF(row->x, row->y, row->width, row->height) : own, object.art());
     }
     painter.restore();
+    if (clipsOutCover) {
+        m_clippedOutCover = false;
+    }
+}
+
+bool StageRenderer::hiddenByCover(const QPainter& painter, const stage::DisplayObject& object,
+                                  const QRectF& area) const {
+    if (object.kind() == stage::ControlKind::Clip || &object == m_options.focused) {
+        return false;
+    }
+    return m_options.cover->hiddenPixels().contains(painter.worldTransform().mapRect(area).toAlignedRect());
+}
+
+void StageRenderer::clipOutCover(QPainter& painter) const {
+    const QTransform world = painter.worldTransform();
+    painter.resetTransform();
+    painter.setClipRegion(m_outsideCover, Qt::IntersectClip);
+    painter.setWorldTransform(world);
 }
 
 void StageRenderer::paintFocusRing(QPainter& painter, const QRectF& area, const stage::Art& art) {
@@ -203,7 +247,16 @@ void StageRenderer::paintFocusRing(QPainter& painter, const QRectF& area, const 
 void StageRenderer::paintClip(QPainter& painter, const stage::DisplayObject& object, const QRectF& area) {
     const auto& clip = static_cast<const stage::Clip&>(object);
     if (!area.isEmpty()) {
+        // A clip that holds the cover draws its own art before it.
+        const bool underCover = coverStillAhead() && m_options.cover->holds(object);
+        if (underCover) {
+            painter.save();
+            clipOutCover(painter);
+        }
         paintArt(painter, area, clip.art());
+        if (underCover) {
+            painter.restore();
+        }
     }
     // A mounted app body draws its texts in its own styles.
     const stage::LayoutLibrary* outer = m_layouts;

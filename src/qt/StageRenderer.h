@@ -4,10 +4,12 @@
 #include "platform/stage/LayoutLibrary.h"
 #include "platform/stage/Stage.h"
 #include "qt/ShapedTextCache.h"
+#include "qt/VideoCover.h"
 
 #include <QFont>
 #include <QImage>
 #include <QPainter>
+#include <QRegion>
 
 #include <map>
 #include <memory>
@@ -35,6 +37,9 @@ public:
         // The part of the stage being drawn again (design units), or nothing for all of it: objects outside
         // it are skipped.
         std::optional<stage::Rect> area;
+        // With an area: the surface that hides it (found with the painter's transform), under which nothing
+        // is drawn; may be null.
+        const VideoCover* cover = nullptr;
     };
 
     StageRenderer();
@@ -71,6 +76,10 @@ private:
     static Painter painterOf(stage::ControlKind kind);
 
     void paintObject(QPainter& painter, const stage::DisplayObject& object, QPointF origin);
+    // Drawn before the cover: whether nothing of it shows, and the clip that keeps it off the cover.
+    bool hiddenByCover(const QPainter& painter, const stage::DisplayObject& object, const QRectF& area) const;
+    void clipOutCover(QPainter& painter) const;
+    bool coverStillAhead() const { return m_options.cover && !m_coverReached; }
     void paintFocusRing(QPainter& painter, const QRectF& area, const stage::Art& art);
     void paintClip(QPainter& painter, const stage::DisplayObject& object, const QRectF& area);
     void paintShape(QPainter& painter, const stage::DisplayObject& object, const QRectF& area);
@@ -94,6 +103,9 @@ private:
     const stage::LayoutLibrary* m_layouts = nullptr;
     Options m_options;
     const stage::DisplayObject* m_drawnLater = nullptr;
+    bool m_coverReached = false;
+    bool m_clippedOutCover = false;
+    QRegion m_outsideCover;
     std::map<std::string, QImage> m_assets;
     std::map<std::string, CachedDocument> m_documents;
     ShapedTextCache m_texts;

@@ -110,17 +110,24 @@ void StageWidget::stageChanged() {
 
 void StageWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    StageRenderer::Options options;
+    options.hovered = m_hovered.lock().get();
+    options.focused = m_stage.focused();
+    VideoCover cover;
+    if (event->rect() != rect()) {
+        const QRectF area = designToWidget().inverted().mapRect(QRectF(event->rect()));
+        options.area = stage::Rect{area.x(), area.y(), area.width(), area.height()};
+        // A playing picture repaints its surface many times a second: what lies under it is not drawn.
+        cover = VideoCover::find(m_stage, *options.area, designToWidget());
+        if (!cover.isEmpty()) {
+            options.cover = &cover;
+            painter.setClipRegion(QRegion(rect()) - cover.hiddenPixels());
+        }
+    }
     painter.fillRect(rect(), Qt::black);
     const auto& design = m_stage.options();
     painter.setTransform(designToWidget());
     painter.setClipRect(QRectF(0, 0, design.designWidth, design.designHeight));
-    StageRenderer::Options options;
-    options.hovered = m_hovered.lock().get();
-    options.focused = m_stage.focused();
-    if (event->rect() != rect()) {
-        const QRectF area = designToWidget().inverted().mapRect(QRectF(event->rect()));
-        options.area = stage::Rect{area.x(), area.y(), area.width(), area.height()};
-    }
     m_renderer.paint(painter, m_stage, options);
     painter.end();
     if (!m_painted) {

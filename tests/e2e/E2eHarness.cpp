@@ -192,7 +192,8 @@ DemoHosts::DemoHosts(const std::filesystem::path& dataDir, bool withLiveStreams)
     for (int attempt = 0; attempt < 10; ++attempt) {
         const int base = demohosts::randomBasePortBesideDefault(random, demohosts::kOwnBasePortLow,
                                                                 demohosts::kOwnBasePortHigh);
-        std::vector<std::string> args{"--base-port", std::to_string(base), "--data-dir", dataDir.string()};
+        std::vector<std::string> args{"--base-port", std::to_string(base), "--data-dir", dataDir.string(),
+                                      "--exit-with-parent"};
         if (!withLiveStreams) {
             args.push_back("--no-live");
         }
@@ -236,8 +237,8 @@ void DemoHosts::stop() {
 void DemoHosts::restart() {
     stop();
     // The ports were free a moment ago; the listening sockets of the last run may linger a little.
-    std::vector<std::string> args{"--base-port", std::to_string(m_basePort), "--data-dir",
-                                  m_dataDir.string()};
+    std::vector<std::string> args{"--base-port", std::to_string(m_basePort), "--data-dir", m_dataDir.string(),
+                                  "--exit-with-parent"};
     if (!m_withLiveStreams) {
         args.push_back("--no-live");
     }

@@ -84,9 +84,10 @@ TEST(HubExitFlowTest, hubSectionsThenExitCountdownEndsTheRunLoggedOut) {
                 return o.value("state").toString() == "playing" && o.value("hasFrame").toBool();
             },
             "to play the advert");
-        // The media framework loaded no provider of devices the app has no use for, nor the Vulkan drivers.
-        for (const char* unused :
-             {"libgstvulkan", "libvulkan_", "libLLVM", "libgstdecklink", "libgstvideo4linux2"}) {
+        // The media framework loaded no provider of devices the app has no use for, nor the Vulkan drivers,
+        // and decoded the advert's H.264 and AAC without the libav plugin and the libraries it brings.
+        for (const char* unused : {"libgstvulkan", "libvulkan_", "libLLVM", "libgstdecklink",
+                                   "libgstvideo4linux2", "libgstlibav", "libavfilter"}) {
             EXPECT_FALSE(run.process().hasLoaded(unused)) << unused;
         }
         app.waitFor(

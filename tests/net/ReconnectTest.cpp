@@ -151,6 +151,29 @@ TEST_F(ReconnectTest, theSystemsNetworkReturnProbesAtOnce) {
     EXPECT_FALSE(client.hostsLost());
 }
 
+// Watching costs the real app a backend loaded from the system, so nobody watches while the hosts answer.
+TEST_F(ReconnectTest, theSystemsNetworkIsWatchedOnlyWhileTheHostsAreLost) {
+    sendRead(stage::CallbackScope::ofClip(*screen));
+    http.respondTo("/one_app_display.php", "app_display=ready");
+    EXPECT_FALSE(network.isWatched()) << "before any loss";
+
+    sendRead(stage::CallbackScope::ofClip(*screen));
+    network.becomeUnreachable();
+    http.failTo("/one_app_display.php");
+    EXPECT_TRUE(network.isWatched()) << "while lost";
+    network.becomeReachable();
+    ASSERT_EQ(probes(), 1u);
+    http.respondTo(kProbePath, "ads_flash=ready");
+    EXPECT_FALSE(network.isWatched()) << "once back";
+
+    // The next loss watches again.
+    sendRead(stage::CallbackScope::ofClip(*screen));
+    network.becomeUnreachable();
+    http.failTo("/one_app_display.php");
+    network.becomeReachable();
+    EXPECT_EQ(probes(), 2u);
+}
+
 TEST_F(ReconnectTest, aReadThatGotNoAnswerIsAskedAgainOncePerReturn) {
     sendRead(stage::CallbackScope::ofClip(*screen));
     http.failTo("/one_app_display.php");

@@ -94,8 +94,11 @@ protected:
         }
     }
     void TearDown() override { QDBusConnection::disconnectFromBus(QStringLiteral("notification-client")); }
-    QDBusConnection client() {
-        return QDBusConnection::connectToBus(bus.address(), QStringLiteral("notification-client"));
+    qtplatform::QtDesktopNotifications::BusOpener opener() {
+        return [this] {
+            ++busOpened;
+            return QDBusConnection::connectToBus(bus.address(), QStringLiteral("notification-client"));
+        };
     }
     bool logHas(const std::string& part) {
         const auto lines = log.lines();
@@ -105,16 +108,19 @@ protected:
 
     qttest::PrivateSessionBus bus;
     qtplatform::QtDebugLog log{false};
+    int busOpened = 0;
 };
 
 TEST_F(DesktopNotificationsTest, aNoticeCarriesTheAppItsIconAndEntryAndTheNextReplacesIt) {
     NotificationServer server(bus.address());
-    qtplatform::QtDesktopNotifications notifications(log, client(), "Nova Lark fan app",
+    qtplatform::QtDesktopNotifications notifications(log, opener(), "Nova Lark fan app",
                                                      "org.novalark.FanApp");
+    EXPECT_EQ(busOpened, 0) << "the bus waits for the first notice";
     notifications.show({"New song", "Paper Moons is out"});
     ASSERT_TRUE(qttest::waitUntil([&] { return notifications.shownId() != 0; }));
     notifications.show({"Tour", "Dates are out"});
     ASSERT_TRUE(qttest::waitUntil([&] { return server.calls.size() == 2; }));
+    EXPECT_EQ(busOpened, 1);
 
     const NotificationServer::Call& first = server.calls[0];
     EXPECT_EQ(first.appName, "Nova Lark fan app");
@@ -131,7 +137,7 @@ TEST_F(DesktopNotificationsTest, aNoticeCarriesTheAppItsIconAndEntryAndTheNextRe
 
 TEST_F(DesktopNotificationsTest, openingTheNoticeRaisesTheWindowAndAnotherNoticesClickDoesNot) {
     NotificationServer server(bus.address());
-    qtplatform::QtDesktopNotifications notifications(log, client(), "Nova Lark fan app",
+    qtplatform::QtDesktopNotifications notifications(log, opener(), "Nova Lark fan app",
                                                      "org.novalark.FanApp");
     QWidget window;
     notifications.setWindow(&window);
@@ -147,7 +153,7 @@ TEST_F(DesktopNotificationsTest, openingTheNoticeRaisesTheWindowAndAnotherNotice
 }
 
 TEST_F(DesktopNotificationsTest, withNoServerTheNoticeGoesToTheTrayAndTheLogSaysSoOnce) {
-    qtplatform::QtDesktopNotifications notifications(log, client(), "Nova Lark fan app",
+    qtplatform::QtDesktopNotifications notifications(log, opener(), "Nova Lark fan app",
                                                      "org.novalark.FanApp");
     notifications.show({"New song", "Paper Moons is out"});
     ASSERT_TRUE(qttest::waitUntil([&] { return logHas("no notification server answers"); }));

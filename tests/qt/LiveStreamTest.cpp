@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -104,6 +105,7 @@ TEST_F(LiveStreamTest, aPublishedStreamPlaysAndItsPicturesFillTheSurfaceWithinTw
     const auto* picture = dynamic_cast<const qtplatform::QtPicture*>(surface->player().currentFrame().get());
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->image().size(), QSize(320, 240));
+    const QImage firstPicture = picture->image().copy();
     // Filled, not letterboxed: the picture's own corners reach the surface's corners.
     const QImage drawn = drawSurface();
     const QImage& image = picture->image();
@@ -127,6 +129,34 @@ TEST_F(LiveStreamTest, aPublishedStreamPlaysAndItsPicturesFillTheSurfaceWithinTw
         << "the worker scales to the surface's size in pixels";
     EXPECT_EQ(scaled->sourceSize(), QSize(320, 240));
     EXPECT_EQ(scaled->widthPx(), 320) << "the logic sees the stream's own size";
+    // Scaled as a picture at the stream's size would be: opaque, and the same colours cell by cell (the test
+    // pattern moves in a few cells only).
+    const QImage& big = scaled->image();
+    const QImage reference = firstPicture.scaled(big.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    int alike = 0;
+    bool opaque = true;
+    for (int cell = 0; cell < 16; ++cell) {
+        const QRect area((cell % 4) * big.width() / 4, (cell / 4) * big.height() / 4, big.width() / 4,
+                         big.height() / 4);
+        std::array<long, 3> sum{}, referenceSum{};
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            // Read raw: pixel() makes every RGB32 pixel opaque.
+            const auto* row = reinterpret_cast<const QRgb*>(big.constScanLine(y));
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QRgb a = row[x], b = reference.pixel(x, y);
+                opaque = opaque && qAlpha(a) == 255;
+                sum[0] += qRed(a), sum[1] += qGreen(a), sum[2] += qBlue(a);
+                referenceSum[0] += qRed(b), referenceSum[1] += qGreen(b), referenceSum[2] += qBlue(b);
+            }
+        }
+        long worst = 0;
+        for (int c = 0; c < 3; ++c) {
+            worst = std::max(worst, std::abs(sum[c] - referenceSum[c]) / (area.width() * area.height()));
+        }
+        alike += worst <= 12;
+    }
+    EXPECT_TRUE(opaque);
+    EXPECT_GE(alike, 12) << "cells of 16 whose colour matches the unscaled picture's";
     const QImage copied = drawSurface();
     EXPECT_EQ(copied.pixel(300, 400), scaled->image().pixel(300, 400));
     EXPECT_EQ(copied.pixel(5, 855), scaled->image().pixel(5, 855));

@@ -48,9 +48,10 @@ protected:
         if (bus.address().isEmpty()) {
             GTEST_SKIP() << "dbus-daemon is needed (scripts/packages.txt)";
         }
-        controls = std::make_unique<qtplatform::QtMediaControls>(
-            log, QDBusConnection::connectToBus(bus.address(), QStringLiteral("mpris-app")));
-        ASSERT_TRUE(controls->connectToBus("org.novalark.FanApp", "Nova Lark fan app", true));
+        controls = std::make_unique<qtplatform::QtMediaControls>(log);
+        ASSERT_TRUE(
+            controls->connectToBus(QDBusConnection::connectToBus(bus.address(), QStringLiteral("mpris-app")),
+                                   "org.novalark.FanApp", "Nova Lark fan app", true));
         platform::MediaCommands commands;
         commands.play = [this] { calls.push_back("play"); };
         commands.pause = [this] { calls.push_back("pause"); };
@@ -206,8 +207,9 @@ TEST_F(MediaControlsTest, raiseShowsTheWindowAndItsMediaKeysReachThePlayer) {
 
 TEST(MediaControlsWithoutBusTest, withNoSessionBusItLogsOnceAndTheMediaKeysStillWork) {
     qtplatform::QtDebugLog log{false};
-    qtplatform::QtMediaControls controls(log, QDBusConnection(QStringLiteral("no-such-connection")));
-    EXPECT_FALSE(controls.connectToBus("org.novalark.FanApp", "Nova Lark fan app", false));
+    qtplatform::QtMediaControls controls(log);
+    EXPECT_FALSE(controls.connectToBus(QDBusConnection(QStringLiteral("no-such-connection")),
+                                       "org.novalark.FanApp", "Nova Lark fan app", false));
     ASSERT_EQ(log.lines().size(), 1u);
     EXPECT_NE(log.lines()[0].find("no session bus"), std::string::npos);
     int plays = 0;

@@ -5,6 +5,7 @@
 #include "platform/stage/SliderStop.h"
 #include "qt/StageAccessibility.h"
 #include "qt/StageWidget.h"
+#include "qt/VideoCover.h"
 
 #include <QAccessible>
 #include <QBuffer>
@@ -455,3 +456,75 @@ text left frames=1 at=20,220 size=200,40
 }
 
 } // namespace
+
+namespace {
+
+// A video between what is drawn before it (a background, a band across its edge, a text wholly under it)
+// and after it (a badge over its corner); in `Faded` a video is seen through half opacity.
+const char* kVideoScreen = R"(
+style label size=20 colour=#ffffff
+clip Screen
+rect - at=0,0 size=480,800 fill=#203040
+rect band at=0,280 size=480,40 fill=#c0a000
+text under at=150,400 size=200,40 style=label text="UNDER"
+video tv at=60.3,200.7 size=360.4,300.2
+rect badge at=380,180 size=60,60 fill=#ff0000
+)";
+const char* kFadedScreen = R"(
+clip Player
+video tv at=60,200 size=360,300
+)";
+const char* kFaded = R"(
+clip Faded
+rect - at=0,0 size=480,800 fill=#203040
+clip player at=0,0 class=Player opacity=0.5
+)";
+
+} // namespace
+
+TEST_F(StageWidgetTest, aRepaintOfAVideoDrawsTheSamePixelsWithoutWhatItHides) {
+    addLayout(kVideoScreen);
+    addLayout(kFadedScreen);
+    addLayout(kFaded);
+    stage::Clip* root = start("Screen");
+    ASSERT_TRUE(root);
+    qtplatform::StageWidget widget(*stageUnderTest);
+    widget.resize(720, 1200); // scale 1.5, fractional edges
+    widget.show();
+    ASSERT_TRUE(qttest::waitUntil([&] { return widget.hasPainted(); }));
+    const QImage whole = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    const stage::Rect bounds = root->child("tv")->globalBounds();
+    const QRect repainted = widget.designToWidget()
+                                .mapRect(QRectF(bounds.x, bounds.y, bounds.width, bounds.height))
+                                .toAlignedRect();
+    const auto cover = qtplatform::VideoCover::find(
+        *stageUnderTest, stage::Rect{bounds.x - 1, bounds.y - 1, bounds.width + 2, bounds.height + 2},
+        widget.designToWidget());
+    ASSERT_FALSE(cover.isEmpty());
+    EXPECT_EQ(cover.surface(), root->child("tv"));
+    EXPECT_TRUE(repainted.contains(cover.hiddenPixels()));
+
+    // What the last picture left, where the surface is, is drawn over: nothing of it shows through.
+    QImage again = whole.copy();
+    {
+        QPainter scribble(&again);
+        scribble.fillRect(repainted, QColor(255, 0, 255));
+    }
+    widget.render(&again, repainted.topLeft(), QRegion(repainted), {});
+    int differing = 0;
+    for (int y = repainted.top(); y <= repainted.bottom(); ++y) {
+        for (int x = repainted.left(); x <= repainted.right(); ++x) {
+            differing += again.pixel(x, y) != whole.pixel(x, y);
+        }
+    }
+    EXPECT_EQ(differing, 0) << "of " << repainted.width() * repainted.height() << " pixels";
+    EXPECT_EQ(again.pixelColor(widget.toWidget(stage::Point{400, 200}).toPoint()), QColor(255, 0, 0))
+        << "the badge drawn after the video stays over it";
+
+    // A surface seen through half opacity, or under a modal layer, hides nothing.
+    ASSERT_TRUE(start("Faded"));
+    EXPECT_TRUE(
+        qtplatform::VideoCover::find(*stageUnderTest, stage::Rect{100, 250, 10, 10}, widget.designToWidget())
+            .isEmpty());
+}

@@ -46,6 +46,26 @@ bool near(QColor a, QColor b, int tolerance) {
            std::abs(a.blue() - b.blue()) <= tolerance;
 }
 
+// Three seconds of the test pattern, encoded by ffmpeg with `encoding` into MP4; empty when ffmpeg fails.
+std::string encodedTestVideo(const QStringList& encoding) {
+    qttest::TempDir folder;
+    const QString out = QString::fromStdString(folder.file("video.mp4"));
+    QProcess ffmpeg;
+    ffmpeg.start("ffmpeg", QStringList{"-v", "error", "-y", "-f", "lavfi", "-i",
+                                       "testsrc=size=320x240:rate=15", "-t", "3"} +
+                               encoding + QStringList{out});
+    QFile file(out);
+    if (!ffmpeg.waitForFinished(30000) || ffmpeg.exitCode() != 0 || !file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return file.readAll().toStdString();
+}
+
+std::string mappedFiles() {
+    std::ifstream maps("/proc/self/maps");
+    return std::string((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
+}
+
 const QImage* imageOf(const platform::VideoPlayer& player) {
     const auto* picture = dynamic_cast<const qtplatform::QtPicture*>(player.currentFrame().get());
     return picture ? &picture->image() : nullptr;
@@ -214,6 +234,58 @@ TEST_F(VideoTest, aPlayingVideoLeavesTheUnusedDeviceProvidersUnloaded) {
     // The Vulkan loader comes with the decoders' libraries; its drivers (and LLVM) only with an instance.
     EXPECT_EQ(mapped.find("libvulkan_"), std::string::npos);
     EXPECT_EQ(mapped.find("libLLVM"), std::string::npos);
+}
+
+// The advert's usual formats play through the small decoders, not the libav plugin, which would keep
+// libavfilter and libavformat with some fifty libraries of their own for the rest of the run; a format only
+// libav decodes still plays, through it. In this order: once loaded, the libav plugin stays.
+TEST_F(VideoTest, theUsualFormatsPlayWithoutTheLibavPluginAndTheOthersStillPlayThroughIt) {
+    struct Case {
+        const char* what;
+        QStringList encoding;
+        std::vector<const char*> mapped;
+        std::vector<const char*> unmapped;
+    };
+    const std::vector<Case> cases = {
+        {"H.264 pictures with AAC sound",
+         {"-f", "lavfi", "-i", "sine=frequency=660", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac",
+          "-shortest"},
+         {"libgstopenh264"},
+         {"libgstlibav", "libavfilter", "libavformat"}},
+        {"MPEG-4 Part 2 pictures", {"-c:v", "mpeg4", "-an"}, {"libgstlibav"}, {}},
+    };
+    qtplatform::QtSoundControl sound{&media};
+    qtplatform::QtVideoPlayerFactory factory(sound);
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const Case& c = cases[i];
+        SCOPED_TRACE(c.what);
+        const std::string video = encodedTestVideo(c.encoding);
+        ASSERT_FALSE(video.empty()) << "ffmpeg could not make the video";
+        const std::string path = "/other" + std::to_string(i) + ".mp4";
+        server.routes().Get(path, [video](const httplib::Request&, httplib::Response& r) {
+            r.set_content(video, "video/mp4");
+        });
+        auto created = factory.createPlayer();
+        auto& player = static_cast<qtplatform::QtVideoPlayer&>(*created);
+        Recorder seen;
+        player.setEvents(seen.events(player));
+        seen.call([&] { player.setSource(server.url(path)); });
+        ASSERT_TRUE(qttest::waitUntil([&] { return seen.frames > 3 && seen.colourFrame; }))
+            << seen.frames << " frames, errors: " << (seen.errors.empty() ? "" : seen.errors.front());
+        EXPECT_TRUE(seen.errors.empty());
+
+        std::vector<const char*> mapped = c.mapped;
+        if (c.unmapped.size() && player.hasAudioOutput()) {
+            mapped.push_back("libgstfaad");
+        }
+        const std::string maps = mappedFiles();
+        for (const char* library : mapped) {
+            EXPECT_NE(maps.find(library), std::string::npos) << library << " is not loaded";
+        }
+        for (const char* library : c.unmapped) {
+            EXPECT_EQ(maps.find(library), std::string::npos) << library << " is loaded";
+        }
+    }
 }
 
 TEST_F(VideoTest, pauseHoldsThePictureSeekMovesItAndMuteIsKept) {

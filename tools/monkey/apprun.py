@@ -97,7 +97,7 @@ def start_hosts(binary, data_dir, faults=()):
     rng = random.Random()
     for _ in range(10):
         base = base_port_beside_default(rng)
-        args = [binary, "--base-port", str(base), "--data-dir", data_dir]
+        args = [binary, "--base-port", str(base), "--data-dir", data_dir, "--exit-with-parent"]
         for rule in faults:
             args += ["--fault", rule]
         child = Child(args)

@@ -145,7 +145,7 @@ class Run:
             self.hosts = None
             # The ports were free a moment ago; the last run's listening sockets may linger a little.
             for _ in range(40):
-                args = [self.args.hosts, "--base-port", str(self.base), "--data-dir", data]
+                args = [self.args.hosts, "--base-port", str(self.base), "--data-dir", data, "--exit-with-parent"]
                 for rule in faults:
                     args += ["--fault", rule]
                 child = apprun.Child(args)

@@ -6,6 +6,7 @@
 #include "net/LoopbackHostPorts.h"
 #include "qt/AutomationDriver.h"
 #include "qt/AutomationServer.h"
+#include "qt/FontConfigWarmUp.h"
 #include "qt/QtPlatform.h"
 #include "qt/RaiseWindow.h"
 #include "qt/SingleInstance.h"
@@ -14,7 +15,9 @@
 
 #include <QApplication>
 #include <QCommandLineParser>
+#include <QDBusConnection>
 #include <QIcon>
+#include <QTimer>
 
 #include <malloc.h>
 #include <sys/stat.h>
@@ -102,6 +105,16 @@ void boundAllocatorArenas() {
     ::mallopt(M_ARENA_MAX, 2);
 }
 
+void listenForLaterLaunches(SingleInstance& instance, QtPlatform& platform, QWidget& window) {
+    const bool listening = instance.listen([&platform, &window] {
+        platform.log.write("desktop", "a second launch with this data folder raised the window");
+        raiseWindow(window);
+    });
+    if (!listening) {
+        platform.log.write("desktop", "cannot listen for later launches; each may open its own window");
+    }
+}
+
 } // namespace
 
 int runArtistApp(int argc, char** argv) {
@@ -109,6 +122,7 @@ int runArtistApp(int argc, char** argv) {
     QtVideoPlayerFactory::selectBackend();
     const bool webSandboxOff = turnOffWebSandboxForRoot();
     keepLibraryFilesUnder(dataDirArgument(argc, argv));
+    FontConfigWarmUp fonts;
     // The web engine module, loaded later, needs contexts shared from the start.
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication application(argc, argv);
@@ -117,7 +131,6 @@ int runArtistApp(int argc, char** argv) {
     QApplication::setApplicationDisplayName(title);
     // The window belongs to the desktop entry: its icon, its name in the shell and its media controls.
     QGuiApplication::setDesktopFileName(QString::fromUtf8(config::kDesktopId));
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app-icon.svg")));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QString::fromUtf8(config::kArtistName));
@@ -186,22 +199,11 @@ int runArtistApp(int argc, char** argv) {
         std::printf("artist-app: already running with this data folder; its window was raised\n");
         return 0;
     }
-    QWidget* shownWindow = nullptr;
     QtPlatform platform(options);
-    if (!instance.listen([&shownWindow, &platform] {
-            platform.log.write("desktop", "a second launch with this data folder raised the window");
-            if (shownWindow) {
-                raiseWindow(*shownWindow);
-            }
-        })) {
-        platform.log.write("desktop", "cannot listen for later launches; each may open its own window");
-    }
     if (webSandboxOff) {
         platform.log.write("web", "running as root: the web engine's sandbox is turned off");
     }
 
-    // On the bus before the app starts, so that the desktop hears of the first player from the start.
-    platform.mediaControls.connectToBus(QString::fromUtf8(config::kDesktopId), title, parser.isSet(dataDir));
     app::ArtistApp artist(platform.platform(), hosts);
     StageWidget window(artist.stage());
     window.setWindowTitle(title);
@@ -215,12 +217,6 @@ int runArtistApp(int argc, char** argv) {
         return window.toWidget(stage::Rect{viewport.x, viewport.y, viewport.width, viewport.height})
             .toAlignedRect();
     });
-    if (parser.isSet(firstPaint)) {
-        window.setOnFirstPaint([] {
-            std::printf("first paint\n");
-            std::fflush(stdout);
-        });
-    }
     if (const auto problems = artist.layoutProblems(); !problems.empty()) {
         for (const auto& problem : problems) {
             std::fprintf(stderr, "artist-app: layout error: %s\n", problem.c_str());
@@ -232,23 +228,43 @@ int runArtistApp(int argc, char** argv) {
         platform.log.write("stage", why);
         std::fprintf(stderr, "artist-app: %s\n", why);
     }
-    window.show();
-    shownWindow = &window;
 
     AutomationDriver driver(window, platform);
     std::unique_ptr<AutomationServer> server;
-    if (automationPort) {
-        server = std::make_unique<AutomationServer>(driver, platform.log);
-        QString error;
-        if (!server->listen(*automationPort, error)) {
-            std::fprintf(stderr, "artist-app: automation cannot listen: %s\n", qPrintable(error));
-            return 2;
+    // The desktop's side of the app waits for the first frame, which needs none of it: later launches are
+    // heard from then on, and the media controls are found with whatever the player published meanwhile.
+    // The icon, drawn by the shell and never on the stage, would load the SVG engine before the frame.
+    // Automation comes last, so whoever drives the app finds all of it in place.
+    const auto joinDesktop = [&] {
+        QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app-icon.svg")));
+        listenForLaterLaunches(instance, platform, window);
+        platform.mediaControls.connectToBus(QDBusConnection::sessionBus(),
+                                            QString::fromUtf8(config::kDesktopId), title,
+                                            parser.isSet(dataDir));
+        if (automationPort) {
+            server = std::make_unique<AutomationServer>(driver, platform.log);
+            QString error;
+            if (!server->listen(*automationPort, error)) {
+                std::fprintf(stderr, "artist-app: automation cannot listen: %s\n", qPrintable(error));
+                QApplication::exit(2);
+                return;
+            }
+            // Only the one who started the app reads its output, so the secret goes there and nowhere else.
+            std::printf("automation listening on 127.0.0.1:%u secret %s\n",
+                        static_cast<unsigned>(server->port()), server->secret().constData());
+            std::fflush(stdout);
         }
-        // Only the one who started the app reads its output, so the secret goes there and nowhere else.
-        std::printf("automation listening on 127.0.0.1:%u secret %s\n", static_cast<unsigned>(server->port()),
-                    server->secret().constData());
-        std::fflush(stdout);
-    }
+    };
+    window.setOnFirstPaint([&window, &joinDesktop, report = parser.isSet(firstPaint)] {
+        if (report) {
+            std::printf("first paint\n");
+            std::fflush(stdout);
+        }
+        // Queued, so that the frame reaches the screen first.
+        QTimer::singleShot(0, &window, joinDesktop);
+    });
+    fonts.wait();
+    window.show();
     std::unique_ptr<Tour> walk;
     if (parser.isSet(tour)) {
         walk = std::make_unique<Tour>(driver, artist.stage(), platform.log, parser.value(tour).toStdString());

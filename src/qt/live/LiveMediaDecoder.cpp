@@ -7,9 +7,16 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <libyuv/convert_argb.h>
+#include <libyuv/scale_argb.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qtplatform {
 
@@ -69,9 +76,28 @@ int sendPacket(AVCodecContext* context, AVPacket* packet, const std::uint8_t* da
     return sent;
 }
 
+void makeOpaque(std::uint32_t* pixels, std::size_t count) {
+    std::size_t i = 0;
+#if defined(__SSE2__)
+    const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xff000000u));
+    for (; i + 4 <= count; i += 4) {
+        auto* four = reinterpret_cast<__m128i*>(pixels + i);
+        _mm_storeu_si128(four, _mm_or_si128(_mm_loadu_si128(four), alpha));
+    }
+#endif
+    for (; i < count; ++i) {
+        pixels[i] |= 0xff000000u;
+    }
+}
+
 std::int16_t toSample(float value) {
     const float clamped = std::clamp(value, -1.0f, 1.0f);
+#if defined(__SSE2__)
+    // lrint's rounding (to nearest, ties to even) in one instruction instead of a call per sample.
+    return static_cast<std::int16_t>(_mm_cvtss_si32(_mm_set_ss(clamped * 32767.0f)));
+#else
     return static_cast<std::int16_t>(std::lrint(clamped * 32767.0f));
+#endif
 }
 
 } // namespace
@@ -163,17 +189,51 @@ QImage LiveVideoDecoder::toImage() {
         m_outputSize.height() <= kMaxLivePictureSide) {
         out = m_outputSize;
     }
-    m_scaler = sws_getCachedContext(m_scaler, width, height, static_cast<AVPixelFormat>(m_frame->format),
-                                    out.width(), out.height(), AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr,
-                                    nullptr, nullptr);
+    QImage image = m_pictures->take(out);
+    if (image.isNull()) {
+        return {};
+    }
+    const auto format = static_cast<AVPixelFormat>(m_frame->format);
+    if (format == AV_PIX_FMT_YUV420P || format == AV_PIX_FMT_YUVJ420P) {
+        convertAndScale(image, format == AV_PIX_FMT_YUVJ420P);
+        return image;
+    }
+    m_scaler = sws_getCachedContext(m_scaler, width, height, format, out.width(), out.height(),
+                                    AV_PIX_FMT_RGB32, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (!m_scaler) {
         return {};
     }
-    QImage image(out, QImage::Format_RGB32);
     std::uint8_t* planes[4] = {image.bits(), nullptr, nullptr, nullptr};
     int strides[4] = {static_cast<int>(image.bytesPerLine()), 0, 0, 0};
     sws_scale(m_scaler, m_frame->data, m_frame->linesize, 0, height, planes, strides);
     return image;
+}
+
+// H.264's usual 4:2:0 pictures: converted at the stream's size, then scaled as RGB, which costs less than
+// half of converting every output pixel (libswscale's way). libyuv's ARGB (B, G, R, A in memory) is the
+// layout of QImage's RGB32.
+void LiveVideoDecoder::convertAndScale(QImage& image, bool fullRange) {
+    const int width = m_frame->width;
+    const int height = m_frame->height;
+    const bool sameSize = image.size() == m_sourceSize;
+    if (!sameSize && m_converted.size() != m_sourceSize) {
+        m_converted = QImage(m_sourceSize, QImage::Format_RGB32);
+    }
+    QImage& converted = sameSize ? image : m_converted;
+    const auto convert = fullRange ? libyuv::J420ToARGB : libyuv::I420ToARGB;
+    convert(m_frame->data[0], m_frame->linesize[0], m_frame->data[1], m_frame->linesize[1], m_frame->data[2],
+            m_frame->linesize[2], converted.bits(), static_cast<int>(converted.bytesPerLine()), width,
+            height);
+    if (sameSize) {
+        return;
+    }
+    libyuv::ARGBScale(converted.constBits(), static_cast<int>(converted.bytesPerLine()), width, height,
+                      image.bits(), static_cast<int>(image.bytesPerLine()), image.width(), image.height(),
+                      libyuv::kFilterBox);
+    // The filter's rounding leaves the alpha byte a little under 255; RGB32 wants it opaque. Rows of RGB32
+    // have no padding, so the picture is one run of pixels.
+    makeOpaque(reinterpret_cast<std::uint32_t*>(image.bits()),
+               static_cast<std::size_t>(image.bytesPerLine() / 4) * static_cast<std::size_t>(image.height()));
 }
 
 LiveAudioDecoder::LiveAudioDecoder() : m_frame(av_frame_alloc()), m_packet(av_packet_alloc()) {}

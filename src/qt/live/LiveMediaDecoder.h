@@ -1,6 +1,10 @@
 #pragma once
 
+#include "qt/live/PictureBufferPool.h"
+
 #include <QImage>
+
+#include <memory>
 
 #include <cstdint>
 #include <string>
@@ -19,7 +23,8 @@ constexpr int kMaxLivePictureSide = 4096;
 
 // Decodes the H.264 pictures of an FLV video stream (libavcodec) into RGB32 images, at the size they are
 // drawn at once the drawing code has told it (setOutputSize), at the stream's own size before. Used on one
-// worker thread only: the scaling is done there, and the event thread only copies the pictures.
+// worker thread only: the scaling is done there (libyuv, or libswscale for formats other than 4:2:0), and
+// the event thread only copies the pictures.
 class LiveVideoDecoder {
 public:
     LiveVideoDecoder();
@@ -43,11 +48,16 @@ private:
     void close();
     bool pictureTooLarge(std::string& error);
     QImage toImage();
+    // Into image, at its size, from a planar 4:2:0 frame.
+    void convertAndScale(QImage& image, bool fullRange);
 
     AVCodecContext* m_context = nullptr;
     AVFrame* m_frame = nullptr;
     AVPacket* m_packet = nullptr;
     SwsContext* m_scaler = nullptr;
+    // A picture at the stream's size, on its way to the drawn size.
+    QImage m_converted;
+    std::shared_ptr<PictureBufferPool> m_pictures = std::make_shared<PictureBufferPool>();
     QSize m_outputSize;
     QSize m_sourceSize;
     bool m_reportedCodec = false;

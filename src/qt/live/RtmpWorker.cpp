@@ -18,7 +18,10 @@ namespace qtplatform {
 
 namespace {
 
-constexpr int kPollMs = 20;
+// How long the worker waits for data before it looks at the clock again. An order wakes it at once; without
+// a wake-up channel it polls for orders.
+constexpr int kWaitMs = 500;
+constexpr int kPollForOrdersMs = 20;
 // How long after NetStream.Play.Start a stream may stay without pictures before it is reported.
 constexpr auto kNoPictureAfter = std::chrono::seconds(10);
 
@@ -64,8 +67,8 @@ public:
             if (!RTMP_IsConnected(m_rtmp)) {
                 break;
             }
+            checkPictureArrival();
             if (!dataWaiting()) {
-                checkPictureArrival();
                 continue;
             }
             RTMPPacket packet{};
@@ -107,8 +110,15 @@ private:
         if (m_rtmp->m_sb.sb_size > 0) {
             return true;
         }
-        pollfd descriptor{RTMP_Socket(m_rtmp), POLLIN, 0};
-        return ::poll(&descriptor, 1, kPollMs) > 0;
+        pollfd descriptors[2] = {{RTMP_Socket(m_rtmp), POLLIN, 0}, {m_orders->wakeFd, POLLIN, 0}};
+        const bool wakeable = m_orders->wakeFd >= 0;
+        if (::poll(descriptors, wakeable ? 2 : 1, wakeable ? kWaitMs : kPollForOrdersMs) <= 0) {
+            return false;
+        }
+        if (wakeable && (descriptors[1].revents & POLLIN)) {
+            m_orders->clearWake();
+        }
+        return (descriptors[0].revents & POLLIN) != 0;
     }
 
     void followOrders() {

@@ -7,6 +7,7 @@
 #include "FastSender.h"
 #include "QtTestSupport.h"
 #include "ResidentPeak.h"
+#include "qt/HeapTrim.h"
 #include "qt/MediaModule.h"
 #include "qt/QtDebugLog.h"
 #include "qt/QtSound.h"
@@ -277,6 +278,27 @@ TEST_F(SoundEngineTest, aDownloadCutMidwayAsksForTheRestAndPlaysTheWholeFile) {
         EXPECT_EQ(sound.bytesTotal(), sound.bytesLoaded());
         EXPECT_GT(sound.loadedMs(), 3500) << "the whole 4 s file, not the half that came first";
     }
+}
+
+// A closed song's PCM (megabytes) goes back to the system: a trim follows, once; a sound that decoded
+// nothing leaves no trim behind.
+TEST_F(SoundEngineTest, closingADecodedSongTrimsTheHeapOnceAndClosingAnEmptySoundDoesNot) {
+    auto& empty = makeSound();
+    empty.load(server.url("/page.html"), kStartBufferMs);
+    ASSERT_TRUE(waitForPhase(empty, PlaybackPhase::Failed));
+    const int before = qtplatform::HeapTrim::trimsDone();
+    empty.close();
+    qttest::spin(qtplatform::HeapTrim::kDelayMs + 500);
+    EXPECT_EQ(qtplatform::HeapTrim::trimsDone(), before) << "a sound with nothing decoded trimmed the heap";
+
+    auto& song = makeSound();
+    playUntilHeard(song, "/tone.mp3");
+    song.close();
+    song.close();
+    ASSERT_TRUE(qttest::waitUntil([&] { return qtplatform::HeapTrim::trimsDone() > before; },
+                                  qtplatform::HeapTrim::kDelayMs + 3000));
+    qttest::spin(500);
+    EXPECT_EQ(qtplatform::HeapTrim::trimsDone(), before + 1);
 }
 
 TEST_F(SoundEngineTest, theFactoryListsTheSoundsAliveClosedOrNot) {

@@ -8,6 +8,8 @@
 #include <exception>
 #include <iostream>
 #include <pthread.h>
+#include <sys/prctl.h>
+#include <unistd.h>
 
 int main(int argc, char** argv) {
     const demohosts::ParsedOptions options =
@@ -27,6 +29,14 @@ int main(int argc, char** argv) {
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
     pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    if (options.exitWithParent) {
+        // The parent's end then arrives as a SIGTERM, taken by sigwait like any other. A parent gone before
+        // the request was made has left this process to init already.
+        ::prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (::getppid() == 1) {
+            return 0;
+        }
+    }
 
     try {
         demohosts::DemoHosts hosts(options.config);

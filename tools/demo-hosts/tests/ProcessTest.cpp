@@ -13,8 +13,10 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <random>
 #include <set>
+#include <thread>
 
 extern char** environ;
 
@@ -25,11 +27,11 @@ using namespace std::chrono_literals;
 
 class Process {
 public:
-    explicit Process(const std::vector<std::string>& args) {
+    explicit Process(const std::vector<std::string>& args, const std::string& program = DEMO_HOSTS_BINARY) {
         int out[2];
         if (pipe(out) != 0)
             throw std::runtime_error("pipe failed");
-        std::vector<std::string> argv = {DEMO_HOSTS_BINARY};
+        std::vector<std::string> argv = {program};
         argv.insert(argv.end(), args.begin(), args.end());
         std::vector<char*> raw;
         for (auto& a : argv)
@@ -45,7 +47,7 @@ public:
         close(out[1]);
         m_out = out[0];
         if (rc != 0)
-            throw std::runtime_error("cannot start demo-hosts");
+            throw std::runtime_error("cannot start " + program);
     }
     ~Process() {
         if (m_pid > 0 && !m_exited) {
@@ -150,6 +152,49 @@ TEST(ProcessTest, refusesBadOptionsAndBusyPorts) {
     EXPECT_EQ(second.waitExit(10s), 1);
     second.waitForOutput("cannot listen", 1s);
     EXPECT_NE(second.output().find("cannot listen"), std::string::npos) << second.output();
+}
+
+// Whether a process has ended: gone, or a zombie its new parent (init) has not reaped yet.
+bool hasEnded(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    if (!std::getline(stat, line))
+        return true;
+    const auto afterName = line.rfind(')');
+    return afterName == std::string::npos || line.compare(afterName + 2, 1, "Z") == 0;
+}
+
+// A shell starts the hosts and is then killed, as a test's process is on a timeout: the hosts started with
+// --exit-with-parent stop by themselves; without it they would serve on with nobody to stop them.
+TEST(ProcessTest, hostsStartedToExitWithTheirParentStopWhenItIsKilled) {
+    { TestService warmUp; }
+    TempDir data;
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        std::vector<std::string> args = {"-c", "\"$0\" \"$@\" & echo \"hosts $!\"; wait", DEMO_HOSTS_BINARY,
+                                         "--exit-with-parent", "--no-live"};
+        const auto hostArgs = argsFor(data, randomBasePort());
+        args.insert(args.end(), hostArgs.begin(), hostArgs.end());
+        Process shell(args, "/bin/sh");
+        if (!shell.waitForOutput("demo-hosts ready", 30s)) {
+            if (shell.output().find("cannot listen") != std::string::npos)
+                continue;
+            FAIL() << shell.output();
+        }
+        const auto at = shell.output().find("hosts ");
+        ASSERT_NE(at, std::string::npos) << shell.output();
+        const pid_t hosts = static_cast<pid_t>(std::stol(shell.output().substr(at + 6)));
+        shell.signal(SIGKILL);
+        shell.waitExit(5s);
+        const auto deadline = std::chrono::steady_clock::now() + 10s;
+        while (!hasEnded(hosts) && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(20ms);
+        const bool ended = hasEnded(hosts);
+        if (!ended)
+            kill(hosts, SIGKILL);
+        EXPECT_TRUE(ended) << "the hosts outlived the process that started them";
+        return;
+    }
+    FAIL() << "no free port range";
 }
 
 // A narrow range around the default run shows every base it can give: all of them but those whose six ports

@@ -63,6 +63,7 @@ std::string usage() {
            "  --fault RULE        inject a fault, repeatable: [SCOPE:]KIND, KIND one of delay=MS, drop,\n"
            "                      malformed, no-status, http500; SCOPE a host (app, company, network,\n"
            "                      ads, radio) or a path such as /app_ads_list.php\n"
+           "  --exit-with-parent  stop when the process that started this one ends\n"
            "  --help              this text\n";
 }
 
@@ -79,6 +80,10 @@ ParsedOptions parseOptions(const std::vector<std::string>& args) {
         }
         if (arg == "--no-info-picture") {
             config.infoPicture = false;
+            continue;
+        }
+        if (arg == "--exit-with-parent") {
+            parsed.exitWithParent = true;
             continue;
         }
         if (arg == "--no-live") {

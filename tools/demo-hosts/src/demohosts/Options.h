@@ -33,6 +33,9 @@ struct ServiceConfig {
 struct ParsedOptions {
     ServiceConfig config;
     bool showHelp = false;
+    // Stop when the process that started this one ends, however it ends: a test or benchmark killed on a
+    // timeout must not leave its hosts (and their publishers) running.
+    bool exitWithParent = false;
     std::string error; // non-empty: the command line was not usable
 };
 

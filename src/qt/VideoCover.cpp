@@ -1,0 +1,86 @@
+#include "qt/VideoCover.h"
+
+#include "platform/stage/Clip.h"
+#include "platform/stage/VideoSurface.h"
+#include "qt/QtPicture.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qtplatform {
+
+namespace {
+
+bool meets(const stage::Rect& a, const stage::Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height && b.y < a.y + a.height;
+}
+
+// A Fit surface paints black bands and then its picture; a Fill one only its picture, which must be opaque.
+bool paintsOpaque(const stage::VideoSurface& surface) {
+    if (surface.scaling() == stage::VideoSurface::Scaling::Fit) {
+        return true;
+    }
+    const auto frame = surface.player().currentFrame();
+    if (!frame) {
+        return true;
+    }
+    const auto* picture = dynamic_cast<const QtPicture*>(frame.get());
+    return picture && !picture->image().isNull() && !picture->image().hasAlphaChannel();
+}
+
+struct Search {
+    const stage::Rect& area;
+    const stage::DisplayObject* found = nullptr;
+
+    // Walks the objects in drawing order along paths drawn opaque; the last surface met wins.
+    void visit(const stage::DisplayObject& object) {
+        if (!object.visible() || object.isMask() || object.mask() || object.art().opacity < 1) {
+            return;
+        }
+        if (object.kind() == stage::ControlKind::Video && meets(object.globalBounds(), area)) {
+            found = &object;
+        }
+        if (object.kind() == stage::ControlKind::Clip || object.kind() == stage::ControlKind::Video) {
+            for (const auto& child : static_cast<const stage::Clip&>(object).children()) {
+                visit(*child);
+            }
+        }
+    }
+};
+
+} // namespace
+
+VideoCover VideoCover::find(const stage::Stage& stage, const stage::Rect& area,
+                            const QTransform& designToDevice) {
+    VideoCover cover;
+    if (stage.modalOwner() || !stage.root() || designToDevice.isRotating()) {
+        return cover;
+    }
+    Search search{area};
+    search.visit(*stage.root());
+    const auto* surface = dynamic_cast<const stage::VideoSurface*>(search.found);
+    if (!surface || !paintsOpaque(*surface)) {
+        return cover;
+    }
+    const stage::Rect bounds = surface->globalBounds();
+    const QRectF onDevice = designToDevice.mapRect(QRectF(bounds.x, bounds.y, bounds.width, bounds.height));
+    const int left = static_cast<int>(std::ceil(onDevice.left())) + 1;
+    const int top = static_cast<int>(std::ceil(onDevice.top())) + 1;
+    const int right = static_cast<int>(std::floor(onDevice.right())) - 1;
+    const int bottom = static_cast<int>(std::floor(onDevice.bottom())) - 1;
+    if (right <= left || bottom <= top) {
+        return cover;
+    }
+    cover.m_surface = surface;
+    cover.m_hidden = QRect(left, top, right - left, bottom - top);
+    for (const stage::DisplayObject* holder = surface->parent(); holder; holder = holder->parent()) {
+        cover.m_holders.push_back(holder);
+    }
+    return cover;
+}
+
+bool VideoCover::holds(const stage::DisplayObject& object) const {
+    return std::find(m_holders.begin(), m_holders.end(), &object) != m_holders.end();
+}
+
+} // namespace qtplatform
