@@ -25,7 +25,7 @@ std::string_view trimmed(std::string_view text) {
 } // namespace
 
 VideoAdvert::VideoAdvert(stage::Clip& screen, VideoAdvertRoute route)
-    : m_screen(screen), m_route(std::move(route)), m_timer(screen) {}
+    : m_screen(screen), m_route(std::move(route)), m_countdown(screen) {}
 
 VideoAdvert::~VideoAdvert() = default;
 
@@ -47,9 +47,9 @@ int VideoAdvert::countdownSeconds(std::string_view dur) {
 }
 
 void VideoAdvert::begin() {
-    m_timer.stop();
+    m_countdown.stop();
     // The fan may leave the advert some other way than its buttons: the countdown ends with the frame.
-    m_screen.onLeave([this] { m_timer.stop(); });
+    m_screen.onLeave([this] { m_countdown.stop(); });
     m_screen.onClick("adback", [this] { back(); });
     auto* client = m_screen.provided<net::ServiceClient>();
     if (!client) {
@@ -78,17 +78,10 @@ void VideoAdvert::onReply(const net::ReplyVariables& reply) {
     }
     m_screen.onClick("vidbtn",
                      [this] { m_screen.platform().browser.open(m_screen.textOf("thelink"), false); });
-    const int seconds = countdownSeconds(reply.get("dur"));
-    m_timer.start([this, seconds](int tickCount) { onTick(tickCount, seconds); }, seconds);
+    m_countdown.start("long_txt", countdownSeconds(reply.get("dur")), [this] { atZero(); });
 }
 
-void VideoAdvert::onTick(int tickCount, int seconds) {
-    const int left = std::max(0, seconds - tickCount);
-    m_screen.setText("long_txt", std::to_string(left));
-    if (left > 0) {
-        return;
-    }
-    m_timer.stop();
+void VideoAdvert::atZero() {
     if (m_route.openVideoPageAtEnd) {
         if (auto* client = m_screen.provided<net::ServiceClient>()) {
             m_screen.platform().browser.open(
@@ -102,7 +95,7 @@ void VideoAdvert::onTick(int tickCount, int seconds) {
 }
 
 void VideoAdvert::back() {
-    m_timer.stop();
+    m_countdown.stop();
     removeVideo();
     m_screen.platform().sound.stopAllSound();
     moveTo(m_route.backLabel);

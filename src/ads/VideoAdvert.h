@@ -1,7 +1,7 @@
 #pragma once
 
 #include "net/ServiceClient.h"
-#include "platform/stage/TickTimer.h"
+#include "platform/stage/Countdown.h"
 
 #include <string>
 #include <string_view>
@@ -47,19 +47,19 @@ public:
     static int countdownSeconds(std::string_view dur);
 
     void begin();
-    bool isCountingDown() const { return m_timer.isRunning(); }
+    bool isCountingDown() const { return m_countdown.isRunning(); }
     const VideoAdvertRoute& route() const { return m_route; }
 
 private:
     void onReply(const net::ReplyVariables& reply);
-    void onTick(int tickCount, int seconds);
+    void atZero();
     void back();
     void removeVideo();
     void moveTo(const std::string& label);
 
     stage::Clip& m_screen;
     VideoAdvertRoute m_route;
-    stage::TickTimer m_timer;
+    stage::Countdown m_countdown;
 };
 
 } // namespace ads

@@ -82,15 +82,7 @@ void CommentPoster::giveBack(const std::string& comment) {
 void CommentPoster::thanks() {
     m_owner.stop();
     m_owner.setText("text1", std::to_string(kThanksTicks));
-    m_countdown.start(
-        [this](int ticks) {
-            const int left = kThanksTicks - ticks;
-            m_owner.setText("text1", std::to_string(left));
-            if (left == 0) {
-                m_owner.gotoAndStop(kWriting);
-            }
-        },
-        kThanksTicks);
+    m_countdown.start("text1", kThanksTicks, [this] { m_owner.gotoAndStop(kWriting); });
 }
 
 void CommentPoster::closed() {

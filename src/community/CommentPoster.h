@@ -1,7 +1,7 @@
 #pragma once
 
 #include "community/CommentsWall.h"
-#include "platform/stage/TickTimer.h"
+#include "platform/stage/Countdown.h"
 
 namespace stage {
 class Clip;
@@ -33,7 +33,7 @@ private:
 
     stage::Clip& m_owner;
     WallKind m_kind;
-    stage::TickTimer m_countdown;
+    stage::Countdown m_countdown;
     std::string m_unsent;
 };
 

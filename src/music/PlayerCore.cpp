@@ -211,6 +211,7 @@ stage::SliderStop::Model PlayerCore::seekModel() {
         }
     };
     model.spoken = [](double ms) { return player_math::playTime(static_cast<int>(ms)); };
+    model.readerUnit = 1000;
     return model;
 }
 

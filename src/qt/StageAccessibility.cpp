@@ -5,6 +5,7 @@
 #include "platform/stage/RowStop.h"
 #include "platform/stage/SliderStop.h"
 #include "platform/stage/Stage.h"
+#include "qt/PasswordEventMask.h"
 #include "qt/StageControlAccessible.h"
 #include "qt/StageRowAccessible.h"
 #include "qt/StageWidget.h"
@@ -20,6 +21,20 @@ namespace {
 std::map<const QObject*, StageAccessibility*>& stageWidgets() {
     static std::map<const QObject*, StageAccessibility*> widgets;
     return widgets;
+}
+
+StageAccessibility::Listener& listener() {
+    static StageAccessibility::Listener taken;
+    return taken;
+}
+
+// Every event of the stage's controls goes to the readers here.
+void tell(QAccessibleEvent& event) {
+    if (listener()) {
+        listener()(event);
+    } else {
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QAccessibleInterface* stageWidgetFactory(const QString&, QObject* object) {
@@ -47,6 +62,7 @@ StageAccessibility::~StageAccessibility() {
 void StageAccessibility::installFactory() {
     static const bool installed = [] {
         QAccessible::installFactory(stageWidgetFactory);
+        PasswordEventMask::install();
         return true;
     }();
     (void)installed;
@@ -74,7 +90,10 @@ QAccessibleInterface* StageAccessibility::interfaceFor(stage::DisplayObject& obj
     }
     auto* created = new StageControlAccessible(*this, object);
     const QAccessible::Id id = QAccessible::registerAccessibleInterface(created);
-    m_known[&object] = {object.weak_from_this(), id, stage::readerName(object)};
+    const auto range = stage::readerRange(object);
+    m_known[&object] = {object.weak_from_this(), id, stage::readerName(object),
+                        range && stage::readerRole(object) == stage::ReaderRole::Progress ? range->value
+                                                                                          : -1};
     return created;
 }
 
@@ -134,8 +153,12 @@ void StageAccessibility::collectShown(stage::DisplayObject& object,
     }
 }
 
+void StageAccessibility::listenInstead(Listener taken) {
+    listener() = std::move(taken);
+}
+
 void StageAccessibility::update() {
-    if (!QAccessible::isActive()) {
+    if (!QAccessible::isActive() && !listener()) {
         return;
     }
     std::vector<stage::DisplayObject*> shown;
@@ -153,7 +176,7 @@ void StageAccessibility::update() {
         }
         if (QAccessibleInterface* iface = QAccessible::accessibleInterface(it->second.id)) {
             QAccessibleEvent gone(iface, QAccessible::ObjectDestroyed);
-            QAccessible::updateAccessibility(&gone);
+            tell(gone);
         }
         forget(it->second);
         std::erase_if(m_rows, [&](const auto& row) {
@@ -173,49 +196,94 @@ void StageAccessibility::update() {
         }
         if (!known) {
             QAccessibleEvent came(iface, QAccessible::ObjectCreated);
-            QAccessible::updateAccessibility(&came);
+            tell(came);
             continue;
         }
         auto& entry = m_known[object];
         if (std::string name = stage::readerName(*object); name != entry.name) {
             entry.name = std::move(name);
             QAccessibleEvent renamed(iface, QAccessible::NameChanged);
-            QAccessible::updateAccessibility(&renamed);
+            tell(renamed);
         }
+        tellOfCountdown(*object, *iface, entry);
     }
+    tellOfFocusAndValues();
+}
+
+void StageAccessibility::tellOfFocusAndValues() {
     stage::DisplayObject* focused = m_widget.stage().focused();
     const auto* slider = focused ? dynamic_cast<const stage::SliderStop*>(focused->focusStop()) : nullptr;
-    const auto* rows = focused ? dynamic_cast<const stage::RowStop*>(focused->focusStop()) : nullptr;
-    const int row = rows ? rows->selectedRow() : -1;
-    if (focused == m_focused.lock().get() && row != m_focusedRow && row >= 0) {
+    const int row = currentRowOf(focused);
+    if (focused != m_focused.lock().get()) {
+        m_focused = focused ? focused->weak_from_this() : std::weak_ptr<stage::DisplayObject>();
+        m_focusedMoves = slider ? slider->movesByTheFan() : 0;
+        m_focusedRow = row;
+        if (focused) {
+            tellOfFocus(*focused, row);
+        }
+        return;
+    }
+    if (row != m_focusedRow && row >= 0) {
         // The keys moved a list's selection: the row is what a reader reads now.
         m_focusedRow = row;
         QAccessibleInterface* item = rowInterface(*focused, row);
         QAccessibleEvent selected(item, QAccessible::Selection);
-        QAccessible::updateAccessibility(&selected);
+        tell(selected);
         QAccessibleEvent focus(item, QAccessible::Focus);
-        QAccessible::updateAccessibility(&focus);
+        tell(focus);
         return;
     }
-    if (focused != m_focused.lock().get()) {
-        m_focused = focused ? focused->weak_from_this() : std::weak_ptr<stage::DisplayObject>();
-        m_focusedValue = slider ? slider->value() : 0;
-        m_focusedRow = row;
-        // A field's line edit tells of its own focus.
-        if (focused && focused->kind() != stage::ControlKind::Input) {
-            if (QAccessibleInterface* iface = interfaceFor(*focused)) {
-                QAccessibleEvent focus(iface, QAccessible::Focus);
-                QAccessible::updateAccessibility(&focus);
-            }
+    if (slider && slider->movesByTheFan() != m_focusedMoves) {
+        // Only the fan's own moves of the focused slider are told: a seek bar that moves by itself as the
+        // song plays would otherwise talk over everything, many times a second.
+        m_focusedMoves = slider->movesByTheFan();
+        const auto range = stage::readerRange(*focused);
+        if (QAccessibleInterface* iface = interfaceFor(*focused); iface && range) {
+            QAccessibleValueChangeEvent change(iface, range->value);
+            tell(change);
         }
-    } else if (slider && slider->value() != m_focusedValue) {
-        // Only the focused slider tells of its value: a seek bar that moves by itself as the song plays
-        // would otherwise talk over everything.
-        m_focusedValue = slider->value();
-        if (QAccessibleInterface* iface = interfaceFor(*focused)) {
-            QAccessibleValueChangeEvent change(iface, m_focusedValue);
-            QAccessible::updateAccessibility(&change);
+    }
+}
+
+void StageAccessibility::tellOfCountdown(const stage::DisplayObject& object, QAccessibleInterface& iface,
+                                         Known& known) {
+    if (stage::readerRole(object) != stage::ReaderRole::Progress) {
+        return;
+    }
+    // Once a second at most: only when the seconds left change, never on the frames between.
+    const auto range = stage::readerRange(object);
+    if (range && range->value != known.countdownLeft) {
+        known.countdownLeft = range->value;
+        QAccessibleValueChangeEvent change(&iface, range->value);
+        tell(change);
+    }
+}
+
+int StageAccessibility::currentRowOf(const stage::DisplayObject* object) {
+    const auto* rows = object ? dynamic_cast<const stage::RowStop*>(object->focusStop()) : nullptr;
+    return rows ? rows->selectedRow() : -1;
+}
+
+void StageAccessibility::tellOfFocus(stage::DisplayObject& focused, int row) {
+    QAccessibleInterface* iface = nullptr;
+    if (focused.kind() == stage::ControlKind::Input) {
+        // A field's line edit tells of its own focus once it has Qt's; in a window that is not active (no
+        // window manager, another window in front) it never gets it, and the reader would not follow.
+        QLineEdit* edit = m_widget.lineEditFor(static_cast<const stage::InputField*>(&focused));
+        if (!edit || edit->hasFocus()) {
+            return;
         }
+        iface = QAccessible::queryAccessibleInterface(edit);
+    } else if (row >= 0) {
+        // A list that takes the focus hands it to its current row, as item views do: a reader then says the
+        // list and the row together.
+        iface = rowInterface(focused, row);
+    } else {
+        iface = interfaceFor(focused);
+    }
+    if (iface) {
+        QAccessibleEvent focus(iface, QAccessible::Focus);
+        tell(focus);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -44,21 +45,34 @@ public:
     QAccessibleInterface* widgetInterface() const;
 
     void update();
+    // Takes the events meant for readers instead of Qt's bridge, and makes them even while no assistive
+    // technology listens: for a platform without a bridge (the offscreen one, in tests). Null gives them
+    // back to Qt.
+    using Listener = std::function<void(QAccessibleEvent&)>;
+    static void listenInstead(Listener listener);
+
+    // The row of a list that a reader reads as its current one (the selected or chosen row), or -1; the
+    // focus of a focused list is on that row.
+    static int currentRowOf(const stage::DisplayObject* object);
 
 private:
     struct Known {
         std::weak_ptr<stage::DisplayObject> object;
         QAccessible::Id id = 0;
         std::string name;
+        double countdownLeft = -1;
     };
     void forget(Known& known);
     void collectShown(stage::DisplayObject& object, std::vector<stage::DisplayObject*>& out) const;
+    void tellOfFocusAndValues();
+    void tellOfFocus(stage::DisplayObject& focused, int row);
+    void tellOfCountdown(const stage::DisplayObject& object, QAccessibleInterface& iface, Known& known);
 
     StageWidget& m_widget;
     std::map<const stage::DisplayObject*, Known> m_known;
     std::map<std::pair<const stage::DisplayObject*, int>, QAccessible::Id> m_rows;
     std::weak_ptr<stage::DisplayObject> m_focused;
-    double m_focusedValue = 0;
+    int m_focusedMoves = 0;
     int m_focusedRow = -1;
 };
 

@@ -145,6 +145,8 @@ QAccessible::Role StageControlAccessible::role() const {
         return QAccessible::List;
     case stage::ReaderRole::Slider:
         return QAccessible::Slider;
+    case stage::ReaderRole::Progress:
+        return QAccessible::ProgressBar;
     case stage::ReaderRole::None:
         break;
     }
@@ -161,7 +163,9 @@ QAccessible::State StageControlAccessible::state() const {
     const stage::Stage* stage = object->stage();
     state.invisible = !object->isShown();
     state.focusable = stage::takesFocus(*object);
-    state.focused = stage && stage->focused() == object.get();
+    // A focused list's focus is on its current row, when it has one.
+    state.focused =
+        stage && stage->focused() == object.get() && StageAccessibility::currentRowOf(object.get()) < 0;
     if (object->kind() == stage::ControlKind::Button) {
         state.disabled = !static_cast<const stage::Button&>(*object).enabled();
     }
@@ -170,8 +174,9 @@ QAccessible::State StageControlAccessible::state() const {
         state.passwordEdit = static_cast<const stage::InputField&>(*object).isPassword();
     }
     // Every text wraps at its area's width.
-    state.multiLine = object->kind() == stage::ControlKind::Text;
-    state.readOnly = object->kind() == stage::ControlKind::Text;
+    const bool text = object->kind() == stage::ControlKind::Text;
+    state.multiLine = text && stage::readerRole(*object) == stage::ReaderRole::Text;
+    state.readOnly = text;
     return state;
 }
 
@@ -187,10 +192,10 @@ void* StageControlAccessible::interface_cast(QAccessible::InterfaceType type) {
                    ? static_cast<QAccessibleActionInterface*>(this)
                    : nullptr;
     case QAccessible::ValueInterface:
-        return readerRole == stage::ReaderRole::Slider ? static_cast<QAccessibleValueInterface*>(this)
-                                                       : nullptr;
+        return stage::readerRange(*object) ? static_cast<QAccessibleValueInterface*>(this) : nullptr;
     case QAccessible::TextInterface:
-        return object->kind() == stage::ControlKind::Text ||
+        // A countdown reads by its value and name, not as the bare number it shows.
+        return (object->kind() == stage::ControlKind::Text && readerRole != stage::ReaderRole::Progress) ||
                        (object->kind() == stage::ControlKind::Input && readerRole == stage::ReaderRole::Entry)
                    ? static_cast<QAccessibleTextInterface*>(this)
                    : nullptr;
@@ -216,35 +221,36 @@ void StageControlAccessible::doAction(const QString& actionName) {
     }
 }
 
-QVariant StageControlAccessible::currentValue() const {
+std::optional<stage::ReaderRange> StageControlAccessible::range() const {
     const auto object = shown();
-    const auto* slider = object ? dynamic_cast<const stage::SliderStop*>(object->focusStop()) : nullptr;
-    return slider ? QVariant(slider->value()) : QVariant();
+    return object ? stage::readerRange(*object) : std::nullopt;
+}
+
+QVariant StageControlAccessible::currentValue() const {
+    const auto at = range();
+    return at ? QVariant(at->value) : QVariant();
 }
 
 void StageControlAccessible::setCurrentValue(const QVariant& value) {
     const auto object = shown();
     if (auto* slider = object ? dynamic_cast<stage::SliderStop*>(object->focusStop()) : nullptr) {
-        slider->setValue(value.toDouble());
+        slider->setValue(value.toDouble() * slider->readerUnit());
     }
 }
 
 QVariant StageControlAccessible::maximumValue() const {
-    const auto object = shown();
-    const auto* slider = object ? dynamic_cast<const stage::SliderStop*>(object->focusStop()) : nullptr;
-    return slider ? QVariant(slider->maximum()) : QVariant();
+    const auto at = range();
+    return at ? QVariant(at->maximum) : QVariant();
 }
 
 QVariant StageControlAccessible::minimumValue() const {
-    const auto object = shown();
-    const auto* slider = object ? dynamic_cast<const stage::SliderStop*>(object->focusStop()) : nullptr;
-    return slider ? QVariant(slider->minimum()) : QVariant();
+    const auto at = range();
+    return at ? QVariant(at->minimum) : QVariant();
 }
 
 QVariant StageControlAccessible::minimumStepSize() const {
-    const auto object = shown();
-    const auto* slider = object ? dynamic_cast<const stage::SliderStop*>(object->focusStop()) : nullptr;
-    return slider ? QVariant(slider->step()) : QVariant();
+    const auto at = range();
+    return at ? QVariant(at->step) : QVariant();
 }
 
 void StageControlAccessible::selection(int, int* startOffset, int* endOffset) const {

@@ -3,7 +3,10 @@
 #include <QAccessible>
 #include <QAccessibleInterface>
 
+#include "platform/stage/ReaderTree.h"
+
 #include <memory>
+#include <optional>
 
 namespace stage {
 class DisplayObject;
@@ -69,6 +72,7 @@ public:
 
 private:
     QString readText() const;
+    std::optional<stage::ReaderRange> range() const;
 
     StageAccessibility& m_accessibility;
     std::weak_ptr<stage::DisplayObject> m_object;

@@ -43,7 +43,11 @@ QAccessibleInterface* StageWidgetAccessible::childAt(int x, int y) const {
 
 QAccessibleInterface* StageWidgetAccessible::focusChild() const {
     stage::DisplayObject* focused = m_stageWidget.stage().focused();
-    return focused ? m_accessibility.interfaceFor(*focused) : nullptr;
+    if (!focused) {
+        return nullptr;
+    }
+    const int row = StageAccessibility::currentRowOf(focused);
+    return row >= 0 ? m_accessibility.rowInterface(*focused, row) : m_accessibility.interfaceFor(*focused);
 }
 
 QAccessible::State StageWidgetAccessible::state() const {

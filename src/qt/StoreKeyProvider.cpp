@@ -51,6 +51,14 @@ bool runBounded(QKeychain::Job& job) {
     return finished;
 }
 
+// A job that did not answer in time may still answer, from the Secret Service's reply, long after: it lives
+// until it has finished, then deletes itself. Deleting it any sooner leaves that reply calling into a job
+// that is gone.
+void outliveThisCall(std::unique_ptr<QKeychain::Job> job) {
+    job->setAutoDelete(true);
+    job.release();
+}
+
 KeychainAnswer readKeychain(const QString& name) {
     auto job = std::make_unique<QKeychain::ReadPasswordJob>(QString::fromLatin1(kKeychainService));
     job->setAutoDelete(false);
@@ -58,8 +66,7 @@ KeychainAnswer readKeychain(const QString& name) {
     KeychainAnswer answer;
     if (!runBounded(*job)) {
         answer.error = "no answer";
-        // The job may still answer later; it must outlive this call.
-        job.release()->deleteLater();
+        outliveThisCall(std::move(job));
         return answer;
     }
     switch (job->error()) {
@@ -85,7 +92,7 @@ bool writeKeychain(const QString& name, const StoreKey& key, QString& error) {
         QByteArray(reinterpret_cast<const char*>(key.data()), static_cast<qsizetype>(StoreKey::kSize)));
     if (!runBounded(*job)) {
         error = "no answer";
-        job.release()->deleteLater();
+        outliveThisCall(std::move(job));
         return false;
     }
     if (job->error() != QKeychain::NoError) {

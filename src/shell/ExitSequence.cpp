@@ -12,7 +12,7 @@
 namespace shell {
 
 ExitSequence::ExitSequence(stage::Clip& appRoot)
-    : m_root(appRoot), m_advert(appRoot, ads::rows::appExit()), m_timer(appRoot) {}
+    : m_root(appRoot), m_advert(appRoot, ads::rows::appExit()), m_countdown(appRoot) {}
 
 std::vector<stage::ControlRequirement> ExitSequence::requiredControls(int exitFrame) {
     using stage::ControlKind;
@@ -46,16 +46,10 @@ void ExitSequence::startCountdown() {
     // The number says nothing by itself; without an advert nothing counts, and the captions stay empty.
     m_root.setText("countdown_cap", "The app closes in");
     m_root.setText("countdown_unit", "seconds");
-    m_timer.start(
-        [this](int tickCount) {
-            const int left = std::max(0, kCountdownSeconds - tickCount);
-            m_root.setText("text1", std::to_string(left));
-            if (left == 0) {
-                m_advert.remove();
-                quit();
-            }
-        },
-        kCountdownSeconds);
+    m_countdown.start("text1", kCountdownSeconds, [this] {
+        m_advert.remove();
+        quit();
+    });
 }
 
 void ExitSequence::quit() {
@@ -63,7 +57,7 @@ void ExitSequence::quit() {
         return; // the count's end and a tap on close_btn in the same moment end the app once
     }
     m_quitting = true;
-    m_timer.stop();
+    m_countdown.stop();
     m_root.platform().lifecycle.quit();
 }
 

@@ -2,7 +2,7 @@
 
 #include "ads/ExitAdvert.h"
 #include "platform/stage/ClipRegistry.h"
-#include "platform/stage/TickTimer.h"
+#include "platform/stage/Countdown.h"
 
 #include <vector>
 
@@ -26,7 +26,7 @@ public:
     ExitSequence& operator=(const ExitSequence&) = delete;
 
     void begin();
-    bool isCountingDown() const { return m_timer.isRunning(); }
+    bool isCountingDown() const { return m_countdown.isRunning(); }
 
     // The controls of the exit frame that the sequence looks up.
     static std::vector<stage::ControlRequirement> requiredControls(int exitFrame);
@@ -37,7 +37,7 @@ private:
 
     stage::Clip& m_root;
     ads::ExitAdvert m_advert;
-    stage::TickTimer m_timer;
+    stage::Countdown m_countdown;
     bool m_quitting = false;
 };
 

@@ -39,6 +39,7 @@ struct Node {
     std::vector<std::string> states;
     std::optional<std::string> text;
     std::optional<double> value;
+    std::optional<double> maximum;
     bool has(const std::string& state) const {
         return std::find(states.begin(), states.end(), state) != states.end();
     }
@@ -160,6 +161,7 @@ protected:
             }
             if (o.contains("value")) {
                 node.value = o.value("value").toDouble();
+                node.maximum = o.value("maximum").toDouble();
             }
             nodes.push_back(std::move(node));
         }
@@ -229,7 +231,19 @@ TEST_F(ScreenReaderTest, aReaderFindsReadsAndPressesTheControlsFromTheWelcomeScr
     app->press("AppRoot/MemberScreen/log_btn");
     app->waitForLabel("AppRoot/MemberScreen", "login");
     app->type("AppRoot/MemberScreen/email", "fan@example.com");
-    app->type("AppRoot/MemberScreen/password_txt", "demo-pass");
+    {
+        // Every listener on the bus hears of each change of a field's text: never with the password.
+        std::vector<std::string> args{kReader, "artist-app", "listen", "4"};
+        ChildProcess listener(kPython, args, desktop->environment());
+        ASSERT_TRUE(listener.waitForOutput("listening", 20s)) << listener.output();
+        std::this_thread::sleep_for(1s); // the app learns of the new listener over the bus
+        app->type("AppRoot/MemberScreen/password_txt", "demo-pass");
+        ASSERT_TRUE(listener.waitExit(30s).has_value());
+        const std::string heard = listener.output();
+        EXPECT_NE(heard.find("password text"), std::string::npos) << "the typing is told\n" << heard;
+        EXPECT_EQ(heard.find("demo-pass"), std::string::npos) << heard;
+        EXPECT_EQ(heard.find("demo"), std::string::npos) << heard;
+    }
     {
         const auto nodes = readScreen();
         // Qt gives a line edit AT-SPI's "text" role; single-line and editable, readers announce an entry.
@@ -274,6 +288,32 @@ TEST_F(ScreenReaderTest, aReaderFindsReadsAndPressesTheControlsFromTheWelcomeScr
 
     app->press(kHub + "/bicc");
     app->waitForFrame(kHub, 1);
+
+    // The hub's video advert counts down to the video: a progress bar of the seconds left, named by its
+    // captions.
+    app->press(kHub + "/vid");
+    app->waitForLabel(kHub, "vid");
+    app->waitFor(
+        kHub + "/VideoSectionScreen/ply", [](const QJsonObject& o) { return o.value("visible").toBool(); },
+        "to offer the video");
+    app->press(kHub + "/VideoSectionScreen/ply");
+    app->waitForLabel(kHub, "newvid", 30s);
+    app->waitFor(
+        kHub + "/long_txt", [](const QJsonObject& o) { return !o.value("text").toString().isEmpty(); },
+        "to count down", 15s);
+    {
+        const auto nodes = readScreen();
+        const auto countdown = std::find_if(nodes.begin(), nodes.end(), [](const Node& n) {
+            return n.role == "progress bar" && n.name.rfind("Your video opens in ", 0) == 0;
+        });
+        ASSERT_NE(countdown, nodes.end()) << listing(nodes);
+        ASSERT_TRUE(countdown->value.has_value());
+        EXPECT_GE(*countdown->value, 0);
+        EXPECT_LE(*countdown->value, countdown->maximum.value_or(-1)) << "the time left of the whole span";
+        EXPECT_NE(countdown->name.find("seconds"), std::string::npos) << countdown->name;
+    }
+    app->press(kHub + "/adback");
+    app->waitForFrame(kHub, 1);
     app->press(kHub + "/radio_btn");
     app->waitForLabel(kHub, "radio");
     expectEveryShownButtonIsAPushButton("the radio");
@@ -282,11 +322,24 @@ TEST_F(ScreenReaderTest, aReaderFindsReadsAndPressesTheControlsFromTheWelcomeScr
     ASSERT_NE(volume, nullptr);
     ASSERT_TRUE(volume->value.has_value());
     EXPECT_DOUBLE_EQ(*volume->value, 80);
+    const Node* seek = findNode(nodes, "slider", "Position");
+    ASSERT_NE(seek, nullptr) << listing(nodes);
+    EXPECT_TRUE(seek->value.has_value()) << "the seek bar exposes where the song is";
+    const auto songs = std::find_if(nodes.begin(), nodes.end(),
+                                    [](const Node& n) { return n.role == "list" && n.name == "Songs"; });
+    ASSERT_NE(songs, nodes.end()) << listing(nodes);
+    const auto firstRow = std::next(songs);
+    ASSERT_NE(firstRow, nodes.end());
+    EXPECT_EQ(firstRow->role, "list item");
+    EXPECT_EQ(firstRow->depth, songs->depth + 1);
+    EXPECT_FALSE(firstRow->name.empty()) << "a row reads as the song it shows";
 }
 
 // Orca itself, on the same private desktop, following the keyboard through login, the hub, the radio and
-// the store: what it presented is printed, and the lines a fan needs are checked. Run by hand, with orca
-// installed (it is not among the CI packages): --gtest_also_run_disabled_tests --gtest_filter=*Orca*
+// the store: what it said and showed is printed, and the lines a fan needs are checked. Run by hand, with
+// orca installed: --gtest_also_run_disabled_tests --gtest_filter=*Orca*. It passes alone and beside the other
+// reader test, but inside the whole parallel suite Orca falls behind and at times presents nothing for a run
+// of several focus changes, so it is not among the tests that run by themselves.
 TEST_F(ScreenReaderTest, DISABLED_OrcaFollowsTheKeyboardThroughLoginHubRadioAndStore) {
     const char* const orca = "/usr/bin/orca";
     if (::access(orca, X_OK) != 0) {
@@ -309,10 +362,12 @@ TEST_F(ScreenReaderTest, DISABLED_OrcaFollowsTheKeyboardThroughLoginHubRadioAndS
     env["XDG_RUNTIME_DIR"] = (scratch.path() / "env" / "runtime").string();
     ChildProcess reader(orca, {"--replace", "--debug-file=" + log}, env);
     std::this_thread::sleep_for(5s);
+    std::string walked;
     auto key = [&](int code, int times = 1) {
         for (int i = 0; i < times; ++i) {
             app->must({{"cmd", "key"}, {"code", code}});
             std::this_thread::sleep_for(600ms);
+            walked += app->must({{"cmd", "focus"}}).value("path").toString().toStdString() + "\n";
         }
     };
     app->waitForFrame("AppRoot/MemberScreen", 2, 30s);
@@ -327,9 +382,16 @@ TEST_F(ScreenReaderTest, DISABLED_OrcaFollowsTheKeyboardThroughLoginHubRadioAndS
     key(9, 8);
     app->press(kHub + "/radio_btn");
     app->waitForLabel(kHub, "radio");
-    key(9, 9);
-    key(0x110003, 2); // Right, on whatever slider has the focus
-    key(32);
+    // The seek bar and play/pause join the walk once the first song plays.
+    app->waitForLabel(kHub + "/RadioPlayer", "playing", 30s);
+    std::this_thread::sleep_for(2s);
+    key(9);           // the seek bar, while the song plays on
+    key(0x110003);    // Right: five seconds on
+    key(9, 4);        // Previous, Pause, Next, Volume
+    key(0x110003, 2); // Right: the volume up by two steps
+    key(9);           // the song list, on the song that plays
+    key(0x110004);    // Down: the next song
+    key(9, 4);
     app->press(kHub + "/back_rad");
     app->waitForFrame(kHub, 1);
     openFromListDrawer(*app, "art_list", "music");
@@ -342,20 +404,47 @@ TEST_F(ScreenReaderTest, DISABLED_OrcaFollowsTheKeyboardThroughLoginHubRadioAndS
     std::this_thread::sleep_for(2s);
     reader.signal(SIGTERM);
     reader.waitExit(10s);
+    // Orca logs what it would say even with speech off, next to what it shows on the braille line.
     std::ifstream said(log);
-    std::string line;
     std::string speech;
-    while (std::getline(said, line)) {
-        if (line.find("BRAILLE LINE") != std::string::npos) {
-            speech += line + "\n";
+    std::string braille;
+    for (std::string line; std::getline(said, line);) {
+        if (line.find("SPEECH OUTPUT: ") != std::string::npos) {
+            speech += line.substr(line.find("SPEECH OUTPUT: ") + 15) + "\n";
+        } else if (line.find("BRAILLE LINE: ") != std::string::npos) {
+            braille += line.substr(line.find("BRAILLE LINE: ") + 14) + "\n";
         }
     }
-    std::cout << "orca presented:\n" << speech << std::endl;
+    std::cout << "the keys focused:\n"
+              << walked << "orca said:\n"
+              << speech << "orca's braille lines:\n"
+              << braille << std::endl;
     for (const char* heard :
-         {"Log in push button", "E-mail fan@example.com", "Biography push button", "Previous push button",
-          "Pause push button", "Volume 80 slider", "Paper Moons (Album) list item"}) {
+         {"'Log in push button.'", "'E-mail text.'", "'Password password text.'", "'Biography push button.'",
+          "'Position slider", "'Previous push button.'", "'Pause push button.'", "'Volume slider", "'Songs.'",
+          "'Products.'", "'Paper Moons (Album)"}) {
         EXPECT_NE(speech.find(heard), std::string::npos) << heard;
     }
+    EXPECT_EQ(speech.find("demo-pass"), std::string::npos) << "the password is never said";
+    EXPECT_EQ(braille.find("demo-pass"), std::string::npos);
+    // On the seek bar Orca says its name and value, then the one move of the Right key, not every moment
+    // of the song.
+    const auto seek = speech.find("'Position slider");
+    const auto previous = speech.find("'Previous push button.'");
+    ASSERT_NE(seek, std::string::npos);
+    ASSERT_NE(previous, std::string::npos);
+    const std::string onTheSeekBar = speech.substr(seek, previous - seek);
+    EXPECT_LE(std::count(onTheSeekBar.begin(), onTheSeekBar.end(), '\n'), 2) << onTheSeekBar;
+    // The volume is said with its value, and each of the two moves after it; Orca reads the value when it
+    // comes to the focus, which under load may already be a step on.
+    const auto volume = speech.find("'Volume slider");
+    ASSERT_NE(volume, std::string::npos);
+    EXPECT_NE(speech.find("90", volume), std::string::npos) << "the volume two steps up";
+    // The song list says its name, then the song it is on, then each song the Down key reaches.
+    const auto songs = speech.find("'Songs.'");
+    ASSERT_NE(songs, std::string::npos);
+    EXPECT_NE(speech.find("'List with", songs), std::string::npos);
+    EXPECT_NE(braille.find("list item"), std::string::npos) << "a list's row on the braille line";
 }
 
 } // namespace

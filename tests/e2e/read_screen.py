@@ -3,6 +3,8 @@
 
     read_screen.py APP dump            one JSON line per accessible object of APP, in tree order
     read_screen.py APP press NAME      does the press action of the push button named NAME
+    read_screen.py APP listen SECONDS  one JSON line per text change APP tells of, for SECONDS; the first
+                                       line, "listening", comes once the listener is registered
 
 An object's line gives its depth, role, name, states, its text (the Text interface), its value (the Value
 interface) and its actions. Exits 2 when APP is not on the bus, 3 when no such button is found.
@@ -58,11 +60,30 @@ def walk(node, depth, visit):
             walk(child, depth + 1, visit)
 
 
+def listen(app_name, seconds):
+    from gi.repository import GLib
+
+    def heard(event):
+        source = event.source
+        if source is None or source.getApplication() is None or source.getApplication().name != app_name:
+            return
+        print(json.dumps({"type": event.type, "role": source.getRoleName(), "name": source.name,
+                          "text": str(event.any_data)}), flush=True)
+
+    pyatspi.Registry.registerEventListener(heard, "object:text-changed")
+    print(json.dumps("listening"), flush=True)
+    GLib.timeout_add(int(seconds * 1000), pyatspi.Registry.stop)
+    pyatspi.Registry.start()
+    return 0
+
+
 def main():
     app = find_app(sys.argv[1])
     if app is None:
         print("no application named " + sys.argv[1], file=sys.stderr)
         return 2
+    if sys.argv[2] == "listen":
+        return listen(sys.argv[1], float(sys.argv[3]))
     if sys.argv[2] == "dump":
         walk(app, 0, lambda node, depth: print(json.dumps(describe(node, depth)), flush=True))
         return 0

@@ -1,6 +1,9 @@
 #include "qt/StageRenderer.h"
 
 #include "StageFixtureQt.h"
+#include "platform/stage/CountdownGauge.h"
+#include "platform/stage/SliderStop.h"
+#include "qt/StageAccessibility.h"
 #include "qt/StageWidget.h"
 #include "qt/VideoCover.h"
 
@@ -13,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 
 namespace {
@@ -332,6 +336,123 @@ rect - frames=1 at=0,0 size=10,10 fill=#ffffff
     widget.syncInputs();
     EXPECT_EQ(stageFace->childCount(), 1) << "the tree follows the frame";
     EXPECT_EQ(stageFace->child(0), button) << "a control that stays keeps its interface";
+}
+
+// What readers are told as the focus moves and values change, caught where the AT-SPI bridge would take it.
+class HeardEvents {
+public:
+    struct Heard {
+        QAccessible::Event type;
+        QString name;
+    };
+    HeardEvents() {
+        qtplatform::StageAccessibility::listenInstead([this](QAccessibleEvent& event) {
+            QAccessibleInterface* iface = event.accessibleInterface();
+            m_heard.push_back({event.type(), iface ? iface->text(QAccessible::Name) : QString()});
+        });
+    }
+    ~HeardEvents() { qtplatform::StageAccessibility::listenInstead(nullptr); }
+    HeardEvents(const HeardEvents&) = delete;
+    HeardEvents& operator=(const HeardEvents&) = delete;
+    // How many events of this type were told of the object named so, since the last take().
+    int count(QAccessible::Event type, const QString& name) const {
+        return static_cast<int>(std::count_if(m_heard.begin(), m_heard.end(), [&](const Heard& h) {
+            return h.type == type && h.name == name;
+        }));
+    }
+    void take() { m_heard.clear(); }
+
+private:
+    std::vector<Heard> m_heard;
+};
+
+TEST_F(StageWidgetTest, aReaderHearsAListsCurrentRowTheFansSliderMovesAndACountdownOnceASecond) {
+    addLayout(R"(
+clip Screen frames=1
+list songs frames=1 at=20,20 size=200,66 row-height=22 reads="Songs"
+clip seek frames=1 at=20,120 class=Bar
+text cap frames=1 at=20,200 size=200,18 text="Closes in"
+text left frames=1 at=20,220 size=200,40
+)");
+    layouts.add("clip Bar frames=1\nrect - frames=1 at=0,0 size=200,10 fill=#ffffff\n", "bar.layout");
+    stage::Clip* root = start("Screen");
+    ASSERT_TRUE(root);
+    auto* list = root->find<stage::ListControl>("songs");
+    for (const char* title : {"One", "Two", "Three"}) {
+        list->addItem({title, {}});
+    }
+    double positionMs = 0;
+    stage::SliderStop::Model model;
+    model.label = "Position";
+    model.maximum = [] { return 60'000.0; };
+    model.step = 5'000;
+    model.value = [&] { return positionMs; };
+    model.setValue = [&](double ms) { positionMs = ms; };
+    root->clip("seek")->setFocusStop(std::make_unique<stage::SliderStop>(std::move(model)));
+    HeardEvents events;
+    qtplatform::StageWidget widget(*stageUnderTest);
+    widget.resize(480, 800);
+    widget.show();
+    widget.syncInputs();
+    auto press = [&](Qt::Key key) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(&widget, &event);
+        widget.syncInputs();
+    };
+
+    list->setSelectedIndex(1); // the song that plays
+    events.take();
+    stageUnderTest->setFocus(list);
+    widget.syncInputs();
+    EXPECT_EQ(events.count(QAccessible::Focus, "Two"), 1) << "the focus goes to the list's current row";
+    QAccessibleInterface* stageFace = QAccessible::queryAccessibleInterface(&widget);
+    QAccessibleInterface* songs = stageFace->child(0);
+    ASSERT_EQ(songs->role(), QAccessible::List);
+    EXPECT_EQ(songs->text(QAccessible::Name), "Songs");
+    EXPECT_FALSE(songs->state().focused) << "one thing has the focus: the row";
+    EXPECT_TRUE(songs->child(1)->state().focused);
+    EXPECT_EQ(stageFace->focusChild(), songs->child(1));
+    press(Qt::Key_Down);
+    EXPECT_EQ(events.count(QAccessible::Focus, "Three"), 1);
+
+    stageUnderTest->setFocus(root->clip("seek"));
+    widget.syncInputs();
+    events.take();
+    for (int frame = 0; frame < 10; ++frame) {
+        positionMs += 40; // the song plays on
+        widget.syncInputs();
+    }
+    EXPECT_EQ(events.count(QAccessible::ValueChanged, "Position"), 0) << "the seek bar moving by itself";
+    press(Qt::Key_Right);
+    EXPECT_EQ(events.count(QAccessible::ValueChanged, "Position"), 1) << "the fan's move";
+    EXPECT_EQ(positionMs, 5'400);
+
+    auto* left = root->text("left");
+    left->setFocusStop(std::make_unique<stage::CountdownGauge>());
+    auto* seconds = static_cast<stage::CountdownGauge*>(left->focusStop());
+    seconds->show(3, 3);
+    widget.syncInputs();
+    QAccessibleInterface* gauge = nullptr;
+    for (int i = 0; i < stageFace->childCount(); ++i) {
+        if (stageFace->child(i)->role() == QAccessible::ProgressBar) {
+            gauge = stageFace->child(i);
+        }
+    }
+    ASSERT_NE(gauge, nullptr) << "a countdown is a progress bar";
+    ASSERT_NE(gauge->valueInterface(), nullptr);
+    EXPECT_EQ(gauge->valueInterface()->currentValue().toInt(), 3);
+    EXPECT_EQ(gauge->valueInterface()->maximumValue().toInt(), 3);
+    events.take();
+    for (int shown = 2; shown >= 1; --shown) {
+        seconds->show(shown, 3);
+        for (int frame = 0; frame < 24; ++frame) {
+            widget.syncInputs();
+        }
+    }
+    EXPECT_EQ(gauge->valueInterface()->currentValue().toInt(), 1);
+    EXPECT_EQ(gauge->text(QAccessible::Name), "Closes in 1");
+    EXPECT_EQ(events.count(QAccessible::ValueChanged, "Closes in 2"), 1) << "once a second, not once a frame";
+    EXPECT_EQ(events.count(QAccessible::ValueChanged, "Closes in 1"), 1);
 }
 
 } // namespace

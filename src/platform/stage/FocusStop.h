@@ -8,8 +8,8 @@
 namespace stage {
 
 // How a reader announces a control that is not simply its kind (a clip that is a slider, a list of row
-// clips).
-enum class StopRole { Button, Slider, List, Strip, ScrolledText };
+// clips, a text that counts down).
+enum class StopRole { Button, Slider, List, Strip, ScrolledText, Progress };
 
 // What a component gives the object it drives so that the keyboard and screen readers reach that object as
 // one control: whether it takes the focus now, how it answers keys while it has it, and what a reader says

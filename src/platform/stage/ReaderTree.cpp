@@ -3,7 +3,9 @@
 #include "platform/stage/Clip.h"
 #include "platform/stage/ControlKinds.h"
 #include "platform/stage/Controls.h"
+#include "platform/stage/CountdownGauge.h"
 #include "platform/stage/ShownText.h"
+#include "platform/stage/SliderStop.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,6 +24,8 @@ ReaderRole roleOfStop(const FocusStop& stop) {
         return ReaderRole::List;
     case StopRole::ScrolledText:
         return ReaderRole::ScrolledText;
+    case StopRole::Progress:
+        return ReaderRole::Progress;
     }
     return ReaderRole::None;
 }
@@ -53,6 +57,18 @@ std::string captionNear(const DisplayObject& object, bool above) {
         }
     }
     return caption;
+}
+
+// "The app closes in 3 seconds": the captions above and below the number, around what is left.
+std::string countdownName(const DisplayObject& object, const CountdownGauge& gauge) {
+    const std::string left = std::to_string(gauge.secondsLeft());
+    const std::string before = captionNear(object, true);
+    const std::string after = captionNear(object, false);
+    if (before.empty() && after.empty()) {
+        return left + (gauge.secondsLeft() == 1 ? " second left" : " seconds left");
+    }
+    std::string name = before.empty() ? left : before + " " + left;
+    return after.empty() ? name : name + " " + after;
 }
 
 void collectReaderChildren(const DisplayObject& object, std::vector<DisplayObject*>& out) {
@@ -98,6 +114,9 @@ std::string readerName(const DisplayObject& object) {
         return object.readerLabel();
     }
     if (const FocusStop* stop = object.focusStop()) {
+        if (const auto* gauge = dynamic_cast<const CountdownGauge*>(stop)) {
+            return countdownName(object, *gauge);
+        }
         if (std::string label = stop->label(); !label.empty()) {
             return label;
         }
@@ -119,6 +138,19 @@ std::string readerName(const DisplayObject& object) {
     default:
         return shownText(object);
     }
+}
+
+std::optional<ReaderRange> readerRange(const DisplayObject& object) {
+    const FocusStop* stop = object.focusStop();
+    if (const auto* slider = dynamic_cast<const SliderStop*>(stop)) {
+        const double unit = slider->readerUnit();
+        return ReaderRange{slider->value() / unit, slider->minimum() / unit, slider->maximum() / unit,
+                           slider->step() / unit, true};
+    }
+    if (const auto* gauge = dynamic_cast<const CountdownGauge*>(stop)) {
+        return ReaderRange{double(gauge->secondsLeft()), 0, double(gauge->spanSeconds()), 1, false};
+    }
+    return std::nullopt;
 }
 
 std::vector<DisplayObject*> readerChildren(const DisplayObject& object) {

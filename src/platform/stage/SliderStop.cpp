@@ -12,6 +12,7 @@ double SliderStop::value() const {
 }
 
 void SliderStop::setValue(double value) {
+    ++m_movesByTheFan;
     if (m_model.setValue) {
         m_model.setValue(std::clamp(value, m_model.minimum, maximum()));
     }

@@ -22,6 +22,9 @@ public:
         std::function<void(double)> setValue;
         // How a reader says a value ("80%", "1:05"); the number itself when not given.
         std::function<std::string(double)> spoken;
+        // The unit of the number a reader's value interface gives, in the model's units: a seek bar that
+        // counts milliseconds reads in seconds (1000), as readers say the bare number.
+        double readerUnit = 1;
     };
 
     explicit SliderStop(Model model) : m_model(std::move(model)) {}
@@ -35,10 +38,15 @@ public:
     double minimum() const { return m_model.minimum; }
     double maximum() const { return m_model.maximum ? std::max(m_model.minimum, m_model.maximum()) : 1; }
     double step() const { return m_model.step; }
+    double readerUnit() const { return m_model.readerUnit > 0 ? m_model.readerUnit : 1; }
     std::string spokenValue() const;
+    // How many times the fan moved the slider (its keys, a reader's set): a reader hears of those moves, not
+    // of a seek bar that moves by itself as the song plays.
+    int movesByTheFan() const { return m_movesByTheFan; }
 
 private:
     Model m_model;
+    int m_movesByTheFan = 0;
 };
 
 } // namespace stage
