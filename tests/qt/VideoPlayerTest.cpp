@@ -21,6 +21,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -499,6 +500,40 @@ TEST_F(VideoTest, aVideoControlShowsItsPictureLetterboxedUnderItsLayoutControlBa
     EXPECT_TRUE(near(unmuted.pixelColor(mute.topLeft() + QPoint(9, 16)), QColor(255, 255, 255), 40))
         << "speaker drawn";
     EXPECT_NE(muted.copy(mute), unmuted.copy(mute));
+}
+
+// Pipelines dropped while they play, with the server handing the video out slowly so that each is torn down
+// in the middle of a read, go without taking the process down: torn down out of order (the picture sink
+// taken out of a running pipeline first), GStreamer's HTTP sources crash now and then on their own threads.
+// Off until the videos no longer reach the network through GStreamer: today it takes the process down in a
+// few runs of a hundred (libsoup closing a body stream whose I/O has gone). Run it by hand with
+// --gtest_also_run_disabled_tests, many processes at once.
+TEST_F(VideoTest, DISABLED_playingPipelinesDroppedInTheMiddleOfAReadGoCleanly) {
+    server.routes().Get("/slow.mp4", [](const httplib::Request&, httplib::Response& r) {
+        r.set_content_provider(
+            s_video.size(), "video/mp4", [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(15));
+                return sink.write(s_video.data() + offset, std::min<std::size_t>(length, 2048));
+            });
+    });
+    qtplatform::QtSoundControl sound{&media};
+    {
+        qtplatform::QtVideoPlayerFactory factory(sound);
+        for (int playedMs : {0, 40, 120, 250, 400, 600}) {
+            SCOPED_TRACE(playedMs);
+            auto player = factory.createPlayer();
+            player->setSource(server.url("/slow.mp4"));
+            ASSERT_TRUE(waitForState(*player, VideoState::Playing));
+            qttest::spin(playedMs);
+            EXPECT_NE(player->state(), VideoState::Ended) << "played to its end before the drop";
+        }
+        ASSERT_TRUE(qttest::waitUntil([&] { return factory.retiringPipelines() == 0; },
+                                      qtplatform::QtVideoPlayer::kRetireBoundMs + 5000));
+        // One more still playing goes with its factory.
+        auto last = factory.createPlayer();
+        last->setSource(server.url("/slow.mp4"));
+        ASSERT_TRUE(waitForState(*last, VideoState::Playing));
+    }
 }
 
 } // namespace
