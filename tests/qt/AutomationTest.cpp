@@ -6,6 +6,7 @@
 #include "qt/StageWidget.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -540,6 +541,30 @@ TEST(ArtistAppProcessTest, servesAutomationAndQuitsWithStatusZero) {
     ASSERT_TRUE(app.waitForFinished(10000));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(app.exitCode(), 0);
+}
+
+// The first video must find GStreamer's registry built already: a second process builds it once the first
+// frame is up, and the app keeps running while it does.
+TEST(ArtistAppProcessTest, buildsTheMediaRegistryInTheBackgroundAfterItsFirstFrame) {
+    qttest::TempDir data;
+    // With --data-dir the app's caches, GStreamer's among them, live in that folder.
+    const QString registry = QString::fromStdString(data.file("cache/gstreamer-1.0/registry.x86_64.bin"));
+    QProcess app;
+    app.start(ARTIST_APP_PATH, {"--data-dir", QString::fromStdString(data.path()), "--no-position",
+                                "--automation", "127.0.0.1:0"});
+    ASSERT_TRUE(app.waitForStarted(10000));
+    QByteArray out;
+    ASSERT_TRUE(qttest::waitUntil(
+        [&] {
+            out += app.readAllStandardOutput();
+            return out.contains('\n') || app.state() == QProcess::NotRunning;
+        },
+        20000));
+    EXPECT_TRUE(qttest::waitUntil([&] { return QFileInfo::exists(registry); }, 30000))
+        << "no " << registry.toStdString();
+    EXPECT_EQ(app.state(), QProcess::Running);
+    app.kill();
+    app.waitForFinished(10000);
 }
 
 TEST(ArtistAppProcessTest, refusesAnAutomationAddressOffTheLoopback) {

@@ -7,6 +7,7 @@
 #include "qt/AutomationDriver.h"
 #include "qt/AutomationServer.h"
 #include "qt/FontConfigWarmUp.h"
+#include "qt/MediaRegistryWarmUp.h"
 #include "qt/QtPlatform.h"
 #include "qt/RaiseWindow.h"
 #include "qt/SingleInstance.h"
@@ -118,6 +119,9 @@ void listenForLaterLaunches(SingleInstance& instance, QtPlatform& platform, QWid
 } // namespace
 
 int runArtistApp(int argc, char** argv) {
+    if (argc == 2 && std::strcmp(argv[1], MediaRegistryWarmUp::kArgument) == 0) {
+        return MediaRegistryWarmUp::runHere() ? 0 : 1;
+    }
     boundAllocatorArenas();
     QtVideoPlayerFactory::selectBackend();
     const bool webSandboxOff = turnOffWebSandboxForRoot();
@@ -241,6 +245,7 @@ int runArtistApp(int argc, char** argv) {
         platform.mediaControls.connectToBus(QDBusConnection::sessionBus(),
                                             QString::fromUtf8(config::kDesktopId), title,
                                             parser.isSet(dataDir));
+        MediaRegistryWarmUp::startBeside(QCoreApplication::applicationFilePath());
         if (automationPort) {
             server = std::make_unique<AutomationServer>(driver, platform.log);
             QString error;
