@@ -5,7 +5,8 @@
 //     core), against mpg123 decoding the same MP3 (its CPU per second of sound);
 //  3. resident memory while the radio plays against the hub menu before it (goal: at most 10 MB more);
 //  4. CPU and memory back on the menu, where nothing of the radio should go on.
-// Usage: radio_bench [seconds]
+// Usage: radio_bench [seconds] [--radio-only]   (--radio-only: the radio's figures alone, for side-by-side
+// runs of two builds)
 
 #include "E2eHarness.h"
 
@@ -50,6 +51,17 @@ long residentKb(pid_t pid) {
     for (std::string line; std::getline(status, line);) {
         if (line.rfind("VmRSS:", 0) == 0) {
             return std::atol(line.c_str() + 6);
+        }
+    }
+    return 0;
+}
+
+// How many times the process's event thread has gone to sleep and been woken (voluntary context switches).
+long eventThreadWakeUps(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/task/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("voluntary_ctxt_switches:", 0) == 0) {
+            return std::atol(line.c_str() + 24);
         }
     }
     return 0;
@@ -134,6 +146,7 @@ double mpg123PercentPerSecondOfSound(const std::string& url, const std::filesyst
 
 int main(int argc, char** argv) {
     const int seconds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
+    const bool radioOnly = argc > 2 && std::string(argv[2]) == "--radio-only";
     try {
         e2e::TempDir scratch;
         e2e::DemoHosts hosts(scratch.path() / "hosts");
@@ -143,11 +156,15 @@ int main(int argc, char** argv) {
         e2e::logInAsDemoFan(app, 30s);
         std::this_thread::sleep_for(3s);
         const long menuKb = residentKb(run.process().pid());
-        const auto idleWall = std::chrono::milliseconds(1000 * std::max(5, seconds));
-        const double menuCpu = cpuPercentOver(run.process().pid(), idleWall);
-        const double bareCpu = bareWindowIdlePercent(idleWall);
-        std::printf("idle over %.0f s: hub menu %.2f %% of one core (goal <= 0.3 %%), bare window %.2f %%\n",
-                    idleWall.count() / 1000.0, menuCpu, bareCpu);
+        double menuCpu = 0;
+        if (!radioOnly) {
+            const auto idleWall = std::chrono::milliseconds(1000 * std::max(5, seconds));
+            menuCpu = cpuPercentOver(run.process().pid(), idleWall);
+            const double bareCpu = bareWindowIdlePercent(idleWall);
+            std::printf(
+                "idle over %.0f s: hub menu %.2f %% of one core (goal <= 0.3 %%), bare window %.2f %%\n",
+                idleWall.count() / 1000.0, menuCpu, bareCpu);
+        }
 
         app.press(hub + "/radio_btn");
         app.waitForLabel(hub + "/RadioPlayer", "playing", 30s);
@@ -158,6 +175,7 @@ int main(int argc, char** argv) {
         }
         std::this_thread::sleep_for(3s);
         const double before = cpuSeconds(run.process().pid());
+        const long wakeUpsBefore = eventThreadWakeUps(run.process().pid());
         const auto start = std::chrono::steady_clock::now();
         // Sample the meters while measuring, to show they move; the samples themselves cost the app little.
         std::set<int> meterFrames;
@@ -166,12 +184,14 @@ int main(int argc, char** argv) {
             std::this_thread::sleep_for(370ms);
         }
         const double after = cpuSeconds(run.process().pid());
+        const long wakeUps = eventThreadWakeUps(run.process().pid()) - wakeUpsBefore;
         const double wallS = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         const long radioKb = residentKb(run.process().pid());
         const double radioCpu = 100.0 * (after - before) / wallS;
         std::printf("radio playing over %.1f s: %.3f s of CPU, %.2f %% of one core (goal <= 1 %%); the left "
                     "meter showed %zu different levels\n",
                     wallS, after - before, radioCpu, meterFrames.size());
+        std::printf("the event thread woke %.1f times a second\n", static_cast<double>(wakeUps) / wallS);
         if (const double mpg123 = mpg123PercentPerSecondOfSound(soundUrl, scratch.path()); mpg123 > 0) {
             std::printf(
                 "mpg123 decoding the same MP3: %.3f %% per second of sound; the radio uses %.0f times "
@@ -183,13 +203,19 @@ int main(int argc, char** argv) {
         std::printf("resident memory: hub menu %.1f MB, radio playing %.1f MB, %+.1f MB (goal <= +10 MB)\n",
                     menuKb / 1024.0, radioKb / 1024.0, (radioKb - menuKb) / 1024.0);
 
+        if (radioOnly) {
+            return 0;
+        }
         // Back on the menu nothing of the radio goes on: no sound, no meters, no covers, no wall.
         app.press(hub + "/back_rad");
         app.waitForFrame(hub, 1, 15s);
         std::this_thread::sleep_for(2s);
         const double idleBefore = cpuSeconds(run.process().pid());
+        const long idleWakeUpsBefore = eventThreadWakeUps(run.process().pid());
         std::this_thread::sleep_for(5s);
         const double idleAfter = cpuSeconds(run.process().pid());
+        std::printf("the event thread woke %.1f times a second on the menu after the radio\n",
+                    static_cast<double>(eventThreadWakeUps(run.process().pid()) - idleWakeUpsBefore) / 5.0);
         std::printf(
             "hub menu over 5 s: %.2f %% of one core before the radio, %.2f %% after it; resident memory "
             "%.1f MB after it\n",

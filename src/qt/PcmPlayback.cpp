@@ -2,6 +2,7 @@
 
 #include "qt/MediaEngine.h"
 
+#include <QAbstractEventDispatcher>
 #include <QTimer>
 
 #include <algorithm>
@@ -14,14 +15,17 @@ namespace qtplatform {
 
 namespace {
 
-// A device holds kDeviceBufferMs and is kept topped up; the null output only counts frames against the clock,
-// so it wakes the event thread far less often: the meters read peaks per 10 ms block either way.
+// A device holds kDeviceBufferMs and is kept topped up. The null output is an ideal device of its own: it
+// plays what it holds against the clock, so its position moves on between pumps and it is topped up far less
+// often, waking the event thread ten times a second. The meters read peaks per 10 ms block either way.
 constexpr int kDevicePumpIntervalMs = 10;
-constexpr int kNullPumpIntervalMs = 45;
+constexpr int kNullPumpIntervalMs = 100;
+constexpr int kNullBufferMs = PcmPlayback::kDeviceBufferMs;
+// While the event thread is woken for other work anyway (the frames of a player on show), the null output is
+// topped up then, once this long has passed, and its own timer wakes the thread only when nothing else did.
+constexpr int kNullRideAlongMs = 50;
 constexpr int kOutputChannels = 2;
 constexpr int kFrameBytes = kOutputChannels * static_cast<int>(sizeof(std::int16_t));
-// The null output never catches up more than this after the event thread stood still.
-constexpr double kNullCatchUpSeconds = 0.25;
 // How long to wait past the device's buffered sound for it to report itself empty.
 constexpr qint64 kDrainGraceMs = 500;
 // Peaks are kept per block of 10 ms of sound and found again by the heard position.
@@ -75,19 +79,55 @@ void PcmPlayback::start(int sampleRate, int channels) {
     m_handedFrames = 0;
     m_nullHeardFrames = 0;
     m_lastHeard = 0;
-    m_dueFrames = 0;
     m_drainReported = false;
     m_dryAtMs = -1;
     m_peaks.clear();
     openDevice();
     m_running = true;
-    m_lastTickNs = m_clock.nsecsElapsed();
-    // The device gets its first samples now rather than a pump period later; a source with nothing yet is
+    m_nullTickNs = m_clock.nsecsElapsed();
+    m_lastPumpNs = m_nullTickNs;
+    // The output gets its first samples now rather than a pump period later; a source with nothing yet is
     // found drained by the timer, never inside this call.
     if (m_sink) {
         pumpDevice();
+    } else {
+        pull(nullRoomFrames());
     }
+    startTimer();
+}
+
+void PcmPlayback::startTimer() {
+    // The null output's slack is half its buffer: its timer may fire late to share a wake-up.
+    m_timer->setTimerType(m_sink ? Qt::PreciseTimer : Qt::CoarseTimer);
     m_timer->start(m_sink ? kDevicePumpIntervalMs : kNullPumpIntervalMs);
+    if (m_sink) {
+        stopRidingAlong();
+    } else {
+        rideAlong();
+    }
+}
+
+void PcmPlayback::rideAlong() {
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    if (!dispatcher || m_rideAlong) {
+        return;
+    }
+    // aboutToBlock comes when the event loop has done its work and is about to wait: the thread is awake.
+    m_rideAlong = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, [this] {
+        if (m_running && !m_sink && m_clock.nsecsElapsed() - m_lastPumpNs >= kNullRideAlongMs * 1000000LL) {
+            pump();
+            if (m_running && !m_sink) {
+                m_timer->start(kNullPumpIntervalMs);
+            }
+        }
+    });
+}
+
+void PcmPlayback::stopRidingAlong() {
+    if (m_rideAlong) {
+        QObject::disconnect(m_rideAlong);
+        m_rideAlong = {};
+    }
 }
 
 void PcmPlayback::halt() {
@@ -97,6 +137,7 @@ void PcmPlayback::halt() {
     m_lastHeard = heardFrames();
     m_running = false;
     m_timer->stop();
+    stopRidingAlong();
     closeDevice();
     m_peaks.clear();
 }
@@ -115,23 +156,40 @@ void PcmPlayback::closeDevice() {
     m_sink.reset();
 }
 
-std::int64_t PcmPlayback::deviceBufferedFrames() const {
+std::int64_t PcmPlayback::bufferedFrames() const {
     if (!m_sink) {
-        return 0;
+        return m_handedFrames - nullHeardFramesNow();
     }
     const qint64 buffered = m_sink->bufferSize() - m_sink->bytesFree();
     return std::max<qint64>(0, buffered) / kFrameBytes;
+}
+
+std::int64_t PcmPlayback::nullHeardFramesNow() const {
+    const qint64 sinceTickNs = m_clock.nsecsElapsed() - m_nullTickNs;
+    const auto played = static_cast<std::int64_t>(static_cast<double>(sinceTickNs) * m_sampleRate / 1e9);
+    // Once it has played all it was handed it waits, silent, for more: an underrun loses no sound.
+    return std::min(m_handedFrames, m_nullHeardFrames + std::max<std::int64_t>(0, played));
+}
+
+void PcmPlayback::settleNullClock() {
+    m_nullHeardFrames = nullHeardFramesNow();
+    m_nullTickNs = m_clock.nsecsElapsed();
+}
+
+std::size_t PcmPlayback::nullRoomFrames() const {
+    const std::int64_t capacity = static_cast<std::int64_t>(m_sampleRate) * kNullBufferMs / 1000;
+    return static_cast<std::size_t>(std::max<std::int64_t>(0, capacity - bufferedFrames()));
 }
 
 std::int64_t PcmPlayback::heardFrames() const {
     if (!m_running) {
         return m_lastHeard;
     }
-    std::int64_t heard = m_nullHeardFrames;
+    std::int64_t heard = nullHeardFramesNow();
     if (m_sink) {
         // What the server has taken from the stream, and, finer, what the sink reports as played (the
         // server's own latency taken off); the latter only once it has timing to go on.
-        heard = m_handedFrames - deviceBufferedFrames();
+        heard = m_handedFrames - bufferedFrames();
         if (const qint64 playedUs = m_sink->processedUSecs(); playedUs > 0) {
             heard = std::min<std::int64_t>(heard, playedUs * m_sampleRate / 1000000);
         }
@@ -144,14 +202,14 @@ void PcmPlayback::pump() {
     if (!m_running) {
         return;
     }
+    m_lastPumpNs = m_clock.nsecsElapsed();
     if (m_sink && m_sink->hasFailed()) {
         // The device went away: go on against the clock from what was heard, as a machine without one.
         m_nullHeardFrames = heardFrames();
         m_handedFrames = m_nullHeardFrames;
         closeDevice();
-        m_lastTickNs = m_clock.nsecsElapsed();
-        m_dueFrames = 0;
-        m_timer->setInterval(kNullPumpIntervalMs);
+        m_nullTickNs = m_clock.nsecsElapsed();
+        startTimer();
     }
     if (m_sink) {
         pumpDevice();
@@ -183,16 +241,12 @@ void PcmPlayback::pumpDevice() {
 }
 
 void PcmPlayback::pumpNull() {
-    const qint64 now = m_clock.nsecsElapsed();
-    m_dueFrames += static_cast<double>(now - m_lastTickNs) * m_sampleRate / 1e9;
-    m_lastTickNs = now;
-    m_dueFrames = std::min(m_dueFrames, m_sampleRate * kNullCatchUpSeconds);
-    const auto due = static_cast<std::size_t>(m_dueFrames);
-    const std::size_t pulled = due > 0 ? pull(due) : 0;
-    m_nullHeardFrames += static_cast<std::int64_t>(pulled);
-    // Sound that was not there in time is not owed afterwards.
-    m_dueFrames = pulled < due ? 0 : m_dueFrames - static_cast<double>(pulled);
-    if (due > 0) {
+    // What it played up to now is counted before more comes, so that sound handed after an underrun is
+    // played from now on, not from when the underrun began.
+    settleNullClock();
+    const std::size_t room = nullRoomFrames();
+    const std::size_t pulled = room > 0 ? pull(room) : 0;
+    if (room > 0 || pulled > 0) {
         checkDrained(pulled);
     }
 }
@@ -244,7 +298,7 @@ void PcmPlayback::checkDrained(std::size_t pulled) {
     if (m_drainReported) {
         return;
     }
-    const std::int64_t buffered = deviceBufferedFrames();
+    const std::int64_t buffered = bufferedFrames();
     const qint64 nowMs = m_clock.elapsed();
     if (m_dryAtMs < 0) {
         m_dryAtMs = nowMs + buffered * 1000 / std::max(1, m_sampleRate) + kDrainGraceMs;

@@ -4,6 +4,7 @@
 #include "qt/QtSoundControl.h"
 
 #include <QElapsedTimer>
+#include <QObject>
 
 #include <cstddef>
 #include <cstdint>
@@ -25,8 +26,10 @@ namespace qtplatform {
 //
 // Contract:
 // - Everything runs on the event thread. A timer pulls from `read` while the output runs, every 10 ms into
-//   a device and every 45 ms into the null output; the device holds at most kDeviceBufferMs of mixed sound,
-//   which is also how late a volume or pan change is heard.
+//   a device and at least every 100 ms into the null output (which is also topped up when the thread is
+//   awake for other work, every 50 ms at most); each holds at most kDeviceBufferMs of mixed sound, which
+//   is also how late a volume or pan change is heard. The null output plays what it holds against the
+//   clock, as a device does, so its position and peaks move on between its pulls.
 // - start() opens the output for PCM of that rate and channel count (1 or 2) and restarts the frame counts at
 //   0; halt() stops it at once and drops what the device still held. Neither calls back.
 // - heardFrames() counts the frames heard since start(): handed over less what the device still holds.
@@ -90,7 +93,16 @@ private:
     void pumpNull();
     // Reads, mixes and records the peaks of up to maxFrames frames into m_mixed; returns the count.
     std::size_t pull(std::size_t maxFrames);
-    std::int64_t deviceBufferedFrames() const;
+    void startTimer();
+    void rideAlong();
+    void stopRidingAlong();
+    // What the device, or the null output, holds and has not played yet.
+    std::int64_t bufferedFrames() const;
+    // The null output's play position now: it plays what it holds in real time.
+    std::int64_t nullHeardFramesNow() const;
+    // Fixes the null output's play position at now, the start of its next stretch.
+    void settleNullClock();
+    std::size_t nullRoomFrames() const;
     void checkDrained(std::size_t pulled);
     Peak peakAtHeard() const;
 
@@ -98,10 +110,12 @@ private:
     Callbacks m_callbacks;
     QtSoundControl::Registration m_registration;
     std::unique_ptr<QTimer> m_timer;
+    QMetaObject::Connection m_rideAlong;
+    qint64 m_lastPumpNs = 0;
     std::unique_ptr<PcmDeviceSink> m_sink;
     QElapsedTimer m_clock;
-    qint64 m_lastTickNs = 0;
-    double m_dueFrames = 0;
+    // The null output had played m_nullHeardFrames at m_nullTickNs.
+    qint64 m_nullTickNs = 0;
     bool m_running = false;
     bool m_drainReported = false;
     qint64 m_dryAtMs = -1;

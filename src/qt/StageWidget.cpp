@@ -102,11 +102,13 @@ void StageWidget::stageChanged() {
 
 void StageWidget::takeStageChanges() {
     bool everything = false;
-    const stage::Rect area = m_stage.takeChangedArea(everything);
+    const std::vector<stage::Rect> areas = m_stage.takeChangedAreas(everything);
     if (everything) {
         update();
         m_syncEverything = true;
-    } else if (!area.isEmpty()) {
+        return;
+    }
+    for (const stage::Rect& area : areas) {
         update(toWidget(area).toAlignedRect().adjusted(-1, -1, 1, 1));
         m_syncArea = m_syncArea.isEmpty() ? area : unite(m_syncArea, area);
     }
@@ -114,21 +116,44 @@ void StageWidget::takeStageChanges() {
 
 void StageWidget::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
+    const QRegion& region = event->region();
+    // Areas apart are drawn apart, so that what lies between them is not drawn again; a region of many small
+    // pieces (one drawn round another) is drawn as one.
+    if (event->rect() == rect() || region.rectCount() > kMaxAreasDrawnApart) {
+        paintArea(painter, event->rect());
+    } else {
+        for (const QRect& area : region) {
+            paintArea(painter, area);
+        }
+    }
+    painter.end();
+    if (!m_painted) {
+        m_painted = true;
+        if (m_onFirstPaint) {
+            auto onFirstPaint = std::move(m_onFirstPaint);
+            onFirstPaint();
+        }
+    }
+}
+
+void StageWidget::paintArea(QPainter& painter, const QRect& widgetArea) {
     StageRenderer::Options options;
     options.hovered = m_hovered.lock().get();
     options.focused = m_stage.focused();
     VideoCover cover;
-    if (event->rect() != rect()) {
-        const QRectF area = designToWidget().inverted().mapRect(QRectF(event->rect()));
+    painter.resetTransform();
+    painter.setClipRect(widgetArea);
+    if (widgetArea != rect()) {
+        const QRectF area = designToWidget().inverted().mapRect(QRectF(widgetArea));
         options.area = stage::Rect{area.x(), area.y(), area.width(), area.height()};
         // A playing picture repaints its surface many times a second: what lies under it is not drawn.
         cover = VideoCover::find(m_stage, *options.area, designToWidget());
         if (!cover.isEmpty()) {
             options.cover = &cover;
-            painter.setClipRegion(QRegion(rect()) - cover.hiddenPixels());
+            painter.setClipRegion(QRegion(widgetArea) - cover.hiddenPixels());
         }
     }
-    painter.fillRect(rect(), Qt::black);
+    painter.fillRect(widgetArea, Qt::black);
     const auto& design = m_stage.options();
     painter.setTransform(designToWidget());
     QRectF clip(0, 0, design.designWidth, design.designHeight);
@@ -139,14 +164,6 @@ void StageWidget::paintEvent(QPaintEvent* event) {
     }
     painter.setClipRect(clip);
     m_renderer.paint(painter, m_stage, options);
-    painter.end();
-    if (!m_painted) {
-        m_painted = true;
-        if (m_onFirstPaint) {
-            auto onFirstPaint = std::move(m_onFirstPaint);
-            onFirstPaint();
-        }
-    }
 }
 
 void StageWidget::resizeEvent(QResizeEvent* event) {

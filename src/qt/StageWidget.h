@@ -76,6 +76,9 @@ private:
         stage::Rect placedAt;
     };
 
+    static constexpr int kMaxAreasDrawnApart = 4;
+
+    void paintArea(QPainter& painter, const QRect& widgetArea);
     void stageChanged();
     // Marks for drawing what the stage changed, and notes it for placing the line edits.
     void takeStageChanges();

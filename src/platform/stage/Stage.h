@@ -161,6 +161,8 @@ public:
     void markChanged(const Rect& area);
     // The area changed since the last call, and whether that is the whole stage; takes it.
     Rect takeChangedArea(bool& everything) { return m_damage.take(everything); }
+    // The same, as the few rectangles apart that it is made of (DamageArea).
+    std::vector<Rect> takeChangedAreas(bool& everything) { return m_damage.takeAreas(everything); }
     // Changes whenever an input field may have come into view: one was placed, or something was shown again.
     // Until it changes, the fields on view are those that were, less any that left or were hidden.
     std::uint64_t inputsRevealSerial() const { return m_inputsRevealSerial; }
