@@ -596,4 +596,41 @@ TEST_F(RendererTest, aPartialRedrawMatchesTheWholeDrawingInsideItsArea) {
     }
 }
 
+// A repaint of areas far apart draws each of them as a whole painting does, and nothing between them.
+TEST_F(StageWidgetTest, areasRepaintedApartEachShowWhatAWholePaintingShows) {
+    addLayout(kPanels);
+    layouts.add(kMeter, "meter.layout");
+    layouts.add(kHolder, "holder.layout");
+    ASSERT_TRUE(start("Panels"));
+    qtplatform::StageWidget widget(*stageUnderTest);
+    widget.resize(720, 1200); // scale 1.5, fractional edges
+    widget.show();
+    ASSERT_TRUE(qttest::waitUntil([&] { return widget.hasPainted(); }));
+    const QImage whole = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+
+    // Over the faded meter and the panel's corner, and over the clip inside a clip far below.
+    const QRect first = widget.toWidget(stage::Rect{12, 12, 80, 60}).toAlignedRect();
+    const QRect second = widget.toWidget(stage::Rect{330, 430, 50, 50}).toAlignedRect();
+    const QRegion repainted = QRegion(first) + QRegion(second);
+    QImage again = whole.copy();
+    {
+        QPainter scribble(&again);
+        scribble.fillRect(again.rect(), QColor(255, 0, 255));
+    }
+    widget.render(&again, repainted.boundingRect().topLeft(), repainted, {});
+    int differing = 0;
+    int drawnOutside = 0;
+    for (int y = 0; y < whole.height(); ++y) {
+        for (int x = 0; x < whole.width(); ++x) {
+            if (repainted.contains(QPoint(x, y))) {
+                differing += again.pixel(x, y) != whole.pixel(x, y);
+            } else {
+                drawnOutside += again.pixelColor(x, y) != QColor(255, 0, 255);
+            }
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(drawnOutside, 0);
+}
+
 } // namespace

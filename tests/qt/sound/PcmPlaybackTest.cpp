@@ -8,9 +8,15 @@
 #include "qt/QtDebugLog.h"
 #include "qt/QtSoundControl.h"
 
+#include <QAbstractEventDispatcher>
+#include <QEventLoop>
+#include <QTimer>
+
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -93,6 +99,90 @@ TEST(PcmPlaybackTest, playsPushedMonoInRealTimeMixesItAndReportsWhenDrained) {
     const std::int64_t heard = playback.heardFrames();
     qttest::spin(200);
     EXPECT_EQ(playback.heardFrames(), heard);
+}
+
+// Without a media module there is no device: the null output plays, as an ideal device would.
+TEST(PcmPlaybackTest, theNullOutputPlaysWhatItHoldsAgainstTheClockAndAnUnderrunLosesNoSound) {
+    qtplatform::QtSoundControl control;
+    qtplatform::PcmPlayback playback(control);
+    qtplatform::PcmQueue queue(1, kRate * 10);
+    qtplatform::PcmPlayback::Callbacks callbacks;
+    callbacks.read = [&](std::int16_t* out, std::size_t max) { return queue.read(out, max); };
+    playback.setCallbacks(std::move(callbacks));
+    const auto tone = monoTone(2 * kRate);
+    queue.push(tone.data(), tone.size());
+    playback.start(kRate, 1);
+    ASSERT_FALSE(playback.usesDevice());
+    const std::int64_t held = playback.handedFrames();
+    EXPECT_GT(held, 0) << "the first samples go out at the start, not a pump later";
+    EXPECT_LE(held, kRate * qtplatform::PcmPlayback::kDeviceBufferMs / 1000);
+
+    // No event is handled here: the position moves on with the clock alone.
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    EXPECT_GE(playback.heardFrames(), kRate * 50 / 1000);
+    EXPECT_NEAR(playback.peakLeft(), 0.5, 0.02) << "the peak of what is heard now";
+
+    // Stalled past what it holds, it has played all of it and waits there: nothing is skipped.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(playback.heardFrames(), held);
+    const auto resumed = std::chrono::steady_clock::now();
+    ASSERT_TRUE(qttest::waitUntil([&] { return playback.heardFrames() > held + kRate / 4; }, 5000));
+    const double playedS = std::chrono::duration<double>(std::chrono::steady_clock::now() - resumed).count();
+    EXPECT_GE(playedS, 0.2) << "played on at its own pace, from where it stopped";
+    EXPECT_LE(playback.heardFrames(), playback.handedFrames());
+}
+
+// The event thread of a player on show wakes for its frames; the null output is topped up in those wake-ups
+// and its own timer wakes the thread only when nothing else does.
+TEST(PcmPlaybackTest, theNullOutputIsToppedUpOnTheThreadsOtherWakeUpsAndOnItsOwnTimerWithoutThem) {
+    qtplatform::QtSoundControl control;
+    qtplatform::PcmPlayback playback(control);
+    qtplatform::PcmQueue queue(1, kRate * 10);
+    bool beatThisTurn = false;
+    bool readThisTurn = false;
+    int offBeatTurns = 0;
+    int turnsWithReads = 0;
+    qtplatform::PcmPlayback::Callbacks callbacks;
+    callbacks.read = [&](std::int16_t* out, std::size_t max) {
+        readThisTurn = true;
+        return queue.read(out, max);
+    };
+    playback.setCallbacks(std::move(callbacks));
+    const auto tone = monoTone(5 * kRate);
+    queue.push(tone.data(), tone.size());
+    playback.start(kRate, 1);
+    readThisTurn = false;
+    // Connected after start(), so it hears each turn after the output did.
+    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
+        if (readThisTurn) {
+            ++turnsWithReads;
+            offBeatTurns += beatThisTurn ? 0 : 1;
+        }
+        beatThisTurn = false;
+        readThisTurn = false;
+    });
+    QTimer beat;
+    QObject::connect(&beat, &QTimer::timeout, [&] { beatThisTurn = true; });
+    beat.start(40);
+    auto runLoopFor = [](int ms) {
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    };
+    runLoopFor(1000);
+    EXPECT_GE(turnsWithReads, 5);
+    // One slip allowed, for a beat late under load.
+    EXPECT_LE(offBeatTurns, 1) << "of " << turnsWithReads << " top-ups";
+
+    beat.stop();
+    const std::int64_t heard = playback.heardFrames();
+    turnsWithReads = 0;
+    runLoopFor(1000);
+    EXPECT_GE(playback.heardFrames() - heard, kRate / 2) << "the sound goes on from its own timer";
+    EXPECT_GE(turnsWithReads, 4);
+    EXPECT_LE(turnsWithReads, 15);
+    QObject::disconnect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, nullptr,
+                        nullptr);
 }
 
 } // namespace
