@@ -153,14 +153,15 @@ TEST(PcmPlaybackTest, theNullOutputIsToppedUpOnTheThreadsOtherWakeUpsAndOnItsOwn
     playback.start(kRate, 1);
     readThisTurn = false;
     // Connected after start(), so it hears each turn after the output did.
-    QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
-        if (readThisTurn) {
-            ++turnsWithReads;
-            offBeatTurns += beatThisTurn ? 0 : 1;
-        }
-        beatThisTurn = false;
-        readThisTurn = false;
-    });
+    const auto turns =
+        QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, [&] {
+            if (readThisTurn) {
+                ++turnsWithReads;
+                offBeatTurns += beatThisTurn ? 0 : 1;
+            }
+            beatThisTurn = false;
+            readThisTurn = false;
+        });
     QTimer beat;
     QObject::connect(&beat, &QTimer::timeout, [&] { beatThisTurn = true; });
     beat.start(40);
@@ -181,8 +182,7 @@ TEST(PcmPlaybackTest, theNullOutputIsToppedUpOnTheThreadsOtherWakeUpsAndOnItsOwn
     EXPECT_GE(playback.heardFrames() - heard, kRate / 2) << "the sound goes on from its own timer";
     EXPECT_GE(turnsWithReads, 4);
     EXPECT_LE(turnsWithReads, 15);
-    QObject::disconnect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock, nullptr,
-                        nullptr);
+    QObject::disconnect(turns);
 }
 
 } // namespace
