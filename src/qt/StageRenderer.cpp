@@ -85,6 +85,15 @@ QFont StageRenderer::fontFor(const stage::TextStyle& style) {
     return font;
 }
 
+const QFont& StageRenderer::cachedFontFor(const stage::TextStyle& style) {
+    auto key = std::make_tuple(style.family, style.sizePx, style.bold, style.italic);
+    auto it = m_fonts.find(key);
+    if (it == m_fonts.end()) {
+        it = m_fonts.emplace(std::move(key), fontFor(style)).first;
+    }
+    return it->second;
+}
+
 const QImage* StageRenderer::asset(const std::string& path) {
     auto it = m_assets.find(path);
     if (it == m_assets.end()) {
@@ -390,7 +399,7 @@ void StageRenderer::paintText(QPainter& painter, const stage::TextField& text, c
     const int flags = static_cast<int>(alignmentOf(style.align)) | Qt::AlignTop | Qt::TextWordWrap;
     // A text stays inside its area, as a rich text does: the stage draws again only the areas that change.
     painter.setClipRect(area, Qt::IntersectClip);
-    m_texts.draw(painter, area, flags, QString::fromStdString(text.text()), fontFor(style));
+    m_texts.draw(painter, area, flags, QString::fromStdString(text.text()), cachedFontFor(style));
 }
 
 void StageRenderer::paintHtml(QPainter& painter, const stage::TextField& text, const QRectF& area,
@@ -401,7 +410,7 @@ void StageRenderer::paintHtml(QPainter& painter, const stage::TextField& text, c
     if (!cached.document) {
         auto document = std::make_unique<OfflineTextDocument>();
         document->setDocumentMargin(0);
-        document->setDefaultFont(fontFor(style));
+        document->setDefaultFont(cachedFontFor(style));
         QTextOption option;
         option.setAlignment(alignmentOf(style.align));
         option.setWrapMode(QTextOption::WordWrap);
@@ -441,7 +450,7 @@ void StageRenderer::paintButton(QPainter& painter, const stage::Button& button, 
     const stage::TextStyle& style = styleOf(button, "button");
     painter.setPen(colourOf(style.colour));
     const int flags = static_cast<int>(alignmentOf(style.align)) | Qt::AlignVCenter | Qt::TextWordWrap;
-    m_texts.draw(painter, area, flags, QString::fromStdString(button.label()), fontFor(style));
+    m_texts.draw(painter, area, flags, QString::fromStdString(button.label()), cachedFontFor(style));
 }
 
 void StageRenderer::paintInput(QPainter& painter, const stage::InputField& input, const QRectF& area) {
@@ -456,7 +465,8 @@ void StageRenderer::paintInput(QPainter& painter, const stage::InputField& input
         shown = QString(shown.size(), QChar(0x25CF));
     }
     const int flags = static_cast<int>(alignmentOf(style.align)) | Qt::AlignVCenter;
-    m_texts.draw(painter, area.adjusted(kFieldPadding, 0, -kFieldPadding, 0), flags, shown, fontFor(style));
+    m_texts.draw(painter, area.adjusted(kFieldPadding, 0, -kFieldPadding, 0), flags, shown,
+                 cachedFontFor(style));
 }
 
 void StageRenderer::paintPicture(QPainter& painter, const stage::PictureHolder& holder, const QRectF& area) {
@@ -484,7 +494,7 @@ void StageRenderer::paintList(QPainter& painter, const stage::ListControl& list,
     paintArt(painter, area, list.art());
     const stage::TextStyle& style = styleOf(list, "body");
     painter.setClipRect(area, Qt::IntersectClip);
-    const QFont font = fontFor(style);
+    const QFont& font = cachedFontFor(style);
     const QColor text = colourOf(style.colour);
     QColor highlight = text;
     highlight.setAlpha(60);

@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 
 class QTextDocument;
 
@@ -99,6 +100,8 @@ private:
     void paintList(QPainter& painter, const stage::ListControl& list, const QRectF& area);
     void paintScrollBar(QPainter& painter, const stage::ScrollBar& bar, const QRectF& area);
     const stage::TextStyle& styleOf(const stage::DisplayObject& object, const char* fallback) const;
+    // fontFor(style), made once per family, size and weight: a text drawn again costs no font of its own.
+    const QFont& cachedFontFor(const stage::TextStyle& style);
 
     const stage::LayoutLibrary* m_layouts = nullptr;
     Options m_options;
@@ -108,6 +111,7 @@ private:
     QRegion m_outsideCover;
     std::map<std::string, QImage> m_assets;
     std::map<std::string, CachedDocument> m_documents;
+    std::map<std::tuple<std::string, double, bool, bool>, QFont> m_fonts;
     ShapedTextCache m_texts;
 };
 

@@ -119,11 +119,14 @@ void StageWidget::paintEvent(QPaintEvent* event) {
     const QRegion& region = event->region();
     // Areas apart are drawn apart, so that what lies between them is not drawn again; a region of many small
     // pieces (one drawn round another) is drawn as one.
-    if (event->rect() == rect() || region.rectCount() > kMaxAreasDrawnApart) {
-        paintArea(painter, event->rect());
+    if (event->rect() == rect() || region.rectCount() == 1 || region.rectCount() > kMaxAreasDrawnApart) {
+        paintArea(painter, event->rect(), true);
     } else {
+        // One walk of the stage tells whether a video meets any of the areas at all.
+        const bool mayMeetVideo =
+            !VideoCover::find(m_stage, designArea(event->rect()), designToWidget()).isEmpty();
         for (const QRect& area : region) {
-            paintArea(painter, area);
+            paintArea(painter, area, mayMeetVideo);
         }
     }
     painter.end();
@@ -136,7 +139,12 @@ void StageWidget::paintEvent(QPaintEvent* event) {
     }
 }
 
-void StageWidget::paintArea(QPainter& painter, const QRect& widgetArea) {
+stage::Rect StageWidget::designArea(const QRect& widgetArea) const {
+    const QRectF area = designToWidget().inverted().mapRect(QRectF(widgetArea));
+    return stage::Rect{area.x(), area.y(), area.width(), area.height()};
+}
+
+void StageWidget::paintArea(QPainter& painter, const QRect& widgetArea, bool mayMeetVideo) {
     StageRenderer::Options options;
     options.hovered = m_hovered.lock().get();
     options.focused = m_stage.focused();
@@ -144,10 +152,11 @@ void StageWidget::paintArea(QPainter& painter, const QRect& widgetArea) {
     painter.resetTransform();
     painter.setClipRect(widgetArea);
     if (widgetArea != rect()) {
-        const QRectF area = designToWidget().inverted().mapRect(QRectF(widgetArea));
-        options.area = stage::Rect{area.x(), area.y(), area.width(), area.height()};
+        options.area = designArea(widgetArea);
         // A playing picture repaints its surface many times a second: what lies under it is not drawn.
-        cover = VideoCover::find(m_stage, *options.area, designToWidget());
+        if (mayMeetVideo) {
+            cover = VideoCover::find(m_stage, *options.area, designToWidget());
+        }
         if (!cover.isEmpty()) {
             options.cover = &cover;
             painter.setClipRegion(QRegion(widgetArea) - cover.hiddenPixels());

@@ -78,7 +78,9 @@ private:
 
     static constexpr int kMaxAreasDrawnApart = 4;
 
-    void paintArea(QPainter& painter, const QRect& widgetArea);
+    // mayMeetVideo: false when no video surface meets the area, which then need not be searched for one.
+    void paintArea(QPainter& painter, const QRect& widgetArea, bool mayMeetVideo);
+    stage::Rect designArea(const QRect& widgetArea) const;
     void stageChanged();
     // Marks for drawing what the stage changed, and notes it for placing the line edits.
     void takeStageChanges();
