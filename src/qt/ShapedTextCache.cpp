@@ -26,7 +26,12 @@ void ShapedTextCache::draw(QPainter& painter, const QRectF& area, int flags, con
     } else if (flags & Qt::AlignBottom) {
         top = area.height() - entry.height;
     }
-    entry.layout->draw(&painter, area.topLeft() + QPointF(0, top));
+    const QPointF origin = area.topLeft() + QPointF(0, top);
+    // A redraw of an area next to a text that its box reaches, but none of its letters, draws none of it.
+    if (painter.hasClipping() && !painter.clipBoundingRect().intersects(entry.inked.translated(origin))) {
+        return;
+    }
+    entry.layout->draw(&painter, origin);
 }
 
 ShapedTextCache::Entry ShapedTextCache::laidOut(const QRectF& area, int flags, const QString& text,
@@ -45,7 +50,8 @@ ShapedTextCache::Entry ShapedTextCache::laidOut(const QRectF& area, int flags, c
     // Without the cache a layout drops its shaped glyphs at endLayout() and shapes them again on each draw.
     entry.layout->setCacheEnabled(true);
     // Lines are stacked as drawText stacks them: the font's leading between lines, none above the first.
-    const double leading = QFontMetricsF(font).leading();
+    const QFontMetricsF metrics(font);
+    const double leading = metrics.leading();
     double height = -leading;
     entry.layout->beginLayout();
     for (QTextLine line = entry.layout->createLine(); line.isValid(); line = entry.layout->createLine()) {
@@ -53,9 +59,14 @@ ShapedTextCache::Entry ShapedTextCache::laidOut(const QRectF& area, int flags, c
         height += leading;
         line.setPosition(QPointF(0, height));
         height += line.height();
+        entry.inked = entry.inked.united(line.naturalTextRect());
     }
     entry.layout->endLayout();
     entry.height = std::max(0.0, height);
+    // Italics, overhanging letters and antialiasing reach a little past the advances; half a line's height
+    // each side is far more than any of them.
+    const double reach = metrics.height() / 2 + 1;
+    entry.inked.adjust(-reach, -reach, reach, reach);
     return entry;
 }
 

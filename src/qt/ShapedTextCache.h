@@ -37,6 +37,8 @@ private:
     struct Entry {
         std::unique_ptr<QTextLayout> layout;
         double height = 0;
+        // Where the glyphs lie, from the layout's origin, with room for what reaches past their advances.
+        QRectF inked;
         std::uint64_t paint = 0;
     };
     static constexpr int kBound = 256;

@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPicture>
 
 namespace {
 
@@ -91,6 +92,34 @@ TEST(ShapedTextCacheTest, aTextIsLaidOutAgainOnlyWhenItsTextFontOrWidthChanges) 
     EXPECT_EQ(cache.size(), 2) << "a whole paint drops the texts it no longer draws";
     paint(area, QStringLiteral("Elsewhere"), testFont(), false);
     EXPECT_EQ(cache.size(), 3) << "a partial paint keeps what it did not reach";
+}
+
+// A redraw of an area that the text's box reaches but its letters do not draws nothing of it; one that
+// reaches a letter, or the room just past it, draws the text.
+TEST(ShapedTextCacheTest, aRedrawBesideTheLettersOfATextDrawsNoneOfIt) {
+    qtplatform::ShapedTextCache cache;
+    const QRectF box(10, 10, 180, 30);
+    const int flags = Qt::AlignLeft | Qt::AlignTop;
+    auto recorded = [&](const QRectF& clip, bool withText) {
+        QPicture picture;
+        QPainter painter(&picture);
+        painter.setClipRect(clip);
+        if (withText) {
+            cache.draw(painter, box, flags, QStringLiteral("Li"), testFont());
+        }
+        painter.end();
+        return picture.size();
+    };
+    const QRect ink = inkOf(drawn([&](QPainter& p) { cache.draw(p, box, flags, "Li", testFont()); }));
+    ASSERT_FALSE(ink.isEmpty());
+    const double inkRight = ink.right() / 1.5;
+    const QRectF farRight(150, 10, 40, 30);
+    ASSERT_GT(farRight.left(), inkRight + 20);
+    EXPECT_EQ(recorded(farRight, true), recorded(farRight, false)) << "nothing of the text is drawn";
+    const QRectF justPast(inkRight + 1, 10, 10, 30);
+    EXPECT_GT(recorded(justPast, true), recorded(justPast, false)) << "the room next to a letter is drawn";
+    const QRectF overALetter(12, 10, 10, 30);
+    EXPECT_GT(recorded(overALetter, true), recorded(overALetter, false));
 }
 
 } // namespace
