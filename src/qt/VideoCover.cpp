@@ -32,17 +32,23 @@ struct Search {
     const stage::Rect& area;
     const stage::DisplayObject* found = nullptr;
 
-    // Walks the objects in drawing order along paths drawn opaque; the last surface met wins.
-    void visit(const stage::DisplayObject& object) {
+    // Walks the objects in drawing order along paths drawn opaque; the last surface met wins. A clip's
+    // bounds hold all it shows, so one that misses the area holds no surface that meets it.
+    void visit(const stage::DisplayObject& object, stage::Point parentOrigin) {
         if (!object.visible() || object.isMask() || object.mask() || object.art().opacity < 1) {
             return;
         }
-        if (object.kind() == stage::ControlKind::Video && meets(object.globalBounds(), area)) {
+        const stage::Point origin{parentOrigin.x + object.x(), parentOrigin.y + object.y()};
+        const stage::Rect local = object.localBounds();
+        if (!meets({origin.x + local.x, origin.y + local.y, local.width, local.height}, area)) {
+            return;
+        }
+        if (object.kind() == stage::ControlKind::Video) {
             found = &object;
         }
         if (object.kind() == stage::ControlKind::Clip || object.kind() == stage::ControlKind::Video) {
             for (const auto& child : static_cast<const stage::Clip&>(object).children()) {
-                visit(*child);
+                visit(*child, origin);
             }
         }
     }
@@ -57,7 +63,7 @@ VideoCover VideoCover::find(const stage::Stage& stage, const stage::Rect& area,
         return cover;
     }
     Search search{area};
-    search.visit(*stage.root());
+    search.visit(*stage.root(), stage::Point{});
     const auto* surface = dynamic_cast<const stage::VideoSurface*>(search.found);
     if (!surface || !paintsOpaque(*surface)) {
         return cover;
