@@ -17,7 +17,8 @@ namespace {
 
 // A device holds kDeviceBufferMs and is kept topped up. The null output is an ideal device of its own: it
 // plays what it holds against the clock, so its position moves on between pumps and it is topped up far less
-// often, waking the event thread ten times a second. The meters read peaks per 10 ms block either way.
+// often, waking the event thread at most ten times a second. The meters read peaks per 10 ms block either
+// way.
 constexpr int kDevicePumpIntervalMs = 10;
 constexpr int kNullPumpIntervalMs = 100;
 constexpr int kNullBufferMs = PcmPlayback::kDeviceBufferMs;
@@ -185,8 +186,10 @@ std::int64_t PcmPlayback::heardFrames() const {
     if (!m_running) {
         return m_lastHeard;
     }
-    std::int64_t heard = nullHeardFramesNow();
-    if (m_sink) {
+    std::int64_t heard = 0;
+    if (!m_sink) {
+        heard = nullHeardFramesNow();
+    } else {
         // What the server has taken from the stream, and, finer, what the sink reports as played (the
         // server's own latency taken off); the latter only once it has timing to go on.
         heard = m_handedFrames - bufferedFrames();
