@@ -163,7 +163,6 @@ void VideoDownload::finish() {
         refuse("the video cannot be stored: " + m_file->errorString().toStdString());
         return;
     }
-    m_file->close();
     m_over = true;
     m_complete = true;
     if (m_events.onComplete) {

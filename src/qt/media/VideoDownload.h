@@ -45,7 +45,7 @@ public:
     VideoDownload& operator=(const VideoDownload&) = delete;
 
     void start(const QUrl& url, Events events);
-    // The whole file once onComplete has come, closed; its owner's dropping it removes it. Null otherwise.
+    // The whole file once onComplete has come; dropping it removes it. Null otherwise.
     std::unique_ptr<QTemporaryFile> takeFile();
 
     // Removes the files in `folder` whose process is gone: what a crash left behind.
