@@ -530,7 +530,9 @@ void postCommentAndSeeItOnTheWall(AutomationClient& app, const std::string& form
     app.waitForLabel(form, "thanks");
     app.waitFor(
         wall + "/comm_txt",
-        [&](const QJsonObject& o) { return o.value("text").toString().contains(QString::fromStdString(comment)); },
+        [&](const QJsonObject& o) {
+            return o.value("text").toString().contains(QString::fromStdString(comment));
+        },
         "to show the comment as the fan wrote it on " + wall, 5s);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-// The module files the platform tests build to be refused: one that is not there, a Qt plugin of another kind,
-// and a shared library that is no plugin at all. Each comes with the words its refusal must give.
+// The module files the platform tests build to be refused: one that is not there, a Qt plugin of another
+// kind, and a shared library that is no plugin at all. Each comes with the words its refusal must give.
 
 #include <string>
 #include <vector>

@@ -1,5 +1,5 @@
-// The PCM way out on its own, as a pushing source (a live stream's sound) uses it: mono at 48 kHz pushed as it
-// comes, heard in real time, mixed, drained, and silenced by the sound switch.
+// The PCM way out on its own, as a pushing source (a live stream's sound) uses it: mono at 48 kHz pushed as
+// it comes, heard in real time, mixed, drained, and silenced by the sound switch.
 
 #include "qt/PcmPlayback.h"
 #include "QtTestSupport.h"
@@ -32,7 +32,9 @@ std::vector<std::int16_t> monoTone(int frames) {
 struct MonoFeed {
     std::deque<std::int16_t> samples;
 
-    void push(const std::int16_t* from, std::size_t frames) { samples.insert(samples.end(), from, from + frames); }
+    void push(const std::int16_t* from, std::size_t frames) {
+        samples.insert(samples.end(), from, from + frames);
+    }
     std::size_t read(std::int16_t* out, std::size_t maxFrames) {
         const std::size_t frames = std::min(maxFrames, samples.size());
         std::copy_n(samples.begin(), frames, out);

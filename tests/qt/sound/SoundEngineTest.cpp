@@ -6,8 +6,8 @@
 
 #include "FastSender.h"
 #include "QtTestSupport.h"
-#include "SoundOutcome.h"
 #include "ResidentPeak.h"
+#include "SoundOutcome.h"
 #include "qt/HeapTrim.h"
 #include "qt/MediaModule.h"
 #include "qt/QtDebugLog.h"
