@@ -9,6 +9,8 @@
 #include "qt/QtSoundControl.h"
 #include "qt/QtVideoPlayerFactory.h"
 
+#include <QNetworkAccessManager>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -69,7 +71,8 @@ TEST(MediaModuleTest, aMissingOrForeignModuleLeavesSoundOnTheNullOutputFailsVide
         qtplatform::QtDebugLog log(false);
         qtplatform::MediaModule media(log, c.file);
         qtplatform::QtSoundControl control(&media);
-        qtplatform::QtVideoPlayerFactory videos(control);
+        QNetworkAccessManager network;
+        qtplatform::QtVideoPlayerFactory videos(control, network, QString());
 
         EXPECT_FALSE(playsOnDevice(control));
         for (int attempt = 0; attempt < 2; ++attempt) {
