@@ -9,6 +9,7 @@
 // runs of two builds)
 
 #include "E2eHarness.h"
+#include "ProcessFigures.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -28,33 +29,10 @@
 
 namespace {
 
+using benchproc::cpuSeconds;
+using benchproc::residentKb;
+
 using namespace std::chrono_literals;
-
-// User plus system CPU time of a process, in seconds.
-double cpuSeconds(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long long ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14 || i == 15) {
-            ticks += std::atoll(field.c_str());
-        }
-    }
-    return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-// Resident set size in kB.
-long residentKb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::atol(line.c_str() + 6);
-        }
-    }
-    return 0;
-}
 
 // How many times the process's event thread has gone to sleep and been woken (voluntary context switches).
 long eventThreadWakeUps(pid_t pid) {

@@ -5,6 +5,7 @@
 //  2. CPU used over 10 s by an app with nothing animating (goal: under 1 %).
 // Runs offscreen unless QT_QPA_PLATFORM says otherwise. Usage: startup_bench [runs] [idle-seconds]
 
+#include "ProcessFigures.h"
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -24,6 +25,8 @@
 extern char** environ;
 
 namespace {
+
+using benchproc::cpuTicks;
 
 using Clock = std::chrono::steady_clock;
 
@@ -103,24 +106,6 @@ double msToFirstPaint(const std::vector<std::string>& args) {
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-// User plus system CPU time of a process, in clock ticks.
-long long cpuTicks(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long long utime = 0;
-    long long stime = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14) {
-            utime = std::atoll(field.c_str());
-        } else if (i == 15) {
-            stime = std::atoll(field.c_str());
-        }
-    }
-    return utime + stime;
 }
 
 } // namespace

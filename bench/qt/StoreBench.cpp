@@ -9,6 +9,7 @@
 // Usage: store_bench [pages]
 
 #include "E2eHarness.h"
+#include "ProcessFigures.h"
 
 #include <QJsonObject>
 
@@ -27,58 +28,14 @@
 
 namespace {
 
+using benchproc::descendantsResidentKb;
+using benchproc::residentKb;
+using benchproc::settledResidentKb;
+
 using namespace std::chrono_literals;
 
 const std::string kHub = "AppRoot/HubScreen";
 const std::string kStore = kHub + "/StoreScreen";
-
-// Resident set size in kB.
-long residentKb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::atol(line.c_str() + 6);
-        }
-    }
-    return 0;
-}
-
-// Parent process id, from /proc/<pid>/stat (the field after the state, which follows the command's ')').
-pid_t parentOf(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) {
-        return 0;
-    }
-    std::istringstream fields(text.substr(close + 2));
-    std::string state;
-    pid_t parent = 0;
-    fields >> state >> parent;
-    return parent;
-}
-
-// Resident memory of the engine's helper processes (zygote, renderers, utilities): every descendant.
-long descendantsResidentKb(pid_t root) {
-    std::map<pid_t, pid_t> parents;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (!name.empty() && std::all_of(name.begin(), name.end(), ::isdigit)) {
-            const pid_t pid = std::atoi(name.c_str());
-            parents[pid] = parentOf(pid);
-        }
-    }
-    long total = 0;
-    for (const auto& [pid, parent] : parents) {
-        for (pid_t up = parent; up > 1; up = parents.count(up) ? parents[up] : 0) {
-            if (up == root) {
-                total += residentKb(pid);
-                break;
-            }
-        }
-    }
-    return total;
-}
 
 bool purchasePageLoaded(e2e::AutomationClient& app) {
     const QJsonObject page = app.must({{"cmd", "webview"}}).value("embedded").toObject();
@@ -104,12 +61,6 @@ double openPurchasePage(e2e::AutomationClient& app) {
 void closePage(e2e::AutomationClient& app) {
     app.press(kStore + "/bbc");
     app.waitForLabel(kStore, "detail", 15s);
-}
-
-// Memory the engine hands back late (its process-wide caches, freed pages) settles within a few seconds.
-long settledResidentKb(pid_t pid) {
-    std::this_thread::sleep_for(3s);
-    return residentKb(pid);
 }
 
 } // namespace

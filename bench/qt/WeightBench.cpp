@@ -12,6 +12,7 @@
 // tours, only the hub's menu against the bare window.
 
 #include "E2eHarness.h"
+#include "ProcessFigures.h"
 
 #include <QJsonArray>
 #include <QJsonObject>
@@ -34,6 +35,10 @@
 
 namespace {
 
+using benchproc::descendantsResidentKb;
+using benchproc::residentKb;
+using benchproc::settledResidentKb;
+
 using namespace std::chrono_literals;
 
 const std::string kHub = "AppRoot/HubScreen";
@@ -44,59 +49,6 @@ constexpr int kAppServicesHost = 0;
 const std::vector<std::string> kWatchedLibraries = {"libgstvulkan",   "libvulkan",          "libLLVM",
                                                     "libgstdecklink", "libgstvideo4linux2", "libgstuvch264",
                                                     "libavcodec",     "libQt6Multimedia",   "libpulse"};
-
-long residentKb(pid_t pid) {
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::atol(line.c_str() + 6);
-        }
-    }
-    return 0;
-}
-
-pid_t parentOf(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) {
-        return 0;
-    }
-    std::istringstream fields(text.substr(close + 2));
-    std::string state;
-    pid_t parent = 0;
-    fields >> state >> parent;
-    return parent;
-}
-
-// Resident memory of every descendant of `root` (the web engine's zygote, renderers and utilities).
-long descendantsResidentKb(pid_t root) {
-    std::map<pid_t, pid_t> parents;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename().string();
-        if (!name.empty() && std::all_of(name.begin(), name.end(), ::isdigit)) {
-            const pid_t pid = std::atoi(name.c_str());
-            parents[pid] = parentOf(pid);
-        }
-    }
-    long total = 0;
-    for (const auto& [pid, parent] : parents) {
-        for (pid_t up = parent; up > 1; up = parents.count(up) ? parents[up] : 0) {
-            if (up == root) {
-                total += residentKb(pid);
-                break;
-            }
-        }
-    }
-    return total;
-}
-
-// What the allocator and the libraries hand back late (freed pages, caches trimmed on a timer) settles within
-// a few seconds.
-long settledResidentKb(pid_t pid) {
-    std::this_thread::sleep_for(3s);
-    return residentKb(pid);
-}
 
 // The shared libraries the process has mapped, and which of `watched` are among them.
 std::string mappedLibraries(pid_t pid, const std::vector<std::string>& watched) {

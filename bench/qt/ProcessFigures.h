@@ -1,0 +1,100 @@
+#pragma once
+
+// What the whole-process benches read of a process from /proc: its CPU time, its resident memory and that of
+// the processes it started (the web engine's zygote, renderers and utilities).
+
+#include <sys/types.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+
+namespace benchproc {
+
+// User plus system CPU time, in clock ticks (fields 14 and 15 of /proc/<pid>/stat, after the command's ')').
+inline long long cpuTicks(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(text.substr(close + 2));
+    std::string field;
+    long long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i) {
+        if (i == 14 || i == 15) {
+            ticks += std::atoll(field.c_str());
+        }
+    }
+    return ticks;
+}
+
+inline double cpuSeconds(pid_t pid) {
+    return static_cast<double>(cpuTicks(pid)) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// Resident set size in kB.
+inline long residentKb(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmRSS:", 0) == 0) {
+            return std::atol(line.c_str() + 6);
+        }
+    }
+    return 0;
+}
+
+// What the allocator and the libraries hand back late (freed pages, caches trimmed on a timer) settles within
+// a few seconds.
+inline long settledResidentKb(pid_t pid) {
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    return residentKb(pid);
+}
+
+// Parent process id, from /proc/<pid>/stat (the field after the state, which follows the command's ')').
+inline pid_t parentOf(pid_t pid) {
+    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const auto close = text.rfind(')');
+    if (close == std::string::npos) {
+        return 0;
+    }
+    std::istringstream fields(text.substr(close + 2));
+    std::string state;
+    pid_t parent = 0;
+    fields >> state >> parent;
+    return parent;
+}
+
+// Resident memory of every descendant of `root`.
+inline long descendantsResidentKb(pid_t root) {
+    std::map<pid_t, pid_t> parents;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (!name.empty() && std::all_of(name.begin(), name.end(), ::isdigit)) {
+            const pid_t pid = std::atoi(name.c_str());
+            parents[pid] = parentOf(pid);
+        }
+    }
+    long total = 0;
+    for (const auto& [pid, parent] : parents) {
+        for (pid_t up = parent; up > 1; up = parents.count(up) ? parents[up] : 0) {
+            if (up == root) {
+                total += residentKb(pid);
+                break;
+            }
+        }
+    }
+    return total;
+}
+
+} // namespace benchproc
