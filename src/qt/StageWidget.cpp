@@ -125,10 +125,9 @@ void StageWidget::paintEvent(QPaintEvent* event) {
         cover = VideoCover::find(m_stage, *options.area, designToWidget());
         if (!cover.isEmpty()) {
             options.cover = &cover;
-            painter.setClipRegion(QRegion(rect()) - cover.hiddenPixels());
         }
     }
-    painter.fillRect(rect(), Qt::black);
+    fillBackground(painter, event->region(), cover);
     const auto& design = m_stage.options();
     painter.setTransform(designToWidget());
     QRectF clip(0, 0, design.designWidth, design.designHeight);
@@ -146,6 +145,18 @@ void StageWidget::paintEvent(QPaintEvent* event) {
             auto onFirstPaint = std::move(m_onFirstPaint);
             onFirstPaint();
         }
+    }
+}
+
+// Black where nothing else is drawn. Around a covering picture only the thin band outside it is filled, rect
+// by rect: a fill clipped to a region with a hole goes through the painter's span clipping line by line.
+void StageWidget::fillBackground(QPainter& painter, const QRegion& repainted, const VideoCover& cover) const {
+    if (cover.isEmpty()) {
+        painter.fillRect(rect(), Qt::black);
+        return;
+    }
+    for (const QRect& band : repainted - cover.hiddenPixels()) {
+        painter.fillRect(band, Qt::black);
     }
 }
 

@@ -77,6 +77,7 @@ private:
     };
 
     void stageChanged();
+    void fillBackground(QPainter& painter, const QRegion& repainted, const VideoCover& cover) const;
     // Marks for drawing what the stage changed, and notes it for placing the line edits.
     void takeStageChanges();
     void syncChangedInputs();
