@@ -95,4 +95,38 @@ TEST(PcmPlaybackTest, playsPushedMonoInRealTimeMixesItAndReportsWhenDrained) {
     EXPECT_EQ(playback.heardFrames(), heard);
 }
 
+// A live stream's sound is stereo, mostly at full volume: each side keeps its own level through the mix.
+TEST(PcmPlaybackTest, stereoKeepsEachSideAtFullVolumeAndUnderAGain) {
+    qtplatform::QtDebugLog log{false};
+    qtplatform::MediaModule media{log, ARTIST_MEDIA_MODULE_PATH};
+    qtplatform::QtSoundControl control{&media};
+    qtplatform::PcmPlayback playback(control);
+    qtplatform::PcmQueue queue(2, kRate * 4);
+    playback.setCallbacks({
+        .read = [&](std::int16_t* out, std::size_t maxFrames) { return queue.read(out, maxFrames); },
+        .onDrained = [] {},
+        .onSwitchedOff = [] {},
+    });
+    // Left at half of full scale, right at a quarter, in opposite phase.
+    const auto tone = monoTone(kRate * 2);
+    std::vector<std::int16_t> stereo;
+    for (const std::int16_t sample : tone) {
+        stereo.push_back(sample);
+        stereo.push_back(static_cast<std::int16_t>(-sample / 2));
+    }
+    queue.push(stereo.data(), tone.size());
+    playback.start(kRate, 2);
+    ASSERT_TRUE(qttest::waitUntil([&] { return playback.heardFrames() > kRate / 4; }, 5000));
+    EXPECT_NEAR(playback.peakLeft(), 0.5, 0.02);
+    EXPECT_NEAR(playback.peakRight(), 0.25, 0.02);
+    playback.setPan(-0.5);
+    EXPECT_TRUE(qttest::waitUntil(
+        [&] {
+            return std::abs(playback.peakLeft() - 0.5) < 0.02 &&
+                   std::abs(playback.peakRight() - 0.125) < 0.02;
+        },
+        2000))
+        << playback.peakLeft() << " " << playback.peakRight();
+}
+
 } // namespace
