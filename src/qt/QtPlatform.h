@@ -81,7 +81,8 @@ public:
     QtPushService push;
     MediaModule media;
     QtSoundControl sound{&media};
-    QtVideoPlayerFactory video{sound};
+    QtVideoPlayerFactory video{sound, http.manager(),
+                               QString::fromStdString(m_options.dataDir + "/cache/videos")};
     QtSoundFactory sounds{http.manager(), sound};
     QtLiveStreamClient liveStreams;
     QtRichWebViews richWebViews;

@@ -10,8 +10,10 @@
 
 namespace qtplatform {
 
-QtVideoPlayerFactory::QtVideoPlayerFactory(QtSoundControl& sound)
-    : m_sound(sound), m_retired(std::make_unique<QObject>()) {}
+QtVideoPlayerFactory::QtVideoPlayerFactory(QtSoundControl& sound, QNetworkAccessManager& network,
+                                           QString downloadFolder)
+    : m_sound(sound), m_network(network), m_downloadFolder(std::move(downloadFolder)),
+      m_retired(std::make_unique<QObject>()) {}
 
 QtVideoPlayerFactory::~QtVideoPlayerFactory() = default;
 
@@ -21,7 +23,8 @@ std::unique_ptr<platform::VideoPlayer> QtVideoPlayerFactory::createPlayer() {
         return std::make_unique<UnavailableVideoPlayer>(
             "the video cannot be played: the media module is not loaded");
     }
-    return media->createVideoPlayer(m_sound, m_retired.get(), [] { HeapTrim::soon(); });
+    return media->createVideoPlayer(m_sound, m_network, m_downloadFolder, m_retired.get(),
+                                    [] { HeapTrim::soon(); });
 }
 
 int QtVideoPlayerFactory::retiringPipelines() const {

@@ -3,18 +3,22 @@
 #include "platform/VideoPlayer.h"
 #include "qt/QtSoundControl.h"
 
+#include <QString>
+
 #include <memory>
 
+class QNetworkAccessManager;
 class QObject;
 
 namespace qtplatform {
 
-// Makes the media module's video players (QtVideoPlayer), which register with the platform's sound switch;
-// the module is loaded on the first createPlayer(). Without it every player fails its sources with the
-// reason the module was refused.
+// Makes the media module's video players (QtVideoPlayer), which register with the platform's sound switch
+// and fetch their sources over the app's access manager into files in `downloadFolder`; the module is loaded
+// on the first createPlayer(). Without it every player fails its sources with the reason the module was
+// refused.
 class QtVideoPlayerFactory : public platform::VideoPlayerFactory {
 public:
-    explicit QtVideoPlayerFactory(QtSoundControl& sound);
+    QtVideoPlayerFactory(QtSoundControl& sound, QNetworkAccessManager& network, QString downloadFolder);
     // Pipelines of players still waiting to go are torn down here.
     ~QtVideoPlayerFactory() override;
     QtVideoPlayerFactory(const QtVideoPlayerFactory&) = delete;
@@ -30,6 +34,8 @@ public:
 
 private:
     QtSoundControl& m_sound;
+    QNetworkAccessManager& m_network;
+    QString m_downloadFolder;
     std::unique_ptr<QObject> m_retired;
 };
 

@@ -523,6 +523,19 @@ void openFromListDrawer(AutomationClient& app, const std::string& entry, const s
     app.waitForLabel(hub, section, stepTimeout);
 }
 
+void postCommentAndSeeItOnTheWall(AutomationClient& app, const std::string& form, const std::string& wall,
+                                  const std::string& comment) {
+    app.type(form + "/com", comment);
+    app.press(form + "/sub");
+    app.waitForLabel(form, "thanks");
+    app.waitFor(
+        wall + "/comm_txt",
+        [&](const QJsonObject& o) {
+            return o.value("text").toString().contains(QString::fromStdString(comment));
+        },
+        "to show the comment as the fan wrote it on " + wall, 5s);
+}
+
 bool waitUntil(const std::function<bool()>& condition, Duration timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     for (;;) {

@@ -187,6 +187,11 @@ void logInAsDemoFan(AutomationClient& app, Duration stepTimeout = 15s);
 void openFromListDrawer(AutomationClient& app, const std::string& entry, const std::string& section,
                         Duration stepTimeout = 15s);
 
+// Types `comment` into the comment form at `form`, posts it, waits for the form's thanks and then for the
+// wall at `wall` to show the comment as the fan wrote it, markup and all, within one refresh.
+void postCommentAndSeeItOnTheWall(AutomationClient& app, const std::string& form, const std::string& wall,
+                                  const std::string& comment);
+
 // Polls `condition` every 50 ms until it holds (true) or the time runs out (false).
 bool waitUntil(const std::function<bool()>& condition, Duration timeout);
 

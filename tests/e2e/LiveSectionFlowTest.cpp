@@ -65,16 +65,8 @@ TEST(LiveSectionFlowTest, theScheduledStreamPlaysAfterItsAdvertAndTheChannelResu
     app.waitFor(
         kView + "/StreamCommentsList/comm_txt",
         [](const QJsonObject& o) { return o.value("shown").toBool(); }, "to show the stream's wall");
-    const std::string comment = "Hello <i>stream</i> from the e2e fan";
-    app.type(kView + "/StreamCommentForm/com", comment);
-    app.press(kView + "/StreamCommentForm/sub");
-    app.waitForLabel(kView + "/StreamCommentForm", "thanks");
-    app.waitFor(
-        kView + "/StreamCommentsList/comm_txt",
-        [&](const QJsonObject& o) {
-            return o.value("text").toString().contains(QString::fromStdString(comment));
-        },
-        "to show the comment on the stream's wall", 5s);
+    postCommentAndSeeItOnTheWall(app, kView + "/StreamCommentForm", kView + "/StreamCommentsList",
+                                 "Hello <i>stream</i> from the e2e fan");
     EXPECT_EQ(app.get(kPlayer + "/stream_video").value("state").toString(), "playing")
         << "posting leaves the stream playing";
     app.press(kPlayer + "/bbback");

@@ -81,16 +81,8 @@ TEST(RadioFlowTest, theRadioPlaysReportsTakesACommentAndFallsSilentOnTheWayBack)
         20s));
 
     // A comment with markup in it reaches the wall, as text, within one refresh.
-    const std::string comment = "Great <b>tune</b> from the e2e fan";
-    app.type(kHub + "/RadioCommentForm/com", comment);
-    app.press(kHub + "/RadioCommentForm/sub");
-    app.waitForLabel(kHub + "/RadioCommentForm", "thanks");
-    app.waitFor(
-        kHub + "/RadioCommentsList/comm_txt",
-        [&](const QJsonObject& o) {
-            return o.value("text").toString().contains(QString::fromStdString(comment));
-        },
-        "to show the comment as the fan wrote it", 5s);
+    postCommentAndSeeItOnTheWall(app, kHub + "/RadioCommentForm", kHub + "/RadioCommentsList",
+                                 "Great <b>tune</b> from the e2e fan");
 
     app.press(kHub + "/back_rad");
     app.waitForFrame(kHub, 1);

@@ -1,5 +1,6 @@
 #include "qt/QtLiveStreamClient.h"
 
+#include "RefusedModules.h"
 #include "RtmpTestServer.h"
 #include "platform/stage/VideoSurface.h"
 #include "qt/QtDebugLog.h"
@@ -279,16 +280,7 @@ TEST_F(LiveStreamTest, closingBeforeTheServerAnswersReportsNothing) {
 // The module is checked as the app modules are; a client without a module that passes fails each connection
 // after an error naming why, and says so in the log once.
 TEST(LiveStreamModuleTest, aMissingOrForeignModuleFailsEveryConnectionAndIsLoggedOnce) {
-    const std::string modules = ARTIST_TEST_MODULE_DIR;
-    const struct {
-        std::string file;
-        std::string why;
-    } cases[] = {
-        {modules + "/absent.so", "not installed"},
-        {modules + "/other-plugin.so", "its plugin is a"},
-        {modules + "/not-a-module.so", "it is not a live media module"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : qttest::refusedModules(ARTIST_TEST_MODULE_DIR, "live media module")) {
         SCOPED_TRACE(c.file);
         qtplatform::QtSoundControl sound;
         qtplatform::QtDebugLog log(false);

@@ -10,14 +10,21 @@
 #include "qt/StageRenderer.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QNetworkAccessManager>
 #include <QProcess>
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -147,6 +154,25 @@ protected:
     }
 
     std::string videoUrl() const { return server.url("/advert.mp4"); }
+    // Serves the test video at `path` in pieces of `pieceBytes`, one every `everyMs`.
+    void serveSlowly(const std::string& path, std::size_t pieceBytes, int everyMs) {
+        server.routes().Get(path, [pieceBytes, everyMs](const httplib::Request&, httplib::Response& r) {
+            r.set_content_provider(
+                s_video.size(), "video/mp4",
+                [pieceBytes, everyMs](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(everyMs));
+                    return sink.write(s_video.data() + offset, std::min(length, pieceBytes));
+                });
+        });
+    }
+    bool waitForAllGone(const qtplatform::QtVideoPlayerFactory& factory) {
+        return qttest::waitUntil(
+            [&] {
+                return factory.retiringPipelines() == 0 && downloadedFiles().isEmpty() &&
+                       openDownloads() == 0;
+            },
+            10000);
+    }
     // A tap at the centre of a shown object, through the stage's hit-testing; false when something else
     // takes it.
     bool fakeTap(const stage::DisplayObject& object) {
@@ -164,16 +190,34 @@ protected:
         return qttest::waitUntil([&] { return player.state() == state; }, timeoutMs);
     }
 
+    QString downloadFolder() const { return QString::fromStdString(downloads.file("videos")); }
+    QStringList downloadedFiles() const { return QDir(downloadFolder()).entryList(QDir::Files); }
+    // Files of the download folder this process holds open, named or not (a file still downloading may have
+    // no name yet).
+    int openDownloads() const {
+        const std::string folder = downloadFolder().toStdString() + "/";
+        int open = 0;
+        for (const auto& fd : std::filesystem::directory_iterator("/proc/self/fd")) {
+            std::error_code ignored;
+            if (std::filesystem::read_symlink(fd.path(), ignored).string().rfind(folder, 0) == 0) {
+                ++open;
+            }
+        }
+        return open;
+    }
+
     static inline std::unique_ptr<qttest::TempDir> s_folder;
     static inline std::string s_video;
     qttest::LocalServer server;
+    QNetworkAccessManager network;
+    qttest::TempDir downloads;
     qtplatform::QtDebugLog mediaLog{false};
     qtplatform::MediaModule media{mediaLog, ARTIST_MEDIA_MODULE_PATH};
 };
 
 TEST_F(VideoTest, aServedVideoPlaysToItsEndWithPicturesLengthAndBuffering) {
     qtplatform::QtSoundControl sound{&media};
-    qtplatform::QtVideoPlayerFactory factory(sound);
+    qtplatform::QtVideoPlayerFactory factory(sound, network, downloadFolder());
     auto player = factory.createPlayer();
     Recorder seen;
     player->setEvents(seen.events(*player));
@@ -216,10 +260,11 @@ TEST_F(VideoTest, aServedVideoPlaysToItsEndWithPicturesLengthAndBuffering) {
 }
 
 // The media framework starts no provider of devices the app has no use for (each plugin, once loaded, stays
-// for the run: the Vulkan one with every Vulkan driver), while the video still plays with its pictures.
-TEST_F(VideoTest, aPlayingVideoLeavesTheUnusedDeviceProvidersUnloaded) {
+// for the run: the Vulkan one with every Vulkan driver), while the video still plays with its pictures. Nor
+// does it load a network source of its own: the app fetches the video.
+TEST_F(VideoTest, aPlayingVideoLeavesTheUnusedDeviceProvidersAndTheNetworkSourcesUnloaded) {
     qtplatform::QtSoundControl sound{&media};
-    qtplatform::QtVideoPlayerFactory factory(sound);
+    qtplatform::QtVideoPlayerFactory factory(sound, network, downloadFolder());
     auto player = factory.createPlayer();
     Recorder seen;
     player->setEvents(seen.events(*player));
@@ -229,7 +274,8 @@ TEST_F(VideoTest, aPlayingVideoLeavesTheUnusedDeviceProvidersUnloaded) {
 
     std::ifstream maps("/proc/self/maps");
     const std::string mapped((std::istreambuf_iterator<char>(maps)), std::istreambuf_iterator<char>());
-    for (const char* plugin : {"libgstvulkan", "libgstdecklink", "libgstuvch264", "libgstvideo4linux2"}) {
+    for (const char* plugin : {"libgstvulkan", "libgstdecklink", "libgstuvch264", "libgstvideo4linux2",
+                               "libgstsoup", "libgstcurl"}) {
         EXPECT_EQ(mapped.find(plugin), std::string::npos) << plugin << " is loaded";
     }
     // The Vulkan loader comes with the decoders' libraries; its drivers (and LLVM) only with an instance.
@@ -256,7 +302,7 @@ TEST_F(VideoTest, theUsualFormatsPlayWithoutTheLibavPluginAndTheOthersStillPlayT
         {"MPEG-4 Part 2 pictures", {"-c:v", "mpeg4", "-an"}, {"libgstlibav"}, {}},
     };
     qtplatform::QtSoundControl sound{&media};
-    qtplatform::QtVideoPlayerFactory factory(sound);
+    qtplatform::QtVideoPlayerFactory factory(sound, network, downloadFolder());
     for (std::size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.what);
@@ -291,7 +337,7 @@ TEST_F(VideoTest, theUsualFormatsPlayWithoutTheLibavPluginAndTheOthersStillPlayT
 
 TEST_F(VideoTest, pauseHoldsThePictureSeekMovesItAndMuteIsKept) {
     qtplatform::QtSoundControl sound{&media};
-    qtplatform::QtVideoPlayerFactory factory(sound);
+    qtplatform::QtVideoPlayerFactory factory(sound, network, downloadFolder());
     auto created = factory.createPlayer();
     auto& player = static_cast<qtplatform::QtVideoPlayer&>(*created);
     Recorder seen;
@@ -340,9 +386,15 @@ TEST_F(VideoTest, aSourceThatCannotBePlayedReportsAnErrorAndFails) {
         {"missing on the server", server.url("/no-such-advert.mp4")},
         {"not a video", server.url("/notes.txt")},
         {"no server", "http://127.0.0.1:9/advert.mp4"},
+        {"redirected to nothing", server.url("/moved-to-nothing.mp4")},
+        // The address comes from a feed: it must not read the device's files.
+        {"a local file", "file://" + s_folder->file("advert.mp4")},
     };
+    server.routes().Get("/moved-to-nothing.mp4", [](const httplib::Request&, httplib::Response& r) {
+        r.set_redirect("/no-such-advert.mp4");
+    });
     qtplatform::QtSoundControl sound{&media};
-    qtplatform::QtVideoPlayerFactory factory(sound);
+    qtplatform::QtVideoPlayerFactory factory(sound, network, downloadFolder());
     for (const auto& [what, url] : cases) {
         SCOPED_TRACE(what);
         auto player = factory.createPlayer();
@@ -357,7 +409,64 @@ TEST_F(VideoTest, aSourceThatCannotBePlayedReportsAnErrorAndFails) {
         seen.call([&] { player->play(); });
         EXPECT_EQ(player->state(), VideoState::Failed) << "only a new source leaves Failed";
         EXPECT_FALSE(seen.reportedInsideCall);
+        EXPECT_TRUE(waitForAllGone(factory)) << "a failed source leaves no file";
     }
+}
+
+// The download follows a redirect. What plays is a file of the player's own, private to the user and named
+// after nothing of the address, which goes with the pipeline.
+TEST_F(VideoTest, aRedirectedVideoPlaysFromAPrivateFileOfItsOwnThatGoesWithIt) {
+    server.routes().Get("/moved/advert.mp4",
+                        [](const httplib::Request&, httplib::Response& r) { r.set_redirect("/advert.mp4"); });
+    qtplatform::QtSoundControl sound{&media};
+    qtplatform::QtVideoPlayerFactory factory(sound, network, downloadFolder());
+    auto player = factory.createPlayer();
+    Recorder seen;
+    player->setEvents(seen.events(*player));
+    player->setSource(server.url("/moved/advert.mp4"));
+    ASSERT_TRUE(qttest::waitUntil([&] { return seen.frames > 3 && seen.colourFrame; }, 10000));
+    EXPECT_TRUE(seen.errors.empty());
+
+    const QStringList files = downloadedFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_FALSE(files.front().contains("advert")) << files.front().toStdString();
+    struct stat file {};
+    struct stat folder {};
+    ASSERT_EQ(::stat(QFile::encodeName(QDir(downloadFolder()).filePath(files.front())).constData(), &file),
+              0);
+    ASSERT_EQ(::stat(QFile::encodeName(downloadFolder()).constData(), &folder), 0);
+    EXPECT_EQ(file.st_mode & 0777, 0600u);
+    EXPECT_EQ(folder.st_mode & 0777, 0700u);
+
+    player->stop();
+    EXPECT_TRUE(waitForAllGone(factory));
+}
+
+// Files a crashed run left in the folder go with the first player made for it; those of a process that still
+// runs stay, as does anything that is not ours.
+TEST_F(VideoTest, theFirstPlayerRemovesTheFilesACrashedRunLeft) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const QString gone = QString::number(child) + "-0a1b2c3d.video";
+    const QString running = QString::number(::getppid()) + "-4e5f6a7b.video";
+    const QString notOurs = QStringLiteral("notes.txt");
+    ASSERT_TRUE(QDir().mkpath(downloadFolder()));
+    for (const QString& name : {gone, running, notOurs}) {
+        QFile file(QDir(downloadFolder()).filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    qtplatform::QtSoundControl sound{&media};
+    qtplatform::QtVideoPlayerFactory factory(sound, network, downloadFolder());
+    auto player = factory.createPlayer();
+    QStringList left = downloadedFiles();
+    left.sort();
+    QStringList expected{running, notOurs};
+    expected.sort();
+    EXPECT_EQ(left, expected);
 }
 
 TEST_F(VideoTest, stopAllSoundStopsEveryPlayingPlayer) {
@@ -393,19 +502,31 @@ TEST_F(VideoTest, stopAllSoundStopsEveryPlayingPlayer) {
     EXPECT_TRUE(waitForState(*first, VideoState::Playing));
 }
 
-TEST_F(VideoTest, aPlayerDroppedWhileItsVideoStartsKeepsItsPipelineUntilItSettles) {
+// Dropped while its video downloads or while its pipeline starts, a player leaves neither a transfer, a
+// pipeline nor a file behind, and the next one plays.
+TEST_F(VideoTest, aPlayerDroppedWhileItsVideoDownloadsOrStartsLeavesNothingBehind) {
+    serveSlowly("/slow.mp4", 1024, 30);
     qtplatform::QtSoundControl sound{&media};
-    qtplatform::QtVideoPlayerFactory factory(sound);
-    // Dropped at different points of the start, the last one at once.
+    qtplatform::QtVideoPlayerFactory factory(sound, network, downloadFolder());
+    {
+        auto player = factory.createPlayer();
+        Recorder seen;
+        player->setEvents(seen.events(*player));
+        player->setSource(server.url("/slow.mp4"));
+        ASSERT_TRUE(qttest::waitUntil([&] { return player->bufferProgress() > 0; }));
+        EXPECT_LT(player->bufferProgress(), 1.0) << "the download is part way";
+        EXPECT_EQ(player->state(), VideoState::Loading);
+        EXPECT_EQ(openDownloads(), 1);
+        EXPECT_TRUE(seen.states.empty()) << "still loading";
+    }
+    EXPECT_TRUE(downloadedFiles().isEmpty() && openDownloads() == 0)
+        << "the partial file goes with its player";
     for (int startedMs : {120, 60, 30, 0}) {
         auto player = factory.createPlayer();
         player->setSource(videoUrl());
         qttest::spin(startedMs);
     }
-    QCoreApplication::processEvents();
-    EXPECT_GE(factory.retiringPipelines(), 1) << "a pipeline still loading is not torn down yet";
-    ASSERT_TRUE(qttest::waitUntil([&] { return factory.retiringPipelines() == 0; },
-                                  qtplatform::QtVideoPlayer::kRetireBoundMs + 5000));
+    EXPECT_TRUE(waitForAllGone(factory));
 
     auto next = factory.createPlayer();
     next->setSource(videoUrl());
@@ -502,23 +623,15 @@ TEST_F(VideoTest, aVideoControlShowsItsPictureLetterboxedUnderItsLayoutControlBa
     EXPECT_NE(muted.copy(mute), unmuted.copy(mute));
 }
 
-// Pipelines dropped while they play, with the server handing the video out slowly so that each is torn down
-// in the middle of a read, go without taking the process down: torn down out of order (the picture sink
-// taken out of a running pipeline first), GStreamer's HTTP sources crash now and then on their own threads.
-// Off until the videos no longer reach the network through GStreamer: today it takes the process down in a
-// few runs of a hundred (libsoup closing a body stream whose I/O has gone). Run it by hand with
-// --gtest_also_run_disabled_tests, many processes at once.
-TEST_F(VideoTest, DISABLED_playingPipelinesDroppedInTheMiddleOfAReadGoCleanly) {
-    server.routes().Get("/slow.mp4", [](const httplib::Request&, httplib::Response& r) {
-        r.set_content_provider(
-            s_video.size(), "video/mp4", [](std::size_t offset, std::size_t length, httplib::DataSink& sink) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(15));
-                return sink.write(s_video.data() + offset, std::min<std::size_t>(length, 2048));
-            });
-    });
+// Pipelines dropped while they play, with the server handing the video out slowly, go without taking the
+// process down. Torn down out of order (the picture sink taken out of a running pipeline first), GStreamer's
+// HTTP sources crashed now and then on their own threads when a pipeline went in the middle of a read; the
+// media framework now reads only files, and this shows it stays so in many processes at once.
+TEST_F(VideoTest, playingPipelinesDroppedInTheMiddleOfAReadGoCleanly) {
+    serveSlowly("/slow.mp4", 2048, 15);
     qtplatform::QtSoundControl sound{&media};
     {
-        qtplatform::QtVideoPlayerFactory factory(sound);
+        qtplatform::QtVideoPlayerFactory factory(sound, network, downloadFolder());
         for (int playedMs : {0, 40, 120, 250, 400, 600}) {
             SCOPED_TRACE(playedMs);
             auto player = factory.createPlayer();
@@ -527,13 +640,13 @@ TEST_F(VideoTest, DISABLED_playingPipelinesDroppedInTheMiddleOfAReadGoCleanly) {
             qttest::spin(playedMs);
             EXPECT_NE(player->state(), VideoState::Ended) << "played to its end before the drop";
         }
-        ASSERT_TRUE(qttest::waitUntil([&] { return factory.retiringPipelines() == 0; },
-                                      qtplatform::QtVideoPlayer::kRetireBoundMs + 5000));
+        ASSERT_TRUE(waitForAllGone(factory));
         // One more still playing goes with its factory.
         auto last = factory.createPlayer();
         last->setSource(server.url("/slow.mp4"));
         ASSERT_TRUE(waitForState(*last, VideoState::Playing));
     }
+    EXPECT_TRUE(downloadedFiles().isEmpty());
 }
 
 } // namespace

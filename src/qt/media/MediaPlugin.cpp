@@ -2,6 +2,7 @@
 
 #include "qt/media/QtAudioDeviceSink.h"
 #include "qt/media/QtVideoPlayer.h"
+#include "qt/media/VideoDownload.h"
 
 #include <QLibraryInfo>
 #include <QMediaPlayer>
@@ -16,9 +17,15 @@ std::unique_ptr<PcmDeviceSink> MediaPlugin::openPcmSink(int sampleRate, qint64 b
     return QtAudioDeviceSink::open(sampleRate, bufferBytes);
 }
 
-std::unique_ptr<platform::VideoPlayer> MediaPlugin::createVideoPlayer(QtSoundControl& sound, QObject* retired,
+std::unique_ptr<platform::VideoPlayer> MediaPlugin::createVideoPlayer(QtSoundControl& sound,
+                                                                      QNetworkAccessManager& network,
+                                                                      const QString& downloadFolder,
+                                                                      QObject* retired,
                                                                       std::function<void()> pipelineGone) {
-    return std::make_unique<QtVideoPlayer>(sound, retired, std::move(pipelineGone));
+    if (m_sweptFolders.insert(downloadFolder).second) {
+        VideoDownload::removeLeftovers(downloadFolder);
+    }
+    return std::make_unique<QtVideoPlayer>(sound, network, downloadFolder, retired, std::move(pipelineGone));
 }
 
 int MediaPlugin::retiringPipelines(const QObject& retired) const {

@@ -3,6 +3,9 @@
 #include "qt/MediaEngine.h"
 
 #include <QObject>
+#include <QString>
+
+#include <set>
 
 namespace qtplatform {
 
@@ -15,9 +18,14 @@ class MediaPlugin : public QObject, public MediaEngine {
 public:
     QString version() const override;
     std::unique_ptr<PcmDeviceSink> openPcmSink(int sampleRate, qint64 bufferBytes) override;
-    std::unique_ptr<platform::VideoPlayer> createVideoPlayer(QtSoundControl& sound, QObject* retired,
+    std::unique_ptr<platform::VideoPlayer> createVideoPlayer(QtSoundControl& sound,
+                                                             QNetworkAccessManager& network,
+                                                             const QString& downloadFolder, QObject* retired,
                                                              std::function<void()> pipelineGone) override;
     int retiringPipelines(const QObject& retired) const override;
+
+private:
+    std::set<QString> m_sweptFolders;
 };
 
 } // namespace qtplatform

@@ -2,12 +2,13 @@
 
 #include "qt/QtPicture.h"
 #include "qt/media/MediaFrameworkFilter.h"
+#include "qt/media/VideoDownload.h"
 
 #include <QAudioDevice>
 #include <QAudioOutput>
 #include <QMediaDevices>
 #include <QObject>
-#include <QTimer>
+#include <QTemporaryFile>
 #include <QUrl>
 #include <QVideoFrame>
 #include <QVideoSink>
@@ -31,8 +32,10 @@ struct QtVideoPlayer::FrameMailbox {
     bool closed = false;
 };
 
-QtVideoPlayer::QtVideoPlayer(QtSoundControl& sound, QObject* retired, std::function<void()> pipelineGone)
-    : m_retired(retired), m_pipelineGone(std::move(pipelineGone)), m_context(std::make_unique<QObject>()) {
+QtVideoPlayer::QtVideoPlayer(QtSoundControl& sound, QNetworkAccessManager& network, QString downloadFolder,
+                             QObject* retired, std::function<void()> pipelineGone)
+    : m_network(network), m_downloadFolder(std::move(downloadFolder)), m_retired(retired),
+      m_pipelineGone(std::move(pipelineGone)), m_context(std::make_unique<QObject>()) {
     m_soundRegistration = sound.add([this] { stop(); });
 }
 
@@ -49,14 +52,15 @@ void QtVideoPlayer::setSource(const std::string& url) {
     }
     m_source = url;
     m_playback.load();
-    buildPipeline();
-    m_media->setSource(QUrl(QString::fromStdString(url)));
-    m_media->play();
+    fetch();
 }
 
 void QtVideoPlayer::play() {
     const VideoState before = m_playback.phase();
     m_playback.play();
+    if (!m_media) {
+        return;
+    }
     if (before == VideoState::Ended) {
         m_media->setPosition(0);
     }
@@ -68,7 +72,7 @@ void QtVideoPlayer::play() {
 void QtVideoPlayer::pause() {
     const VideoState before = m_playback.phase();
     m_playback.pause();
-    if (before == VideoState::Loading || before == VideoState::Playing) {
+    if (m_media && (before == VideoState::Loading || before == VideoState::Playing)) {
         m_media->pause();
     }
 }
@@ -89,6 +93,7 @@ void QtVideoPlayer::setMuted(bool muted) {
 
 void QtVideoPlayer::stop() {
     ++m_generation;
+    m_download.reset();
     releasePipeline();
     m_source.clear();
     m_playback.reset();
@@ -97,6 +102,35 @@ void QtVideoPlayer::stop() {
 
 bool QtVideoPlayer::isAudioOutputMuted() const {
     return m_audio && m_audio->isMuted();
+}
+
+void QtVideoPlayer::fetch() {
+    m_download = std::make_unique<VideoDownload>(m_network, m_downloadFolder, kMaxVideoBytes);
+    VideoDownload::Events events;
+    events.onProgress = [this](double fraction) { onBuffering(static_cast<float>(fraction)); };
+    events.onComplete = [this] { post([this] { playDownloaded(); }); };
+    events.onFailed = [this](const std::string& error) { fail(error); };
+    m_download->start(QUrl(QString::fromStdString(m_source)), std::move(events));
+}
+
+void QtVideoPlayer::playDownloaded() {
+    std::unique_ptr<QTemporaryFile> file = m_download ? m_download->takeFile() : nullptr;
+    m_download.reset();
+    if (!file) {
+        return;
+    }
+    // Whole on disk: the pipeline's own buffering, which Qt reports from 0 again, says nothing more.
+    onBuffering(1.0F);
+    buildPipeline();
+    const QUrl local = QUrl::fromLocalFile(file->fileName());
+    // The file is removed when the pipeline goes, however long that outlives this source.
+    file.release()->setParent(m_media.get());
+    m_media->setSource(local);
+    if (m_playback.wantsPlay()) {
+        m_media->play();
+    } else {
+        m_media->pause();
+    }
 }
 
 void QtVideoPlayer::buildPipeline() {
@@ -119,8 +153,6 @@ void QtVideoPlayer::buildPipeline() {
                      [this](qint64 durationMs) { onDuration(durationMs); });
     QObject::connect(media, &QMediaPlayer::positionChanged, m_context.get(),
                      [this](qint64 positionMs) { onPosition(positionMs); });
-    QObject::connect(media, &QMediaPlayer::bufferProgressChanged, m_context.get(),
-                     [this](float fraction) { onBuffering(fraction); });
     QObject::connect(media, &QMediaPlayer::errorOccurred, m_context.get(),
                      [this](QMediaPlayer::Error, const QString& message) {
                          fail(message.isEmpty() ? "the video cannot be played" : message.toStdString());
@@ -185,47 +217,25 @@ void QtVideoPlayer::releasePipeline() {
         return;
     }
     media->setParent(m_retired);
-    retireOnceSettled(media, m_retired, m_pipelineGone);
+    retire(media, m_retired, m_pipelineGone);
 }
 
-void QtVideoPlayer::retireOnceSettled(QMediaPlayer* media, QObject* retired, std::function<void()> gone) {
+void QtVideoPlayer::retire(QMediaPlayer* media, QObject* retired, std::function<void()> gone) {
     // A queued call rather than deleteLater(), which waits for an event loop of the level it was asked from
     // and so never comes inside a nested processEvents().
     QPointer<QMediaPlayer> pipeline = media;
-    auto release = [retired, pipeline, gone = std::move(gone)] {
-        QMetaObject::invokeMethod(
-            retired,
-            [pipeline, gone] {
-                if (!pipeline) {
-                    return;
-                }
-                delete pipeline.data();
-                if (gone) {
-                    gone();
-                }
-            },
-            Qt::QueuedConnection);
-    };
-    // GStreamer's HTTP source (on libsoup 3) may crash on its session thread when its pipeline is torn down
-    // while it waits for the server: a pipeline that is still loading or buffering goes once it has settled
-    // (paused and cut off from its player meanwhile), after an error, or after kRetireBoundMs at the latest.
-    if (!isStarting(media->mediaStatus())) {
-        release();
-        return;
-    }
-    QObject::connect(media, &QMediaPlayer::mediaStatusChanged, retired,
-                     [release](QMediaPlayer::MediaStatus status) {
-                         if (!isStarting(status)) {
-                             release();
-                         }
-                     });
-    QObject::connect(media, &QMediaPlayer::errorOccurred, retired, [release] { release(); });
-    QTimer::singleShot(kRetireBoundMs, retired, release);
-}
-
-bool QtVideoPlayer::isStarting(QMediaPlayer::MediaStatus status) {
-    return status == QMediaPlayer::LoadingMedia || status == QMediaPlayer::StalledMedia ||
-           status == QMediaPlayer::BufferingMedia;
+    QMetaObject::invokeMethod(
+        retired,
+        [pipeline, gone = std::move(gone)] {
+            if (!pipeline) {
+                return;
+            }
+            delete pipeline.data();
+            if (gone) {
+                gone();
+            }
+        },
+        Qt::QueuedConnection);
 }
 
 void QtVideoPlayer::post(std::function<void()> event) {
@@ -267,8 +277,11 @@ void QtVideoPlayer::fail(const std::string& error) {
         }
     });
     report(m_playback.fail());
-    // Qt is inside a signal of the player here: the pipeline goes once that is over.
-    post([this] { releasePipeline(); });
+    // Qt is inside a signal of the player or the download here: they go once that is over.
+    post([this] {
+        m_download.reset();
+        releasePipeline();
+    });
 }
 
 void QtVideoPlayer::onMediaStatus(QMediaPlayer::MediaStatus status) {

@@ -5,6 +5,7 @@
 
 #include <QMediaPlayer>
 #include <QPointer>
+#include <QString>
 
 #include <cstdint>
 #include <functional>
@@ -12,26 +13,35 @@
 #include <string>
 
 class QAudioOutput;
+class QNetworkAccessManager;
 class QObject;
 class QVideoSink;
 
 namespace qtplatform {
 
+class VideoDownload;
+
 // A video player on Qt Multimedia (part of the media module): a QMediaPlayer per source, its pictures taken
 // from a QVideoSink and its sound played through the default audio device when there is one (without one the
 // video plays silent).
+//
+// The source is fetched by the app's own access manager into a file of the player's (a VideoDownload), and
+// played from that file once it is whole; until then the player is Loading and reports the download's
+// progress as its buffering. The file goes with the pipeline that plays it.
 //
 // Qt's signals update the player's own state at once; the events they cause are posted to the event loop, so
 // that none runs inside a call the logic makes. Each source has a generation: events posted for an earlier
 // source, or before a stop(), are dropped when they come out of the queue.
 class QtVideoPlayer : public platform::VideoPlayer {
 public:
-    // The longest a pipeline dropped while it starts is kept before it is torn down all the same.
-    static constexpr int kRetireBoundMs = 10000;
+    // The largest video fetched; a larger one fails.
+    static constexpr std::int64_t kMaxVideoBytes = 512LL * 1024 * 1024;
 
-    // Pipelines this player is done with are handed to `retired` to go from the event loop (or with it);
-    // without one, or once it is gone, they go at once. `pipelineGone` runs after each has gone.
-    QtVideoPlayer(QtSoundControl& sound, QObject* retired, std::function<void()> pipelineGone = {});
+    // Sources are fetched over `network` into files in `downloadFolder`. Pipelines this player is done with
+    // are handed to `retired` to go from the event loop (or with it); without one, or once it is gone, they
+    // go at once. `pipelineGone` runs after each has gone.
+    QtVideoPlayer(QtSoundControl& sound, QNetworkAccessManager& network, QString downloadFolder,
+                  QObject* retired, std::function<void()> pipelineGone = {});
     ~QtVideoPlayer() override;
     QtVideoPlayer(const QtVideoPlayer&) = delete;
     QtVideoPlayer& operator=(const QtVideoPlayer&) = delete;
@@ -57,10 +67,11 @@ public:
 private:
     struct FrameMailbox;
 
+    void fetch();
+    void playDownloaded();
     void buildPipeline();
     void releasePipeline();
-    static void retireOnceSettled(QMediaPlayer* media, QObject* retired, std::function<void()> gone);
-    static bool isStarting(QMediaPlayer::MediaStatus status);
+    static void retire(QMediaPlayer* media, QObject* retired, std::function<void()> gone);
     void post(std::function<void()> event);
     // Posts the phase when a transition changed it.
     void report(bool changed);
@@ -73,6 +84,8 @@ private:
     void onBuffering(float fraction);
     void takeFrame();
 
+    QNetworkAccessManager& m_network;
+    QString m_downloadFolder;
     QPointer<QObject> m_retired;
     std::function<void()> m_pipelineGone;
     QtSoundControl::Registration m_soundRegistration;
@@ -85,6 +98,7 @@ private:
 
     // Posted events are delivered through this object: destroying it drops those still queued.
     std::unique_ptr<QObject> m_context;
+    std::unique_ptr<VideoDownload> m_download;
     std::shared_ptr<FrameMailbox> m_mailbox;
     std::unique_ptr<QVideoSink> m_sink;
     std::unique_ptr<QAudioOutput> m_audio;

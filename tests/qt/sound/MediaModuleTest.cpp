@@ -3,10 +3,13 @@
 
 #include "qt/MediaModule.h"
 #include "QtTestSupport.h"
+#include "RefusedModules.h"
 #include "qt/PcmPlayback.h"
 #include "qt/QtDebugLog.h"
 #include "qt/QtSoundControl.h"
 #include "qt/QtVideoPlayerFactory.h"
+
+#include <QNetworkAccessManager>
 
 #include <gtest/gtest.h>
 
@@ -63,21 +66,13 @@ TEST(MediaModuleTest, theBuildsModuleOpensTheDeviceWhereThereIsOne) {
 }
 
 TEST(MediaModuleTest, aMissingOrForeignModuleLeavesSoundOnTheNullOutputFailsVideosAndIsLoggedOnce) {
-    const std::string modules = ARTIST_TEST_MODULE_DIR;
-    const struct {
-        std::string file;
-        std::string why;
-    } cases[] = {
-        {modules + "/absent.so", "not installed"},
-        {modules + "/other-plugin.so", "its plugin is a"},
-        {modules + "/not-a-module.so", "it is not a media module"},
-    };
-    for (const auto& c : cases) {
+    for (const auto& c : qttest::refusedModules(ARTIST_TEST_MODULE_DIR, "media module")) {
         SCOPED_TRACE(c.file);
         qtplatform::QtDebugLog log(false);
         qtplatform::MediaModule media(log, c.file);
         qtplatform::QtSoundControl control(&media);
-        qtplatform::QtVideoPlayerFactory videos(control);
+        QNetworkAccessManager network;
+        qtplatform::QtVideoPlayerFactory videos(control, network, QString());
 
         EXPECT_FALSE(playsOnDevice(control));
         for (int attempt = 0; attempt < 2; ++attempt) {

@@ -1,16 +1,17 @@
-// The PCM way out on its own, as a pushing source (a live stream's sound) uses it: mono at 48 kHz through a
-// PcmQueue, heard in real time, mixed, drained, and silenced by the sound switch.
+// The PCM way out on its own, as a pushing source (a live stream's sound) uses it: mono at 48 kHz pushed as
+// it comes, heard in real time, mixed, drained, and silenced by the sound switch.
 
 #include "qt/PcmPlayback.h"
 #include "QtTestSupport.h"
 #include "qt/MediaModule.h"
-#include "qt/PcmQueue.h"
 #include "qt/QtDebugLog.h"
 #include "qt/QtSoundControl.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <deque>
 #include <vector>
 
 namespace {
@@ -27,26 +28,27 @@ std::vector<std::int16_t> monoTone(int frames) {
     return samples;
 }
 
-TEST(PcmQueueTest, handsFramesOverInOrderAndDropsTheOldestPastItsLimit) {
-    qtplatform::PcmQueue queue(2, 4);
-    const std::vector<std::int16_t> first = {1, -1, 2, -2, 3, -3};
-    EXPECT_EQ(queue.push(first.data(), 3), 0u);
-    const std::vector<std::int16_t> second = {4, -4, 5, -5};
-    EXPECT_EQ(queue.push(second.data(), 2), 1u);
-    std::vector<std::int16_t> out(10, 0);
-    EXPECT_EQ(queue.read(out.data(), 3), 3u);
-    EXPECT_EQ(out, (std::vector<std::int16_t>{2, -2, 3, -3, 4, -4, 0, 0, 0, 0}));
-    EXPECT_EQ(queue.read(out.data(), 3), 1u);
-    EXPECT_EQ(out[0], 5);
-    EXPECT_EQ(queue.read(out.data(), 3), 0u);
-}
+// Mono sound handed to the playback in the order it was pushed.
+struct MonoFeed {
+    std::deque<std::int16_t> samples;
+
+    void push(const std::int16_t* from, std::size_t frames) {
+        samples.insert(samples.end(), from, from + frames);
+    }
+    std::size_t read(std::int16_t* out, std::size_t maxFrames) {
+        const std::size_t frames = std::min(maxFrames, samples.size());
+        std::copy_n(samples.begin(), frames, out);
+        samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(frames));
+        return frames;
+    }
+};
 
 TEST(PcmPlaybackTest, playsPushedMonoInRealTimeMixesItAndReportsWhenDrained) {
     qtplatform::QtDebugLog log{false};
     qtplatform::MediaModule media{log, ARTIST_MEDIA_MODULE_PATH};
     qtplatform::QtSoundControl control{&media};
     qtplatform::PcmPlayback playback(control);
-    qtplatform::PcmQueue queue(1, kRate * 10);
+    MonoFeed queue;
     int drained = 0;
     int switchedOff = 0;
     playback.setCallbacks({

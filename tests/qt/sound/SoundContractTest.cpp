@@ -4,6 +4,7 @@
 // tone, a 20 s tone at about twice real time, the 4 s tone cut halfway and a missing file.
 
 #include "QtTestSupport.h"
+#include "SoundOutcome.h"
 #include "platform/fake/FakePlatform.h"
 #include "qt/MediaModule.h"
 #include "qt/QtDebugLog.h"
@@ -319,23 +320,7 @@ TYPED_TEST(SoundContractTest, aMissingFileFailsAndACutOnePlaysWhatArrived) {
         sound.play(0);
         ASSERT_TRUE(this->waitForPhase(sound, cases[i].outcome)) << platform::phaseName(sound.phase());
         this->driver.spin(100);
-        const Reports& seen = this->reportsOf(i);
-        if (cases[i].outcome == PlaybackPhase::Failed) {
-            EXPECT_EQ(seen.errors.size(), 1u);
-            EXPECT_EQ(seen.ends, 0);
-            EXPECT_EQ(sound.loadedMs(), 0);
-            EXPECT_EQ(sound.peakLeft(), 0);
-            sound.play(0);
-            EXPECT_EQ(sound.phase(), PlaybackPhase::Failed) << "only a new load leaves Failed";
-        } else {
-            // About half of the 4 s file.
-            EXPECT_TRUE(seen.errors.empty()) << seen.errors.front();
-            EXPECT_EQ(seen.ends, 1);
-            EXPECT_GT(sound.loadedMs(), 1000);
-            EXPECT_LT(sound.loadedMs(), 3000);
-            EXPECT_EQ(sound.bytesLoaded(), sound.bytesTotal());
-            EXPECT_EQ(sound.positionMs(), sound.loadedMs());
-        }
+        soundtest::expectSettledAs(sound, this->reportsOf(i), cases[i].outcome);
     }
 }
 

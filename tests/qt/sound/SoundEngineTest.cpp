@@ -7,6 +7,7 @@
 #include "FastSender.h"
 #include "QtTestSupport.h"
 #include "ResidentPeak.h"
+#include "SoundOutcome.h"
 #include "qt/HeapTrim.h"
 #include "qt/MediaModule.h"
 #include "qt/QtDebugLog.h"
@@ -230,23 +231,7 @@ TEST_F(SoundEngineTest, sourcesThatGoWrongFailOrEndEarlyWithoutHanging) {
         sound.play(0);
         ASSERT_TRUE(waitForPhase(sound, cases[i].outcome, 10000)) << platform::phaseName(sound.phase());
         qttest::spin(100);
-        const Reports& seen = reportsOf(i);
-        if (cases[i].outcome == PlaybackPhase::Failed) {
-            EXPECT_EQ(seen.errors.size(), 1u);
-            EXPECT_EQ(seen.ends, 0);
-            EXPECT_EQ(sound.loadedMs(), 0);
-            EXPECT_EQ(sound.peakLeft(), 0);
-            sound.play(0);
-            EXPECT_EQ(sound.phase(), PlaybackPhase::Failed);
-        } else {
-            // What arrived plays to its end: about half of the 4 s file.
-            EXPECT_TRUE(seen.errors.empty()) << seen.errors.front();
-            EXPECT_EQ(seen.ends, 1);
-            EXPECT_GT(sound.loadedMs(), 1000);
-            EXPECT_LT(sound.loadedMs(), 3000);
-            EXPECT_EQ(sound.bytesLoaded(), sound.bytesTotal());
-            EXPECT_EQ(sound.positionMs(), sound.loadedMs());
-        }
+        soundtest::expectSettledAs(sound, reportsOf(i), cases[i].outcome);
     }
 }
 
