@@ -28,17 +28,18 @@ std::vector<std::int16_t> monoTone(int frames) {
     return samples;
 }
 
-// Mono sound handed to the playback in the order it was pushed.
-struct MonoFeed {
+// Sound (interleaved when stereo) handed to the playback in the order it was pushed.
+struct SoundFeed {
+    std::size_t channels = 1;
     std::deque<std::int16_t> samples;
 
     void push(const std::int16_t* from, std::size_t frames) {
-        samples.insert(samples.end(), from, from + frames);
+        samples.insert(samples.end(), from, from + frames * channels);
     }
     std::size_t read(std::int16_t* out, std::size_t maxFrames) {
-        const std::size_t frames = std::min(maxFrames, samples.size());
-        std::copy_n(samples.begin(), frames, out);
-        samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(frames));
+        const std::size_t frames = std::min(maxFrames, samples.size() / channels);
+        std::copy_n(samples.begin(), frames * channels, out);
+        samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(frames * channels));
         return frames;
     }
 };
@@ -48,7 +49,7 @@ TEST(PcmPlaybackTest, playsPushedMonoInRealTimeMixesItAndReportsWhenDrained) {
     qtplatform::MediaModule media{log, ARTIST_MEDIA_MODULE_PATH};
     qtplatform::QtSoundControl control{&media};
     qtplatform::PcmPlayback playback(control);
-    MonoFeed queue;
+    SoundFeed queue;
     int drained = 0;
     int switchedOff = 0;
     playback.setCallbacks({
@@ -103,7 +104,8 @@ TEST(PcmPlaybackTest, stereoKeepsEachSideAtFullVolumeAndUnderAGain) {
     qtplatform::MediaModule media{log, ARTIST_MEDIA_MODULE_PATH};
     qtplatform::QtSoundControl control{&media};
     qtplatform::PcmPlayback playback(control);
-    qtplatform::PcmQueue queue(2, kRate * 4);
+    SoundFeed queue;
+    queue.channels = 2;
     playback.setCallbacks({
         .read = [&](std::int16_t* out, std::size_t maxFrames) { return queue.read(out, maxFrames); },
         .onDrained = [] {},
