@@ -49,7 +49,7 @@ int magnitude(std::int16_t sample) {
 
 // Mixes one block into interleaved stereo and finds its largest magnitude on each side, which gives the
 // same peak as the loudest sample's level. At full volume and centred (the usual case) the gain is exactly 1
-// and the samples are copied as they are, in a loop the compiler can vectorise.
+// and the samples are copied as they are, without a float conversion and rounding per sample.
 template <int Channels>
 BlockPeaks mixBlock(const std::int16_t* in, std::int16_t* out, std::size_t frames, float gainLeft,
                     float gainRight) {
