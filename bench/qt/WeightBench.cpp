@@ -8,7 +8,8 @@
 // Only the app's own process is counted; the web engine's helper processes are printed beside it.
 // The first tour also reads the hub after each section, and splits what the tour kept by mapping: the
 // allocator's heaps, other anonymous memory and each mapped file.
-// Usage: weight_bench [tours] [--by-section] (which also splits each section's growth by mapping)
+// Usage: weight_bench [tours] [--by-section] (which also splits each section's growth by mapping); with 0
+// tours, only the hub's menu against the bare window.
 
 #include "E2eHarness.h"
 
@@ -208,17 +209,22 @@ double mb(long kb) {
     return static_cast<double>(kb) / 1024.0;
 }
 
-// The bare window's resident memory a second after its first paint.
-long bareWindowKb() {
+struct BareWindowUse {
+    long kb = 0;
+    MappingUse byMapping;
+};
+
+// The bare window's resident memory a second after its first paint, in all and by mapping.
+BareWindowUse bareWindowUse() {
     e2e::ChildProcess bare(BARE_WINDOW_PATH, {"--text"}, {{"QT_QPA_PLATFORM", "offscreen"}});
     if (!bare.waitForOutput("first paint", 20s)) {
         throw std::runtime_error("the bare window never painted");
     }
     std::this_thread::sleep_for(1s);
-    const long kb = residentKb(bare.pid());
+    BareWindowUse use{residentKb(bare.pid()), residentByMapping(bare.pid())};
     bare.signal(SIGTERM);
     bare.waitExit(5s);
-    return kb;
+    return use;
 }
 
 bool embeddedPageLoaded(e2e::AutomationClient& app) {
@@ -406,10 +412,11 @@ void tour(e2e::AutomationClient& app, pid_t pid = 0, bool bySection = false) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const int tours = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
+    const int tours = argc > 1 ? std::max(0, std::atoi(argv[1])) : 3;
     const bool bySection = argc > 2 && std::string(argv[2]) == "--by-section";
     try {
-        const long bareKb = bareWindowKb();
+        const BareWindowUse bare = bareWindowUse();
+        const long bareKb = bare.kb;
         e2e::TempDir scratch;
         e2e::DemoHosts hosts(scratch.path() / "hosts", true);
         if (!hosts.post(kAppServicesHost, "/demo/live", "schedule=flyer&break=off&watch=app")) {
@@ -431,6 +438,12 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
         printRollup(pid, "hub's menu");
         const MappingUse hubUse = residentByMapping(pid);
+        std::printf("what the hub's menu holds beyond the bare window, by mapping:\n");
+        printGrowthByMapping(bare.byMapping, hubUse, 30);
+        std::fflush(stdout);
+        if (tours == 0) {
+            return 0;
+        }
         long firstKb = 0;
         long lastKb = 0;
         for (int i = 1; i <= tours; ++i) {

@@ -77,6 +77,12 @@ void MemberScreen::frameStartCheck() {
     setText("art_id", values().get(identity::keys::GlobalUsername3));
     setText("artist_name_txt", values().get(identity::keys::GlobalUsername2));
     requestInfoPicture("info_pic");
+    // On a desktop the protected storage opens just after the first frame, its key coming from the keychain:
+    // this frame ("Connecting...") shows until then.
+    store().whenOpen(whileShowing().wrap([this] { checkStoredCredential(); }));
+}
+
+void MemberScreen::checkStoredCredential() {
     const identity::MemberCredential credential = store().credential();
     if (!credential.isMember()) {
         gotoAndStop("welcome");

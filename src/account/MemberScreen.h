@@ -31,6 +31,7 @@ public:
 
 private:
     void frameStartCheck();
+    void checkStoredCredential();
     void frameWelcome();
     void frameLogin();
     void frameSignUp();

@@ -13,11 +13,16 @@ std::map<std::string, std::string> buildSettings() {
     };
 }
 
-stage::LayoutLibrary layoutsWithBuildSettings(const std::vector<EmbeddedLayout>& files) {
+stage::LayoutLibrary layoutsWithBuildSettings(const std::vector<EmbeddedLayout>& files,
+                                              bool parseOnFirstUse) {
     stage::LayoutLibrary library;
     const auto settings = buildSettings();
     for (const auto& layout : files) {
-        library.add(layout.text, layout.fileName, settings);
+        if (parseOnFirstUse) {
+            library.addUnparsed(layout.text, layout.fileName, settings);
+        } else {
+            library.add(layout.text, layout.fileName, settings);
+        }
     }
     return library;
 }

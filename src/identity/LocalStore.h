@@ -4,6 +4,7 @@
 #include "platform/DebugLog.h"
 #include "platform/KeyValueStore.h"
 
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -26,6 +27,8 @@ public:
         : m_protected(protectedStore), m_plain(plainStore), m_log(log) {}
 
     MemberCredential credential();
+    // Runs `then` once the credential can be read without waiting for the protected storage to open.
+    void whenOpen(std::function<void()> then) { m_protected.whenOpen(std::move(then)); }
     // False when the protected storage could not keep the value; the old value then stays.
     bool storeCredential(const std::string& value);
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <utility>
 
 namespace qtplatform {
 
@@ -81,6 +82,13 @@ void wipe(std::string& text) {
 
 ProtectedStore::ProtectedStore(std::string filePath, StoreKey key, platform::DebugLog& log)
     : m_filePath(std::move(filePath)), m_key(std::move(key)), m_log(log) {
+    load();
+}
+
+ProtectedStore::ProtectedStore(std::string filePath, KeySource keySource, platform::DebugLog& log)
+    : m_filePath(std::move(filePath)), m_keySource(std::move(keySource)), m_log(log) {}
+
+void ProtectedStore::load() {
     if (sodium_init() < 0) {
         std::abort();
     }
@@ -89,11 +97,35 @@ ProtectedStore::ProtectedStore(std::string filePath, StoreKey key, platform::Deb
     if (!sealed) {
         return;
     }
-    if (!open(*sealed, m_key, m_entries)) {
+    if (!open(*sealed, *m_key, m_entries)) {
         m_entries.clear();
         m_log.write("storage", "protected store " + m_filePath +
                                    " cannot be decrypted or read; it reads as empty until the next write");
     }
+}
+
+void ProtectedStore::ensureOpen() {
+    if (m_key) {
+        return;
+    }
+    m_key = m_keySource();
+    m_keySource = nullptr;
+    load();
+}
+
+void ProtectedStore::open() {
+    ensureOpen();
+    for (auto& then : std::exchange(m_waiting, {})) {
+        then();
+    }
+}
+
+void ProtectedStore::whenOpen(std::function<void()> then) {
+    if (m_key && m_waiting.empty()) {
+        then();
+        return;
+    }
+    m_waiting.push_back(std::move(then));
 }
 
 std::string ProtectedStore::seal(const std::map<std::string, std::string>& entries, const StoreKey& key) {
@@ -132,6 +164,7 @@ bool ProtectedStore::open(const std::string& sealed, const StoreKey& key,
 }
 
 std::optional<std::string> ProtectedStore::read(const std::string& key) {
+    ensureOpen();
     auto it = m_entries.find(key);
     if (it == m_entries.end()) {
         return std::nullopt;
@@ -140,6 +173,7 @@ std::optional<std::string> ProtectedStore::read(const std::string& key) {
 }
 
 bool ProtectedStore::write(const std::string& key, const std::string& value) {
+    ensureOpen();
     auto next = m_entries;
     next[key] = value;
     if (!save(next)) {
@@ -150,6 +184,7 @@ bool ProtectedStore::write(const std::string& key, const std::string& value) {
 }
 
 bool ProtectedStore::remove(const std::string& key) {
+    ensureOpen();
     if (m_entries.count(key) == 0) {
         return true;
     }
@@ -164,7 +199,7 @@ bool ProtectedStore::remove(const std::string& key) {
 
 bool ProtectedStore::save(const std::map<std::string, std::string>& entries) {
     std::string error;
-    if (!AtomicFile::write(m_filePath, seal(entries, m_key), 0600, AtomicFile::Mode::Replace, &error)) {
+    if (!AtomicFile::write(m_filePath, seal(entries, *m_key), 0600, AtomicFile::Mode::Replace, &error)) {
         m_log.write("storage", "protected store " + m_filePath + " not written: " + error);
         return false;
     }

@@ -1,6 +1,7 @@
 #include "qt/QtPlatform.h"
 
 #include "qt/ModuleFolder.h"
+#include "qt/SessionBusPresence.h"
 #include "qt/StoreKeyProvider.h"
 
 #include <QCoreApplication>
@@ -73,8 +74,16 @@ QtPlatform::QtPlatform(QtPlatformOptions options)
     } else {
         log.write("storage", "data folder " + m_options.dataDir + " cannot be made");
     }
-    StoreKey key = StoreKeyProvider::obtain({m_options.dataDir, m_options.useKeychain}, log);
-    protectedStore = std::make_unique<ProtectedStore>(m_options.dataDir + "/protected.store", key, log);
+    const StoreKeyProvider::Options keyOptions{m_options.dataDir, m_options.useKeychain};
+    const std::string storePath = m_options.dataDir + "/protected.store";
+    // Without a keychain to ask the key is one small file away: the store opens now, as it always did.
+    if (m_options.openKeychainLater && m_options.useKeychain && SessionBusPresence::reachable()) {
+        protectedStore = std::make_unique<ProtectedStore>(
+            storePath, [this, keyOptions] { return StoreKeyProvider::obtain(keyOptions, log); }, log);
+    } else {
+        protectedStore =
+            std::make_unique<ProtectedStore>(storePath, StoreKeyProvider::obtain(keyOptions, log), log);
+    }
     plainStore = std::make_unique<PlainStore>(m_options.dataDir + "/test.ini");
     removeEarlierWebProfile(folder, log);
     mediaControls.setCoverFiles(&covers);

@@ -39,6 +39,9 @@ struct QtPlatformOptions {
     // Automation and the tour record opened pages instead of opening them.
     bool recordBrowser = false;
     bool useKeychain = true;
+    // The protected store's key is fetched from the keychain (tens of milliseconds on a desktop) only at
+    // protectedStore->open() or its first read or write, rather than as the platform is made.
+    bool openKeychainLater = false;
     std::string analyticsCollector;
     // Base URL of the push provider; empty: push is unsupported.
     std::string pushProvider;

@@ -1,8 +1,7 @@
 #include "qt/StoreKeyProvider.h"
 
-#include <QStandardPaths>
-
 #include "qt/AtomicFile.h"
+#include "qt/SessionBusPresence.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -157,22 +156,6 @@ StoreKey keyInFile(const std::string& path, platform::DebugLog& log) {
     return key;
 }
 
-// A keychain answers over the session bus. Without a bus address, without the bus socket systemd makes, and
-// without a display on which D-Bus could start one, every keychain job fails anyway; asking costs a dozen
-// milliseconds of library loading at every start.
-bool sessionBusReachable() {
-    if (!qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS")) {
-        return true;
-    }
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    struct stat info {};
-    if (!runtime.isEmpty() && ::stat((runtime + "/bus").constData(), &info) == 0 && S_ISSOCK(info.st_mode)) {
-        return true;
-    }
-    return !qEnvironmentVariableIsEmpty("DISPLAY") &&
-           !QStandardPaths::findExecutable("dbus-launch").isEmpty();
-}
-
 } // namespace
 
 StoreKey StoreKeyProvider::obtain(const Options& options, platform::DebugLog& log) {
@@ -180,7 +163,9 @@ StoreKey StoreKeyProvider::obtain(const Options& options, platform::DebugLog& lo
     if (!options.useKeychain) {
         return keyInFile(keyFile, log);
     }
-    if (!sessionBusReachable()) {
+    // A keychain answers over the session bus: without one every job fails, after a dozen milliseconds of
+    // library loading.
+    if (!SessionBusPresence::reachable()) {
         log.write("storage", "no keychain (no session bus); the key is kept in " + keyFile);
         return keyInFile(keyFile, log);
     }

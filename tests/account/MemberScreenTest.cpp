@@ -64,6 +64,27 @@ TEST_F(MemberScreenTest, withoutAStoredMemberTheWelcomeFollowsWithoutALoginReque
     }
 }
 
+// On a desktop the protected storage opens just after the first frame: the start check shows until then,
+// and only then goes on, to the login for a stored member or to the welcome for a new fan.
+TEST_F(MemberScreenTest, theStartCheckWaitsForTheProtectedStorageToOpen) {
+    for (const bool member : {true, false}) {
+        SCOPED_TRACE(member ? "a stored member" : "a new fan");
+        fake.protectedStore = fake::MemoryStore();
+        if (member) {
+            fake.protectedStore.write("googleID", "fan@example.com*pw*demo01");
+        }
+        fake.protectedStore.openLater();
+        const std::size_t loginsBefore = loginsSent();
+        launch();
+        EXPECT_EQ(label(), "check");
+        EXPECT_FALSE(fake.protectedStore.isOpen()) << "read before it was open";
+        EXPECT_EQ(loginsSent(), loginsBefore);
+        fake.protectedStore.finishOpening();
+        EXPECT_EQ(label(), member ? "check" : "welcome");
+        EXPECT_EQ(loginsSent(), loginsBefore + (member ? 1u : 0u));
+    }
+}
+
 TEST_F(MemberScreenTest, identityIsInTheSharedValuesBeforeTheStartCheckReadsIt) {
     launch();
     EXPECT_EQ(textAt(kScreen + "/art_id"), textAt("AppRoot/art_id"));

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
+#include <optional>
 #include <string>
 
 namespace e2e {
@@ -43,6 +45,26 @@ TEST(SecondLaunchTest, aSecondLaunchOnTheSameDataFolderRaisesTheFirstAndEndsWhil
     EXPECT_TRUE(otherApp.log().size() > 0) << "another data folder starts an app of its own";
     EXPECT_FALSE(logHas(otherApp, raised));
     EXPECT_FALSE(first.process().waitExit(0ms).has_value()) << "the first app still runs";
+}
+
+// On a desktop session the protected store's key is fetched just after the first frame: a login saved there
+// is still found by the next launch, which goes from its Connecting frame straight to the hub.
+TEST(SecondLaunchTest, aLoginSavedOnADesktopSessionLogsTheNextLaunchIn) {
+    TempDir scratch;
+    SessionBus bus(scratch.path() / "bus");
+    DemoHosts hosts(scratch.path() / "hosts");
+    const std::map<std::string, std::optional<std::string>> desktop = {
+        {"DBUS_SESSION_BUS_ADDRESS", bus.address()}};
+    {
+        AppRun first(hosts, scratch.path() / "app", scratch.path() / "env", desktop);
+        AutomationClient app(first.automationPort());
+        logInAsDemoFan(app);
+    }
+    AppRun next(hosts, scratch.path() / "app", scratch.path() / "env", desktop);
+    AutomationClient app(next.automationPort());
+    app.waitForLabel("AppRoot", "start", 30s);
+    app.waitForFrame("AppRoot/HubScreen", 1, 30s);
+    EXPECT_FALSE(logHas(app, "no keychain (no session bus)")) << "the store's key was asked of the bus";
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "platform/stage/LayoutParser.h"
 #include "platform/stage/LayoutCheck.h"
+#include "platform/stage/LayoutLibrary.h"
 
 #include <gtest/gtest.h>
 
@@ -106,6 +107,48 @@ TEST(LayoutParserTest, faultyLinesAreReportedWithFileAndLine) {
         ASSERT_EQ(result.errors.size(), 1u) << c.line;
         EXPECT_TRUE(result.errors[0].rfind("Clip.layout line 2: ", 0) == 0) << result.errors[0];
         EXPECT_NE(result.errors[0].find(c.message), std::string::npos) << result.errors[0];
+    }
+}
+
+// A layout given unparsed is parsed when its class is first looked up, and its problems are reported from
+// then on; a whole check parses every one. Styles are parsed at once.
+TEST(LayoutLibraryTest, anUnparsedLayoutIsParsedOnItsFirstLookUp) {
+    const std::string broken = "# a comment first\n\nclip Later frames=2\nbutton go at=0,0 size=nan,20\n";
+    const std::string styles = "style plain size=12\n";
+    stage::LayoutLibrary layouts;
+    layouts.addUnparsed(broken, "Later.layout");
+    layouts.addUnparsed(styles, "Styles.layout");
+    EXPECT_FALSE(layouts.isParsed("Later"));
+    EXPECT_TRUE(layouts.hasStyle("plain"));
+    EXPECT_EQ(layouts.classNames(), (std::vector<std::string>{"Later"}));
+    EXPECT_TRUE(layouts.errors().empty()) << "Later's problem is not known before it is parsed";
+
+    const stage::ClipLayout* later = layouts.find("Later");
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(later->frameCount, 2);
+    EXPECT_TRUE(layouts.isParsed("Later"));
+    EXPECT_TRUE(anyContains(layouts.errors(), "Later.layout line 4: clip Later, button 'go'"));
+    EXPECT_EQ(layouts.find("Later"), later) << "parsed once";
+
+    stage::LayoutLibrary unchecked;
+    unchecked.addUnparsed(broken, "Later.layout");
+    EXPECT_TRUE(anyContains(stage::checkLayouts(unchecked, stage::ClipRegistry()), "Later.layout line 4"));
+}
+
+TEST(LayoutLibraryTest, aClassDescribedTwiceIsReportedWhetherParsedOrNot) {
+    for (const bool firstUnparsed : {false, true}) {
+        stage::LayoutLibrary layouts;
+        const std::string first = "clip Twice frames=1\n";
+        const std::string second = "clip Twice frames=2\n";
+        if (firstUnparsed) {
+            layouts.addUnparsed(first, "One.layout");
+        } else {
+            layouts.add(first, "One.layout");
+        }
+        layouts.addUnparsed(second, "Two.layout");
+        EXPECT_TRUE(anyContains(layouts.errors(), "Two.layout: clip Twice is described twice"))
+            << firstUnparsed;
+        EXPECT_EQ(layouts.find("Twice")->frameCount, 1) << firstUnparsed;
     }
 }
 

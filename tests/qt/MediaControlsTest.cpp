@@ -72,6 +72,12 @@ protected:
                         SLOT(receive(QDBusMessage)));
         desktop.connect(QString(), kPath, kPlayer, QStringLiteral("Seeked"), &seeks,
                         SLOT(receive(QDBusMessage)));
+        // The match rules go to the bus without a reply; the bus handles one connection's messages in order,
+        // so once a call of ours is answered they are in place, and a signal sent right away is not missed.
+        desktop.call(QDBusMessage::createMethodCall(
+                         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
+                         QStringLiteral("org.freedesktop.DBus"), QStringLiteral("GetId")),
+                     QDBus::Block, 5000);
     }
     void TearDown() override {
         controls.reset();

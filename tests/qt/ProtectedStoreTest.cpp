@@ -56,6 +56,44 @@ TEST_F(ProtectedStoreTest, valuesSurviveReopeningAndAreNotInTheFileInClear) {
     EXPECT_TRUE(log.lines().empty()) << log.all();
 }
 
+// A store whose key comes late asks for it once, at open() or at the first read or write if sooner; what
+// waited for it runs at open(), and a write before then keeps every value the file held (a saved login).
+TEST_F(ProtectedStoreTest, aStoreOpenedLateAsksForItsKeyOnceAndLosesNothing) {
+    const StoreKey k = key();
+    {
+        ProtectedStore earlier(storeFile(), k, log);
+        ASSERT_TRUE(earlier.write("googleID", "fan@example.com*pw*demo01"));
+    }
+    for (const bool writeFirst : {false, true}) {
+        SCOPED_TRACE(writeFirst ? "written before open()" : "opened by open()");
+        int keysAsked = 0;
+        ProtectedStore store(
+            storeFile(),
+            [&] {
+                ++keysAsked;
+                return k;
+            },
+            log);
+        int ran = 0;
+        store.whenOpen([&] { ++ran; });
+        EXPECT_EQ(keysAsked, 0);
+        EXPECT_FALSE(store.isOpen());
+        if (writeFirst) {
+            EXPECT_TRUE(store.write("other", "value"));
+            EXPECT_EQ(keysAsked, 1);
+            EXPECT_EQ(ran, 0) << "waiters run at open()";
+        }
+        store.open();
+        store.open();
+        EXPECT_EQ(ran, 1);
+        EXPECT_EQ(keysAsked, 1);
+        EXPECT_EQ(store.read("googleID"), "fan@example.com*pw*demo01");
+        store.whenOpen([&] { ++ran; });
+        EXPECT_EQ(ran, 2) << "once open, at once";
+    }
+    EXPECT_EQ(ProtectedStore(storeFile(), k, log).read("other"), "value");
+}
+
 TEST_F(ProtectedStoreTest, everyWriteUsesAFreshNonce) {
     const StoreKey k = key();
     EXPECT_NE(ProtectedStore::seal({{"a", "1"}}, k), ProtectedStore::seal({{"a", "1"}}, k));

@@ -2,6 +2,7 @@
 
 #include "platform/stage/ScrollView.h"
 
+#include <algorithm>
 #include <optional>
 #include <sstream>
 
@@ -96,51 +97,119 @@ void checkReturn(const ClipLayout& layout, const PlacedControl& control, bool re
     }
 }
 
+void checkContract(const LayoutLibrary& layouts, const ClipRegistry& registry, const std::string& className,
+                   std::vector<std::string>& problems) {
+    const ClipLayout* layout = layouts.find(className);
+    if (!layout) {
+        problems.push_back("clip " + className + ": no layout file describes it");
+        return;
+    }
+    checkLabels(*layout, registry.requiredLabels(className), problems);
+    for (const auto& need : registry.requirements(className)) {
+        checkRequirement(*layout, need, problems);
+    }
+}
+
+void checkPlacements(const LayoutLibrary& layouts, const ClipRegistry& registry, const ClipLayout& layout,
+                     std::vector<std::string>& problems) {
+    const std::string& className = layout.className;
+    for (const auto& control : layout.controls) {
+        if (control.kind == ControlKind::Clip && !registry.contains(control.className) &&
+            !layouts.find(control.className) && !isToolkitClip(control.className)) {
+            problems.push_back(problem(className, control.frames.first, control.name,
+                                       "places clip of unknown class " + control.className + " as"));
+        }
+        auto unknown = [&](const std::string& name) {
+            return !name.empty() && !registry.contains(name) && !layouts.find(name);
+        };
+        if (const std::string rowClass = control.property("row");
+            control.kind == ControlKind::List && unknown(rowClass)) {
+            problems.push_back(problem(className, control.frames.first, control.name,
+                                       "lists rows of unknown class " + rowClass + " in"));
+        }
+        if (const std::string content = control.property("content");
+            control.kind == ControlKind::Clip && unknown(content)) {
+            problems.push_back(problem(className, control.frames.first, control.name,
+                                       "scrolls content of unknown class " + content + " in"));
+        }
+        if (control.kind == ControlKind::Clip) {
+            checkReturn(layout, control, registry.returnsToParent(control.className), problems);
+        }
+        if (!control.style.empty() && !layouts.hasStyle(control.style)) {
+            problems.push_back(problem(className, control.frames.first, control.name,
+                                       "uses unknown style " + control.style + " on"));
+        }
+    }
+}
+
+// The classes a control places: a clip's, a list's rows' and a scroll view's content's.
+std::vector<std::string> placedClasses(const PlacedControl& control) {
+    std::vector<std::string> classes;
+    if (control.kind == ControlKind::Clip) {
+        classes.push_back(control.className);
+        classes.push_back(control.property("content"));
+    } else if (control.kind == ControlKind::List) {
+        classes.push_back(control.property("row"));
+    }
+    classes.erase(std::remove(classes.begin(), classes.end(), std::string()), classes.end());
+    return classes;
+}
+
 } // namespace
 
 std::vector<std::string> checkLayouts(const LayoutLibrary& layouts, const ClipRegistry& registry) {
+    layouts.parseAll();
     std::vector<std::string> problems = layouts.errors();
     for (const auto& className : registry.classNames()) {
-        const ClipLayout* layout = layouts.find(className);
-        if (!layout) {
-            problems.push_back("clip " + className + ": no layout file describes it");
-            continue;
-        }
-        checkLabels(*layout, registry.requiredLabels(className), problems);
-        for (const auto& need : registry.requirements(className)) {
-            checkRequirement(*layout, need, problems);
-        }
+        checkContract(layouts, registry, className, problems);
     }
     for (const auto& className : layouts.classNames()) {
-        const ClipLayout* layout = layouts.find(className);
-        for (const auto& control : layout->controls) {
-            if (control.kind == ControlKind::Clip && !registry.contains(control.className) &&
-                !layouts.find(control.className) && !isToolkitClip(control.className)) {
-                problems.push_back(problem(className, control.frames.first, control.name,
-                                           "places clip of unknown class " + control.className + " as"));
-            }
-            auto unknown = [&](const std::string& name) {
-                return !name.empty() && !registry.contains(name) && !layouts.find(name);
-            };
-            if (const std::string rowClass = control.property("row");
-                control.kind == ControlKind::List && unknown(rowClass)) {
-                problems.push_back(problem(className, control.frames.first, control.name,
-                                           "lists rows of unknown class " + rowClass + " in"));
-            }
-            if (const std::string content = control.property("content");
-                control.kind == ControlKind::Clip && unknown(content)) {
-                problems.push_back(problem(className, control.frames.first, control.name,
-                                           "scrolls content of unknown class " + content + " in"));
-            }
-            if (control.kind == ControlKind::Clip) {
-                checkReturn(*layout, control, registry.returnsToParent(control.className), problems);
-            }
-            if (!control.style.empty() && !layouts.hasStyle(control.style)) {
-                problems.push_back(problem(className, control.frames.first, control.name,
-                                           "uses unknown style " + control.style + " on"));
+        checkPlacements(layouts, registry, *layouts.find(className), problems);
+    }
+    return problems;
+}
+
+std::set<std::string> classesOnFirstFrame(const LayoutLibrary& layouts, const std::string& rootClass) {
+    std::set<std::string> classes{rootClass};
+    std::vector<std::string> toVisit;
+    if (const ClipLayout* root = layouts.find(rootClass)) {
+        for (const auto& control : root->controls) {
+            if (control.frames.contains(1)) {
+                for (auto& placed : placedClasses(control)) {
+                    toVisit.push_back(std::move(placed));
+                }
             }
         }
     }
+    while (!toVisit.empty()) {
+        const std::string className = std::move(toVisit.back());
+        toVisit.pop_back();
+        if (!classes.insert(className).second) {
+            continue;
+        }
+        if (const ClipLayout* layout = layouts.find(className)) {
+            for (const auto& control : layout->controls) {
+                for (auto& placed : placedClasses(control)) {
+                    toVisit.push_back(std::move(placed));
+                }
+            }
+        }
+    }
+    return classes;
+}
+
+std::vector<std::string> checkLayoutsOf(const LayoutLibrary& layouts, const ClipRegistry& registry,
+                                        const std::set<std::string>& classes) {
+    std::vector<std::string> problems;
+    for (const auto& className : classes) {
+        if (registry.contains(className)) {
+            checkContract(layouts, registry, className, problems);
+        }
+        if (const ClipLayout* layout = layouts.find(className)) {
+            checkPlacements(layouts, registry, *layout, problems);
+        }
+    }
+    problems.insert(problems.begin(), layouts.errors().begin(), layouts.errors().end());
     return problems;
 }
 

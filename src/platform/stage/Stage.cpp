@@ -31,6 +31,10 @@ Stage::~Stage() {
 }
 
 std::shared_ptr<Clip> Stage::createClip(const std::string& className, const AppBody* body) {
+    if (!body && m_classGate && !m_classGate(className)) {
+        log("stage", "clip class " + className + " refused: its layout disagrees with its code");
+        return nullptr;
+    }
     const ClipLayout* layout = layoutsOf(body).find(className);
     std::shared_ptr<Clip> clip = body ? body->clips().create(className) : m_registry.create(className);
     if (!clip) {

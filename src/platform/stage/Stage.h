@@ -56,6 +56,11 @@ public:
     // registered code runs as a plain clip. Unknown classes are logged and give nullptr. Without a body the
     // class is one of the stage's first body (the layouts and registry it was made with).
     std::shared_ptr<Clip> createClip(const std::string& className, const AppBody* body = nullptr);
+    // Asked before a clip of the first body is made: a class it refuses is logged and gives nullptr, as an
+    // unknown one does. Lets the app check a layout against its code before it is first used.
+    void setClassGate(std::function<bool(const std::string& className)> gate) {
+        m_classGate = std::move(gate);
+    }
     // The root of another app body, not yet on the stage, its services set up (AppBody). The stage keeps the
     // body from now until it goes itself. Gives nullptr (logged) when the body lacks its root class, or when
     // its layouts disagree with its classes (each problem logged, as the first body's are at launch).
@@ -195,6 +200,7 @@ private:
     const LayoutLibrary& m_layouts;
     const ClipRegistry& m_registry;
     StageOptions m_options;
+    std::function<bool(const std::string&)> m_classGate;
     // Kept for the stage's whole life: the code of their clips may live in a module.
     std::vector<std::shared_ptr<const AppBody>> m_bodies;
     // Goes after what may hold its ticks (the root, provided services) and before the bodies whose code the

@@ -10,6 +10,7 @@
 #include "qt/MediaRegistryWarmUp.h"
 #include "qt/QtPlatform.h"
 #include "qt/RaiseWindow.h"
+#include "qt/SessionBusPresence.h"
 #include "qt/SingleInstance.h"
 #include "qt/StageWidget.h"
 #include "qt/Tour.h"
@@ -31,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qtplatform {
 
@@ -104,6 +106,12 @@ void keepLibraryFilesUnder(const std::string& namedDataDir) {
 // cost the app can measure; set before any thread starts.
 void boundAllocatorArenas() {
     ::mallopt(M_ARENA_MAX, 2);
+}
+
+void printLayoutProblems(const std::vector<std::string>& problems) {
+    for (const auto& problem : problems) {
+        std::fprintf(stderr, "artist-app: layout error: %s\n", problem.c_str());
+    }
 }
 
 void listenForLaterLaunches(SingleInstance& instance, QtPlatform& platform, QWidget& window) {
@@ -194,6 +202,7 @@ int runArtistApp(int argc, char** argv) {
     options.printDebugLog = true;
 #endif
     options.recordBrowser = automationPort.has_value() || parser.isSet(tour);
+    options.openKeychainLater = true;
     options.analyticsCollector = analyticsCollector;
     options.pushProvider = pushProvider;
     // Two apps on one data folder would play two radios and write the same stores: the later one hands over.
@@ -221,12 +230,16 @@ int runArtistApp(int argc, char** argv) {
         return window.toWidget(stage::Rect{viewport.x, viewport.y, viewport.width, viewport.height})
             .toAlignedRect();
     });
-    if (const auto problems = artist.layoutProblems(); !problems.empty()) {
-        for (const auto& problem : problems) {
-            std::fprintf(stderr, "artist-app: layout error: %s\n", problem.c_str());
-        }
+    if (const auto& problems = artist.firstScreenLayoutProblems(); !problems.empty()) {
+        printLayoutProblems(problems);
         return 1;
     }
+    // The other screens' layouts are checked just after the first frame, or when one is about to be shown
+    // sooner: a problem ends the app before it shows any of them.
+    artist.setOnLayoutProblems([](const std::vector<std::string>& problems) {
+        printLayoutProblems(problems);
+        QApplication::exit(1);
+    });
     if (!artist.launch()) {
         const char* why = "AppRoot cannot be built (no such clip class or layout yet); the stage stays empty";
         platform.log.write("stage", why);
@@ -235,16 +248,26 @@ int runArtistApp(int argc, char** argv) {
 
     AutomationDriver driver(window, platform);
     std::unique_ptr<AutomationServer> server;
-    // The desktop's side of the app waits for the first frame, which needs none of it: later launches are
+    // The desktop's side of the app waits for the first frame, which needs none of it (nor the keychain,
+    // which holds the protected store's key and answers in tens of milliseconds): later launches are
     // heard from then on, and the media controls are found with whatever the player published meanwhile.
     // The icon, drawn by the shell and never on the stage, would load the SVG engine before the frame.
     // Automation comes last, so whoever drives the app finds all of it in place.
     const auto joinDesktop = [&] {
+        if (!artist.checkRemainingLayouts().empty()) {
+            return;
+        }
+        // The first screen shows "Connecting..." until the store is open and its check can read the login.
+        platform.protectedStore->open();
         QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app-icon.svg")));
         listenForLaterLaunches(instance, platform, window);
-        platform.mediaControls.connectToBus(QDBusConnection::sessionBus(),
-                                            QString::fromUtf8(config::kDesktopId), title,
-                                            parser.isSet(dataDir));
+        if (SessionBusPresence::reachable()) {
+            platform.mediaControls.connectToBus(QDBusConnection::sessionBus(),
+                                                QString::fromUtf8(config::kDesktopId), title,
+                                                parser.isSet(dataDir));
+        } else {
+            platform.log.write("desktop", "no session bus: no media controls");
+        }
         MediaRegistryWarmUp::startBeside(QCoreApplication::applicationFilePath());
         if (automationPort) {
             server = std::make_unique<AutomationServer>(driver, platform.log);
