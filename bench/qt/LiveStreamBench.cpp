@@ -106,6 +106,10 @@ int measureAppCpu(int seconds) {
     const std::string surface = hub + "/StreamInfoScreen/channel/stream_video";
     app.waitFor(
         surface, [](const QJsonObject& o) { return o.value("framesDrawn").toInt() > 15; }, "to play", 20s);
+    if (const char* shot = std::getenv("LIVE_BENCH_SCREENSHOT")) {
+        // The channel as a fan sees it while it is measured, to check that the picture still looks smooth.
+        app.must({{"cmd", "screenshot"}, {"file", QString::fromLocal8Bit(shot)}});
+    }
     const pid_t pid = run.process().pid();
     // "rtmp://host:port/app NAME", as the player names its source; the name may hold spaces.
     const std::string source = app.get(surface).value("source").toString().toStdString();

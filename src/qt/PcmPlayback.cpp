@@ -39,8 +39,46 @@ std::int16_t scaled(std::int16_t sample, float gain) {
     return static_cast<std::int16_t>(std::clamp(value, -32768, 32767));
 }
 
-float level(std::int16_t sample) {
-    return std::min(1.0f, static_cast<float>(std::abs(static_cast<int>(sample))) / 32767.0f);
+float level(int magnitude) {
+    return std::min(1.0f, static_cast<float>(magnitude) / 32767.0f);
+}
+
+struct BlockPeaks {
+    int left = 0;
+    int right = 0;
+};
+
+int magnitude(std::int16_t sample) {
+    return std::abs(static_cast<int>(sample));
+}
+
+// Mixes one block into interleaved stereo and finds its largest magnitude on each side, which gives the
+// same peak as the loudest sample's level. At full volume and centred (the usual case) the gain is exactly 1
+// and the samples are copied as they are, without a float conversion and rounding per sample.
+template <int Channels>
+BlockPeaks mixBlock(const std::int16_t* in, std::int16_t* out, std::size_t frames, float gainLeft,
+                    float gainRight) {
+    BlockPeaks peaks;
+    if (gainLeft == 1.0f && gainRight == 1.0f) {
+        for (std::size_t i = 0; i < frames; ++i) {
+            const std::int16_t left = in[i * Channels];
+            const std::int16_t right = in[i * Channels + Channels - 1];
+            out[2 * i] = left;
+            out[2 * i + 1] = right;
+            peaks.left = std::max(peaks.left, magnitude(left));
+            peaks.right = std::max(peaks.right, magnitude(right));
+        }
+        return peaks;
+    }
+    for (std::size_t i = 0; i < frames; ++i) {
+        const std::int16_t left = scaled(in[i * Channels], gainLeft);
+        const std::int16_t right = scaled(in[i * Channels + Channels - 1], gainRight);
+        out[2 * i] = left;
+        out[2 * i + 1] = right;
+        peaks.left = std::max(peaks.left, magnitude(left));
+        peaks.right = std::max(peaks.right, magnitude(right));
+    }
+    return peaks;
 }
 
 } // namespace
@@ -271,20 +309,12 @@ std::size_t PcmPlayback::pull(std::size_t maxFrames) {
         if (got == 0) {
             break;
         }
-        float peakLeft = 0;
-        float peakRight = 0;
         std::int16_t* out = m_mixed.data() + total * kOutputChannels;
-        for (std::size_t i = 0; i < got; ++i) {
-            const std::int16_t left = m_input[i * static_cast<std::size_t>(m_channels)];
-            const std::int16_t right = m_channels == 2 ? m_input[i * 2 + 1] : left;
-            out[2 * i] = scaled(left, gainLeft);
-            out[2 * i + 1] = scaled(right, gainRight);
-            peakLeft = std::max(peakLeft, level(out[2 * i]));
-            peakRight = std::max(peakRight, level(out[2 * i + 1]));
-        }
+        const BlockPeaks peaks = m_channels == 2 ? mixBlock<2>(m_input.data(), out, got, gainLeft, gainRight)
+                                                 : mixBlock<1>(m_input.data(), out, got, gainLeft, gainRight);
         total += got;
         m_handedFrames += static_cast<std::int64_t>(got);
-        m_peaks.push_back({m_handedFrames, peakLeft, peakRight});
+        m_peaks.push_back({m_handedFrames, level(peaks.left), level(peaks.right)});
         if (got < want) {
             break;
         }

@@ -229,6 +229,12 @@ void StageRenderer::paintObject(QPainter& painter, const stage::DisplayObject& o
             clipsOutCover = true;
         }
     }
+    const bool holdsOthers =
+        object.kind() == stage::ControlKind::Clip || object.kind() == stage::ControlKind::Video;
+    if (clipsOutCover && !holdsOthers && !object.mask() && &object != m_options.focused) {
+        paintAroundCover(painter, object, area, paintKind);
+        return;
+    }
     // A clip that sets nothing of its own (no mask, no opacity, no ring) leaves the painter as it found it:
     // saving the painter's state for each of the many clips of a screen costs more than a small redraw.
     if (object.kind() == stage::ControlKind::Clip && !object.mask() && object.art().opacity >= 1 &&
@@ -273,6 +279,26 @@ bool StageRenderer::hiddenByCover(const QPainter& painter, const stage::DisplayO
         return false;
     }
     return m_options.cover->hiddenPixels().contains(painter.worldTransform().mapRect(area).toAlignedRect());
+}
+
+// What shows of a shape, text or picture beside the cover is a thin band round it, painted here rect by rect,
+// each under a plain clip: a clip region with a hole makes the painter clip every line of a fill span by
+// span, at many times the cost of the band's few pixels.
+void StageRenderer::paintAroundCover(QPainter& painter, const stage::DisplayObject& object,
+                                     const QRectF& area, Painter paintKind) {
+    const QTransform world = painter.worldTransform();
+    const double opacity = painter.opacity() * std::clamp(object.art().opacity, 0.0, 1.0);
+    m_clippedOutCover = true;
+    for (const QRect& band : m_outsideCover) {
+        painter.save();
+        painter.resetTransform();
+        painter.setClipRect(band, Qt::IntersectClip);
+        painter.setWorldTransform(world);
+        painter.setOpacity(opacity);
+        (this->*paintKind)(painter, object, area);
+        painter.restore();
+    }
+    m_clippedOutCover = false;
 }
 
 void StageRenderer::clipOutCover(QPainter& painter) const {

@@ -80,6 +80,8 @@ private:
     // Drawn before the cover: whether nothing of it shows, and the clip that keeps it off the cover.
     bool hiddenByCover(const QPainter& painter, const stage::DisplayObject& object, const QRectF& area) const;
     void clipOutCover(QPainter& painter) const;
+    void paintAroundCover(QPainter& painter, const stage::DisplayObject& object, const QRectF& area,
+                          Painter paintKind);
     bool coverStillAhead() const { return m_options.cover && !m_coverReached; }
     void paintFocusRing(QPainter& painter, const QRectF& area, const stage::Art& art);
     void paintClip(QPainter& painter, const stage::DisplayObject& object, const QRectF& area);

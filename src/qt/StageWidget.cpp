@@ -159,10 +159,9 @@ void StageWidget::paintArea(QPainter& painter, const QRect& widgetArea, bool may
         }
         if (!cover.isEmpty()) {
             options.cover = &cover;
-            painter.setClipRegion(QRegion(widgetArea) - cover.hiddenPixels());
         }
     }
-    painter.fillRect(widgetArea, Qt::black);
+    fillBackground(painter, widgetArea, cover);
     const auto& design = m_stage.options();
     painter.setTransform(designToWidget());
     QRectF clip(0, 0, design.designWidth, design.designHeight);
@@ -173,6 +172,18 @@ void StageWidget::paintArea(QPainter& painter, const QRect& widgetArea, bool may
     }
     painter.setClipRect(clip);
     m_renderer.paint(painter, m_stage, options);
+}
+
+// Black where nothing else is drawn. Around a covering picture only the thin band outside it is filled, rect
+// by rect: a fill clipped to a region with a hole goes through the painter's span clipping line by line.
+void StageWidget::fillBackground(QPainter& painter, const QRect& area, const VideoCover& cover) const {
+    if (cover.isEmpty()) {
+        painter.fillRect(area, Qt::black);
+        return;
+    }
+    for (const QRect& band : QRegion(area) - cover.hiddenPixels()) {
+        painter.fillRect(band, Qt::black);
+    }
 }
 
 void StageWidget::resizeEvent(QResizeEvent* event) {

@@ -82,6 +82,7 @@ private:
     void paintArea(QPainter& painter, const QRect& widgetArea, bool mayMeetVideo);
     stage::Rect designArea(const QRect& widgetArea) const;
     void stageChanged();
+    void fillBackground(QPainter& painter, const QRect& area, const VideoCover& cover) const;
     // Marks for drawing what the stage changed, and notes it for placing the line edits.
     void takeStageChanges();
     void syncChangedInputs();

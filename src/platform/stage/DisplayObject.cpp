@@ -137,6 +137,12 @@ void DisplayObject::changed() {
     }
 }
 
+void DisplayObject::redrawn() {
+    if (m_stage && m_onStage) {
+        m_stage->markChanged(globalBounds());
+    }
+}
+
 void DisplayObject::attach(Clip* parent, Stage* stage) {
     m_parent = parent;
     m_stage = stage;

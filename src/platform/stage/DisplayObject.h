@@ -89,6 +89,9 @@ public:
 protected:
     // Marks the stage as needing a repaint.
     void changed();
+    // Marks the object's area for a repaint when only what it shows changed, not its bounds (a video's next
+    // picture): the bounds measured up its chain are kept.
+    void redrawn();
     // Built-in behaviour of a control type, run before the bubbling handlers; local coordinates.
     virtual void pointerDownInside(Point) {}
     virtual void pointerMovedWhilePressed(Point) {}

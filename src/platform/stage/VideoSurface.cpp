@@ -58,7 +58,7 @@ VideoSurface::VideoSurface(std::unique_ptr<platform::VideoPlayer> player)
     events.onPosition = [this](int) { playerChanged(); };
     events.onDuration = [this](int) { playerChanged(); };
     events.onBuffering = [this](double) { playerChanged(); };
-    events.onFrame = [this] { changed(); };
+    events.onFrame = [this] { redrawn(); };
     events.onError = [this](const std::string& error) {
         if (stage()) {
             stage()->log("video", "video '" + name() + "' failed: " + error);

@@ -306,12 +306,24 @@ void LiveAudioDecoder::appendFrame(std::vector<std::int16_t>& pcm) {
             return 0.0f;
         }
     };
-    pcm.reserve(pcm.size() + static_cast<std::size_t>(samples) * 2);
+    const std::size_t start = pcm.size();
+    pcm.resize(start + static_cast<std::size_t>(samples) * 2);
+    std::int16_t* out = pcm.data() + start;
+    if (format == AV_SAMPLE_FMT_FLTP) {
+        // AAC's own layout, every packet: one plain loop per side.
+        const auto* left = reinterpret_cast<const float*>(m_frame->extended_data[0]);
+        const auto* right = reinterpret_cast<const float*>(m_frame->extended_data[channels > 1 ? 1 : 0]);
+        for (int i = 0; i < samples; ++i) {
+            out[2 * i] = toSample(left[i]);
+            out[2 * i + 1] = toSample(right[i]);
+        }
+        return;
+    }
     for (int i = 0; i < samples; ++i) {
         const float left = sampleAt(0, i);
         const float right = channels > 1 ? sampleAt(1, i) : left;
-        pcm.push_back(toSample(left));
-        pcm.push_back(toSample(right));
+        out[2 * i] = toSample(left);
+        out[2 * i + 1] = toSample(right);
     }
 }
 

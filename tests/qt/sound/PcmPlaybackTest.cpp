@@ -34,17 +34,18 @@ std::vector<std::int16_t> monoTone(int frames) {
     return samples;
 }
 
-// Mono sound handed to the playback in the order it was pushed.
-struct MonoFeed {
+// Sound (interleaved when stereo) handed to the playback in the order it was pushed.
+struct SoundFeed {
+    std::size_t channels = 1;
     std::deque<std::int16_t> samples;
 
     void push(const std::int16_t* from, std::size_t frames) {
-        samples.insert(samples.end(), from, from + frames);
+        samples.insert(samples.end(), from, from + frames * channels);
     }
     std::size_t read(std::int16_t* out, std::size_t maxFrames) {
-        const std::size_t frames = std::min(maxFrames, samples.size());
-        std::copy_n(samples.begin(), frames, out);
-        samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(frames));
+        const std::size_t frames = std::min(maxFrames, samples.size() / channels);
+        std::copy_n(samples.begin(), frames * channels, out);
+        samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(frames * channels));
         return frames;
     }
 };
@@ -54,7 +55,7 @@ TEST(PcmPlaybackTest, playsPushedMonoInRealTimeMixesItAndReportsWhenDrained) {
     qtplatform::MediaModule media{log, ARTIST_MEDIA_MODULE_PATH};
     qtplatform::QtSoundControl control{&media};
     qtplatform::PcmPlayback playback(control);
-    MonoFeed queue;
+    SoundFeed queue;
     int drained = 0;
     int switchedOff = 0;
     playback.setCallbacks({
@@ -107,7 +108,7 @@ TEST(PcmPlaybackTest, playsPushedMonoInRealTimeMixesItAndReportsWhenDrained) {
 TEST(PcmPlaybackTest, theNullOutputPlaysWhatItHoldsAgainstTheClockAndAnUnderrunLosesNoSound) {
     qtplatform::QtSoundControl control;
     qtplatform::PcmPlayback playback(control);
-    MonoFeed queue;
+    SoundFeed queue;
     qtplatform::PcmPlayback::Callbacks callbacks;
     callbacks.read = [&](std::int16_t* out, std::size_t max) { return queue.read(out, max); };
     playback.setCallbacks(std::move(callbacks));
@@ -139,7 +140,7 @@ TEST(PcmPlaybackTest, theNullOutputPlaysWhatItHoldsAgainstTheClockAndAnUnderrunL
 TEST(PcmPlaybackTest, theNullOutputIsToppedUpOnTheThreadsOtherWakeUpsAndOnItsOwnTimerWithoutThem) {
     qtplatform::QtSoundControl control;
     qtplatform::PcmPlayback playback(control);
-    MonoFeed queue;
+    SoundFeed queue;
     bool beatThisTurn = false;
     bool readThisTurn = false;
     int offBeatTurns = 0;
@@ -185,6 +186,41 @@ TEST(PcmPlaybackTest, theNullOutputIsToppedUpOnTheThreadsOtherWakeUpsAndOnItsOwn
     EXPECT_GE(turnsWithReads, 4);
     EXPECT_LE(turnsWithReads, 15);
     QObject::disconnect(turns);
+}
+
+// A live stream's sound is stereo, mostly at full volume: each side keeps its own level through the mix.
+TEST(PcmPlaybackTest, stereoKeepsEachSideAtFullVolumeAndUnderAGain) {
+    qtplatform::QtDebugLog log{false};
+    qtplatform::MediaModule media{log, ARTIST_MEDIA_MODULE_PATH};
+    qtplatform::QtSoundControl control{&media};
+    qtplatform::PcmPlayback playback(control);
+    SoundFeed queue;
+    queue.channels = 2;
+    playback.setCallbacks({
+        .read = [&](std::int16_t* out, std::size_t maxFrames) { return queue.read(out, maxFrames); },
+        .onDrained = [] {},
+        .onSwitchedOff = [] {},
+    });
+    // Left at half of full scale, right at a quarter, in opposite phase.
+    const auto tone = monoTone(kRate * 2);
+    std::vector<std::int16_t> stereo;
+    for (const std::int16_t sample : tone) {
+        stereo.push_back(sample);
+        stereo.push_back(static_cast<std::int16_t>(-sample / 2));
+    }
+    queue.push(stereo.data(), tone.size());
+    playback.start(kRate, 2);
+    ASSERT_TRUE(qttest::waitUntil([&] { return playback.heardFrames() > kRate / 4; }, 5000));
+    EXPECT_NEAR(playback.peakLeft(), 0.5, 0.02);
+    EXPECT_NEAR(playback.peakRight(), 0.25, 0.02);
+    playback.setPan(-0.5);
+    EXPECT_TRUE(qttest::waitUntil(
+        [&] {
+            return std::abs(playback.peakLeft() - 0.5) < 0.02 &&
+                   std::abs(playback.peakRight() - 0.125) < 0.02;
+        },
+        2000))
+        << playback.peakLeft() << " " << playback.peakRight();
 }
 
 } // namespace
