@@ -8,6 +8,7 @@
 // Usage: live_stream_bench [connections] [cpu-seconds]
 
 #include "E2eHarness.h"
+#include "ProcessFigures.h"
 #include "RtmpTestServer.h"
 #include "platform/stage/VideoSurface.h"
 #include "qt/QtDebugLog.h"
@@ -77,21 +78,8 @@ double connectionToFirstPicture(qtplatform::QtLiveStreamClient& client, const st
     return drawnMs;
 }
 
-long long cpuTicks(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    std::istringstream fields(text.substr(text.rfind(')') + 2));
-    std::string field;
-    long long ticks = 0;
-    for (int i = 3; i <= 15 && fields >> field; ++i) {
-        if (i == 14 || i == 15) {
-            ticks += std::atoll(field.c_str());
-        }
-    }
-    return ticks;
-}
-
 int measureAppCpu(int seconds) {
+    using benchproc::cpuTicks;
     using namespace std::chrono_literals;
     e2e::TempDir scratch;
     e2e::DemoHosts hosts(scratch.path() / "hosts", true);
