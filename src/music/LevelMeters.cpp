@@ -5,26 +5,22 @@
 
 #include <algorithm>
 
-namespace music::LevelMeters {
-namespace {
-
-struct Meter {
-    const char* name;
-    bool left;
-    double factor;
-};
+namespace music {
 
 // The factors differ so that the three bars of a side never move as one.
-constexpr Meter kMeters[] = {
-    {"eqBarLeft1", true, 8},   {"eqBarRight1", false, 7}, {"eqBarLeft2", true, 6},
-    {"eqBarRight2", false, 6}, {"eqBarLeft3", true, 7},   {"eqBarRight3", false, 8},
-};
+LevelMeters::LevelMeters()
+    : m_meters{{
+          {stage::NamedControl<stage::Clip>("eqBarLeft1"), true, 8},
+          {stage::NamedControl<stage::Clip>("eqBarRight1"), false, 7},
+          {stage::NamedControl<stage::Clip>("eqBarLeft2"), true, 6},
+          {stage::NamedControl<stage::Clip>("eqBarRight2"), false, 6},
+          {stage::NamedControl<stage::Clip>("eqBarLeft3"), true, 7},
+          {stage::NamedControl<stage::Clip>("eqBarRight3"), false, 8},
+      }} {}
 
-} // namespace
-
-void show(stage::Clip& owner, double peakLeft, double peakRight) {
-    for (const Meter& meter : kMeters) {
-        stage::Clip* clip = owner.clip(meter.name);
+void LevelMeters::show(stage::Clip& owner, double peakLeft, double peakRight) {
+    for (Meter& meter : m_meters) {
+        stage::Clip* clip = meter.clip.in(owner);
         if (!clip) {
             continue;
         }
@@ -36,4 +32,4 @@ void show(stage::Clip& owner, double peakLeft, double peakRight) {
     }
 }
 
-} // namespace music::LevelMeters
+} // namespace music

@@ -1,7 +1,5 @@
 #include "music/MetersAndVolume.h"
 
-#include "music/LevelMeters.h"
-
 namespace music {
 
 std::vector<stage::ControlRequirement> MetersAndVolume::requiredControls(stage::FrameRange frames) {
@@ -15,7 +13,7 @@ std::vector<stage::ControlRequirement> MetersAndVolume::requiredControls(stage::
 }
 
 void MetersAndVolume::refresh(platform::Sound* sound) {
-    LevelMeters::show(m_owner, sound ? sound->peakLeft() : 0, sound ? sound->peakRight() : 0);
+    m_meters.show(m_owner, sound ? sound->peakLeft() : 0, sound ? sound->peakRight() : 0);
     const double volume = m_volume.volume();
     if (sound) {
         sound->setVolume(volume);

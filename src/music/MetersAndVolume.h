@@ -1,5 +1,6 @@
 #pragma once
 
+#include "music/LevelMeters.h"
 #include "music/VolumeSlider.h"
 #include "platform/Sound.h"
 #include "platform/stage/ClipRegistry.h"
@@ -33,6 +34,7 @@ public:
 private:
     stage::Clip& m_owner;
     VolumeSlider m_volume;
+    LevelMeters m_meters;
 };
 
 } // namespace music

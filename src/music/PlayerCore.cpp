@@ -19,8 +19,8 @@ bool canPlayAgain(const platform::Sound& sound) {
     return !sound.url().empty() && sound.phase() != platform::PlaybackPhase::Failed;
 }
 
-void setTextIfChanged(stage::Clip& clip, std::string_view name, const std::string& value) {
-    if (stage::TextField* text = clip.text(name); text && text->text() != value) {
+void setTextIfChanged(stage::TextField* text, const std::string& value) {
+    if (text && text->text() != value) {
         text->setText(value);
     }
 }
@@ -335,7 +335,7 @@ void PlayerCore::stopSound() {
 }
 
 stage::Clip* PlayerCore::scrubber() {
-    return m_owner.clip("trackScrubber");
+    return m_scrubber.in(m_owner);
 }
 
 void PlayerCore::scrubPressed(stage::Point point) {
@@ -399,14 +399,16 @@ void PlayerCore::refresh() {
     const platform::Sound* sound = m_sound.get();
     const int loadedMs = sound ? sound->loadedMs() : 0;
     const int positionMs = sound ? sound->positionMs() : 0;
-    setTextIfChanged(m_owner, "displayFullTime", player_math::playTime(loadedMs));
-    setTextIfChanged(m_owner, "displayTime", player_math::playTime(positionMs));
+    setTextIfChanged(m_fullTime.in(m_owner), player_math::playTime(loadedMs));
+    setTextIfChanged(m_time.in(m_owner), player_math::playTime(positionMs));
     if (stage::Clip* bar = scrubber()) {
-        const auto widths = player_math::barWidths(positionMs, loadedMs, sound ? sound->bytesLoaded() : 0,
-                                                   sound ? sound->bytesTotal() : 0, barLength(*bar));
-        setWidth(bar->child("positionBar"), widths.position);
-        setWidth(bar->child("loadedProgressBar"), widths.loaded);
-        if (auto* follower = bar->child("follower")) {
+        stage::DisplayObject* range = m_scrubberRect.in(*bar);
+        const auto widths =
+            player_math::barWidths(positionMs, loadedMs, sound ? sound->bytesLoaded() : 0,
+                                   sound ? sound->bytesTotal() : 0, range ? range->width() : 0);
+        setWidth(m_positionBar.in(*bar), widths.position);
+        setWidth(m_loadedBar.in(*bar), widths.loaded);
+        if (auto* follower = m_follower.in(*bar)) {
             follower->setPosition(widths.position, follower->y());
         }
     }

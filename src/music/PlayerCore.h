@@ -3,6 +3,7 @@
 #include "music/SongEntry.h"
 #include "platform/Sound.h"
 #include "platform/stage/ClipRegistry.h"
+#include "platform/stage/NamedControl.h"
 #include "platform/stage/SliderStop.h"
 #include "platform/stage/Stage.h"
 
@@ -147,6 +148,14 @@ private:
     std::unique_ptr<platform::Sound> m_leftBehind;
     stage::FrameTick m_frameTick;
     bool m_frameTickRunning = false;
+    // What refresh() reads and moves on every frame.
+    stage::NamedControl<stage::TextField> m_fullTime{"displayFullTime"};
+    stage::NamedControl<stage::TextField> m_time{"displayTime"};
+    stage::NamedControl<stage::Clip> m_scrubber{"trackScrubber"};
+    stage::NamedControl<stage::DisplayObject> m_scrubberRect{"scrubberRect"};
+    stage::NamedControl<stage::DisplayObject> m_positionBar{"positionBar"};
+    stage::NamedControl<stage::DisplayObject> m_loadedBar{"loadedProgressBar"};
+    stage::NamedControl<stage::DisplayObject> m_follower{"follower"};
 };
 
 } // namespace music

@@ -33,7 +33,7 @@ std::vector<stage::ControlRequirement> VolumeSlider::sliderControls() {
 }
 
 stage::Clip* VolumeSlider::slider() {
-    return m_owner.clip("volumeSlider");
+    return m_slider.in(m_owner);
 }
 
 void VolumeSlider::setUp() {
@@ -79,12 +79,12 @@ void VolumeSlider::setUp() {
 
 double VolumeSlider::volume() {
     stage::Clip* control = slider();
-    stage::DisplayObject* knob = control ? control->child("knob") : nullptr;
+    stage::DisplayObject* knob = control ? m_knob.in(*control) : nullptr;
     if (!knob) {
         return 1;
     }
     const double distance = std::max(0.0, knob->x());
-    if (stage::DisplayObject* light = control->child("volumeLightBar"); light && light->width() != distance) {
+    if (stage::DisplayObject* light = m_lightBar.in(*control); light && light->width() != distance) {
         light->setSize(distance, light->height());
     }
     return std::clamp(distance / 100.0, 0.0, 1.0);

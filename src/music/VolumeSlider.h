@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/stage/ClipRegistry.h"
+#include "platform/stage/NamedControl.h"
 
 #include <string>
 #include <vector>
@@ -43,6 +44,10 @@ private:
 
     stage::Clip& m_owner;
     std::string m_storeKey;
+    // volume() runs on every frame of a playing song.
+    stage::NamedControl<stage::Clip> m_slider{"volumeSlider"};
+    stage::NamedControl<stage::DisplayObject> m_knob{"knob"};
+    stage::NamedControl<stage::DisplayObject> m_lightBar{"volumeLightBar"};
 };
 
 } // namespace music

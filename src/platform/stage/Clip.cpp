@@ -11,9 +11,24 @@
 
 namespace stage {
 
-Clip::Clip() : DisplayObject(ControlKind::Clip) {}
+namespace {
 
-Clip::Clip(ControlKind kind) : DisplayObject(kind) {}
+// One count for every clip, so that no two clips ever show the same serial: a serial alone tells which
+// clip's children it describes. The stage lives on one thread.
+std::uint64_t nextChildrenSerial() {
+    static std::uint64_t last = 0;
+    return ++last;
+}
+
+} // namespace
+
+Clip::Clip() : DisplayObject(ControlKind::Clip), m_childrenSerial(nextChildrenSerial()) {}
+
+Clip::Clip(ControlKind kind) : DisplayObject(kind), m_childrenSerial(nextChildrenSerial()) {}
+
+void Clip::childrenChanged() {
+    m_childrenSerial = nextChildrenSerial();
+}
 
 VideoSurface* Clip::video(std::string_view name) {
     return find<VideoSurface>(name);
@@ -389,6 +404,7 @@ void Clip::syncChildrenWithLayout() {
         });
         m_childEntries[object.get()] = ChildEntry{&placed, ChildLifetime::Clip};
         m_children.insert(position, object);
+        childrenChanged();
         object->attach(this, stage());
         created.emplace_back(&placed, object);
         if (auto* clip = dynamic_cast<Clip*>(object.get())) {
@@ -497,6 +513,7 @@ void Clip::addChild(std::shared_ptr<DisplayObject> child, ChildLifetime lifetime
     catchUp();
     m_childEntries[child.get()] = ChildEntry{nullptr, lifetime};
     m_children.push_back(child);
+    childrenChanged();
     child->attach(this, stage());
     if (child->kind() == ControlKind::Clip && isOnStage()) {
         static_cast<Clip*>(child.get())->start();
@@ -513,6 +530,7 @@ void Clip::removeChild(const DisplayObject* child) {
     catchUp();
     std::shared_ptr<DisplayObject> leaving = *it; // lives until the bookkeeping is done
     m_children.erase(it);
+    childrenChanged();
     m_childEntries.erase(leaving.get());
     leaving->detach();
     timelineChanged();
@@ -527,6 +545,7 @@ void Clip::bringToFront(const DisplayObject* child) {
     auto object = *it;
     m_children.erase(it);
     m_children.push_back(object);
+    childrenChanged();
     changed();
 }
 

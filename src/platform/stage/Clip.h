@@ -79,6 +79,9 @@ public:
     // Children
     const std::vector<std::shared_ptr<DisplayObject>>& children() const { return m_children; }
     DisplayObject* child(std::string_view name) const;
+    // Changes whenever a child comes, goes, moves in the order or is renamed, and differs from every other
+    // clip's: what a look-up by name found stays valid while it holds (see NamedControl).
+    std::uint64_t childrenSerial() const { return m_childrenSerial; }
     // The layout line that placed a child, or nullptr for a child the logic added.
     const PlacedControl* placementOf(const DisplayObject* child) const;
     // The control of that name on the current frame, or nullptr. A name the layout never places is reported
@@ -162,6 +165,7 @@ protected:
     virtual void placedOnStage(Clip& /*owner*/) {}
 
 private:
+    friend class DisplayObject;
     friend class FrameClock;
     friend class Stage;
 
@@ -184,6 +188,7 @@ private:
     // Tells the frame clock that what the coming frames do changed.
     void timelineChanged();
     void syncChildrenWithLayout();
+    void childrenChanged();
     Rect measureChildren() const;
     std::shared_ptr<DisplayObject> makeLayoutChild(const PlacedControl& placed);
     void startNewChildren();
@@ -211,6 +216,7 @@ private:
     bool m_enteringFrame = false;
     std::uint64_t m_showingSerial = 0;
     std::vector<std::shared_ptr<DisplayObject>> m_children;
+    std::uint64_t m_childrenSerial = 0;
     std::map<const DisplayObject*, ChildEntry> m_childEntries;
     // Anonymous shapes of the layout that went with the frame: nothing can tell one from a new one, so the
     // next showing of their range takes them back instead of building them again (a level meter changes

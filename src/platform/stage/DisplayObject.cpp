@@ -7,6 +7,13 @@
 
 namespace stage {
 
+void DisplayObject::setName(std::string name) {
+    m_name = std::move(name);
+    if (m_parent) {
+        m_parent->childrenChanged(); // a look-up by name may now find another child
+    }
+}
+
 DisplayObject::DisplayObject(ControlKind kind) : m_kind(kind) {}
 
 DisplayObject::~DisplayObject() = default;

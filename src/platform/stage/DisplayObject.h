@@ -28,7 +28,7 @@ public:
 
     ControlKind kind() const { return m_kind; }
     const std::string& name() const { return m_name; }
-    void setName(std::string name) { m_name = std::move(name); }
+    void setName(std::string name);
 
     double x() const { return m_x; }
     double y() const { return m_y; }
