@@ -15,6 +15,9 @@ using TimerId = std::uint64_t;
 // - stopTimer() on a timer that already ended, or on id 0, does nothing. A callback may stop its own timer or
 //   start and stop others.
 // - Timers due at the same moment fire in the order they were started.
+// - A ride-along timer costs no wake-up of its own while the thread is woken often enough anyway: it fires
+//   at the first moment the thread is awake (after whatever woke it) once earliestMs have passed since it
+//   last fired, and by itself latestMs after it last fired when nothing woke the thread in between.
 class Clock {
 public:
     virtual ~Clock() = default;
@@ -26,6 +29,8 @@ public:
     virtual std::int64_t monotonicMs() const = 0;
 
     virtual TimerId startTimer(int intervalMs, bool repeating, std::function<void()> onFire) = 0;
+    // Repeats until stopped with stopTimer(). earliestMs is held to at most latestMs.
+    virtual TimerId startRideAlongTimer(int earliestMs, int latestMs, std::function<void()> onFire) = 0;
     virtual void stopTimer(TimerId id) = 0;
 };
 

@@ -63,7 +63,7 @@ void MediaSession::attach(std::weak_ptr<MediaSource> source) {
     m_source = std::move(source);
     if (m_timer == 0) {
         std::weak_ptr<MediaSession*> self = m_self;
-        m_timer = m_clock.startTimer(kLookIntervalMs, true, [self] {
+        m_timer = m_clock.startRideAlongTimer(kLookRidesAlongAfterMs, kLookIntervalMs, [self] {
             if (auto session = self.lock()) {
                 (*session)->look();
             }

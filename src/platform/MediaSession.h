@@ -15,11 +15,16 @@ namespace platform {
 // A player attaches itself when it starts playing; the session lets it go when it is destroyed or says it
 // is no longer on show, and the desktop then sees Stopped with nothing to play.
 //
-// The session looks at the player every kLookIntervalMs while one is attached, and at once after each
-// request and attach; it schedules nothing while none is.
+// The session looks at the player at least every kLookIntervalMs while one is attached, and at once after
+// each request and attach; it schedules nothing while none is. Its looks ride along on the thread's other
+// wake-ups (a playing player's frames) from kLookRidesAlongAfterMs on, so they cost no wake-up of their own
+// while anything else keeps the thread busy.
 class MediaSession {
 public:
     static constexpr int kLookIntervalMs = 250;
+    // Below kLookIntervalMs by more than a frame at 24 frames a second: a frame comes before the look's own
+    // timer would.
+    static constexpr int kLookRidesAlongAfterMs = 180;
     // A position further than this from where playing on would have brought it is a jump.
     static constexpr int kJumpToleranceMs = 1000;
 

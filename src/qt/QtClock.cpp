@@ -1,10 +1,12 @@
 #include "qt/QtClock.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDateTime>
 #include <QTimerEvent>
 
 #include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace qtplatform {
 
@@ -23,6 +25,7 @@ private:
 QtClock::QtClock() : m_dispatcher(std::make_unique<Dispatcher>(*this)) {}
 
 QtClock::~QtClock() {
+    QObject::disconnect(m_wakeUps);
     for (auto& [id, entry] : m_timers) {
         m_dispatcher->killTimer(entry.qtTimer);
     }
@@ -37,17 +40,46 @@ std::int64_t QtClock::monotonicMs() const {
     return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
+int QtClock::startQtTimer(QObject& receiver, int intervalMs) {
+    // Started here, it can only fire from the event loop: never inside startTimer().
+    return receiver.startTimer(std::max(0, intervalMs),
+                               intervalMs < kPreciseBelowMs ? Qt::PreciseTimer : Qt::CoarseTimer);
+}
+
 platform::TimerId QtClock::startTimer(int intervalMs, bool repeating, std::function<void()> onFire) {
     const platform::TimerId id = m_nextId++;
-    // Started here, it can only fire from the event loop: never inside startTimer().
-    const int qtTimer = m_dispatcher->startTimer(
-        std::max(0, intervalMs), intervalMs < kPreciseBelowMs ? Qt::PreciseTimer : Qt::CoarseTimer);
+    const int qtTimer = startQtTimer(*m_dispatcher, intervalMs);
     if (qtTimer == 0) {
         return 0;
     }
     m_timers[id] = Entry{qtTimer, std::move(onFire), repeating};
     m_byQtTimer[qtTimer] = id;
     return id;
+}
+
+platform::TimerId QtClock::startRideAlongTimer(int earliestMs, int latestMs, std::function<void()> onFire) {
+    const int latest = std::max(1, latestMs);
+    const platform::TimerId id = startTimer(latest, true, std::move(onFire));
+    if (id == 0) {
+        return 0;
+    }
+    Entry& entry = m_timers[id];
+    entry.ridesAlong = true;
+    entry.earliestMs = std::clamp(earliestMs, 1, latest);
+    entry.latestMs = latest;
+    entry.lastFiredMs = monotonicMs();
+    ++m_rideAlongs;
+    watchWakeUps();
+    return id;
+}
+
+void QtClock::watchWakeUps() {
+    auto* dispatcher = QAbstractEventDispatcher::instance();
+    if (m_wakeUps || !dispatcher) {
+        return;
+    }
+    m_wakeUps = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock, m_dispatcher.get(),
+                                 [this] { fireRideAlongs(); });
 }
 
 void QtClock::stopTimer(platform::TimerId id) {
@@ -57,7 +89,38 @@ void QtClock::stopTimer(platform::TimerId id) {
     }
     m_dispatcher->killTimer(it->second.qtTimer);
     m_byQtTimer.erase(it->second.qtTimer);
+    if (it->second.ridesAlong && --m_rideAlongs == 0) {
+        QObject::disconnect(m_wakeUps);
+        m_wakeUps = {};
+    }
     m_timers.erase(it);
+}
+
+void QtClock::fireRideAlongs() {
+    const std::int64_t now = monotonicMs();
+    std::vector<platform::TimerId> due;
+    for (const auto& [id, entry] : m_timers) {
+        if (entry.ridesAlong && now - entry.lastFiredMs >= entry.earliestMs) {
+            due.push_back(id);
+        }
+    }
+    for (platform::TimerId id : due) {
+        auto it = m_timers.find(id); // an earlier callback may have stopped it
+        if (it == m_timers.end()) {
+            continue;
+        }
+        Entry& entry = it->second;
+        // Its own wake-up moves to latestMs from now.
+        m_dispatcher->killTimer(entry.qtTimer);
+        m_byQtTimer.erase(entry.qtTimer);
+        entry.qtTimer = startQtTimer(*m_dispatcher, entry.latestMs);
+        if (entry.qtTimer != 0) {
+            m_byQtTimer[entry.qtTimer] = id;
+        }
+        entry.lastFiredMs = now;
+        auto onFire = entry.onFire;
+        onFire();
+    }
 }
 
 void QtClock::fire(int qtTimer) {
@@ -69,6 +132,9 @@ void QtClock::fire(int qtTimer) {
     auto it = m_timers.find(id);
     if (it == m_timers.end()) {
         return;
+    }
+    if (it->second.ridesAlong) {
+        it->second.lastFiredMs = monotonicMs();
     }
     if (it->second.repeating) {
         // A copy: the callback may stop this timer, which destroys the stored function.

@@ -4,10 +4,53 @@
 #include "platform/fake/FakeHttp.h"
 #include "platform/fake/Recorders.h"
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include <fstream>
 #include <gtest/gtest.h>
 
 namespace {
+
+// A waiting event loop, as the app runs: qttest::spin polls and never waits, so the loop never blocks.
+void runEventLoopFor(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+TEST(QtClockTest, aRideAlongTimerFiresRightAfterOtherWakeUpsAndBySelfWithoutThem) {
+    qtplatform::QtClock clock;
+    std::int64_t lastBeatMs = 0;
+    const platform::TimerId beat = clock.startTimer(10, true, [&] { lastBeatMs = clock.monotonicMs(); });
+    std::vector<std::int64_t> rides;
+    std::vector<std::int64_t> sinceBeat;
+    const platform::TimerId ride = clock.startRideAlongTimer(40, 300, [&] {
+        rides.push_back(clock.monotonicMs());
+        sinceBeat.push_back(clock.monotonicMs() - lastBeatMs);
+    });
+    runEventLoopFor(400);
+    ASSERT_GE(rides.size(), 4u); // about every 40-50 ms, never waiting for its own 300 ms
+    for (std::size_t k = 0; k < rides.size(); ++k) {
+        EXPECT_LE(sinceBeat[k], 2) << "ride " << k << " came in a wake-up of its own";
+        if (k > 0) {
+            EXPECT_GE(rides[k] - rides[k - 1], 40);
+        }
+    }
+
+    clock.stopTimer(beat);
+    rides.clear();
+    runEventLoopFor(700);
+    ASSERT_GE(rides.size(), 1u);
+    EXPECT_LE(rides.size(), 3u);
+    for (std::size_t k = 1; k < rides.size(); ++k) {
+        EXPECT_GE(rides[k] - rides[k - 1], 250); // its own coarse 300 ms
+    }
+    clock.stopTimer(ride);
+    const std::size_t stoppedAt = rides.size();
+    runEventLoopFor(400);
+    EXPECT_EQ(rides.size(), stoppedAt);
+}
 
 TEST(QtClockTest, timersFireFromTheEventLoopAndStopWhenAsked) {
     qtplatform::QtClock clock;

@@ -9,7 +9,9 @@
 namespace fake {
 
 // A clock that moves only when the test says so. Timers fire in order of due time (then of starting), each
-// with the clock set to its due time, so five seconds of countdown take microseconds.
+// with the clock set to its due time, so five seconds of countdown take microseconds. Each firing of an
+// ordinary timer is a wake-up of the thread: after it, the ride-along timers that have waited long enough
+// fire too, and count no wake-up of their own.
 class VirtualClock : public platform::Clock {
 public:
     explicit VirtualClock(std::int64_t startEpochMs = 1'766'000'000'000);
@@ -18,6 +20,8 @@ public:
     // Moves with the virtual time, from 0 at construction.
     std::int64_t monotonicMs() const override { return m_nowMs - m_startMs; }
     platform::TimerId startTimer(int intervalMs, bool repeating, std::function<void()> onFire) override;
+    platform::TimerId startRideAlongTimer(int earliestMs, int latestMs,
+                                          std::function<void()> onFire) override;
     void stopTimer(platform::TimerId id) override;
 
     // Moves time on by ms, firing every timer that falls due on the way (timers started meanwhile too).
@@ -35,7 +39,14 @@ private:
         bool repeating = false;
         std::uint64_t order = 0;
         std::function<void()> onFire;
+        // A ride-along timer is due by itself intervalMs after it last fired, and rides along from
+        // earliestMs.
+        bool ridesAlong = false;
+        int earliestMs = 0;
+        std::int64_t lastFiredMs = 0;
     };
+    void fireRideAlongs();
+
     std::int64_t m_nowMs;
     std::int64_t m_startMs;
     platform::TimerId m_nextId = 1;
