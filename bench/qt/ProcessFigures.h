@@ -19,15 +19,18 @@
 
 namespace benchproc {
 
-// User plus system CPU time, in clock ticks (fields 14 and 15 of /proc/<pid>/stat, after the command's ')').
-inline long long cpuTicks(pid_t pid) {
+// The fields of /proc/<pid>/stat from the third on (the state), after the command's ')', which may itself
+// hold spaces and parentheses; empty when the process is gone.
+inline std::istringstream statFieldsFromState(pid_t pid) {
     std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
     const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
     const auto close = text.rfind(')');
-    if (close == std::string::npos) {
-        return 0;
-    }
-    std::istringstream fields(text.substr(close + 2));
+    return std::istringstream(close == std::string::npos ? std::string() : text.substr(close + 2));
+}
+
+// User plus system CPU time, in clock ticks (fields 14 and 15).
+inline long long cpuTicks(pid_t pid) {
+    std::istringstream fields = statFieldsFromState(pid);
     std::string field;
     long long ticks = 0;
     for (int i = 3; i <= 15 && fields >> field; ++i) {
@@ -60,15 +63,9 @@ inline long settledResidentKb(pid_t pid) {
     return residentKb(pid);
 }
 
-// Parent process id, from /proc/<pid>/stat (the field after the state, which follows the command's ')').
+// Parent process id (field 4, the one after the state).
 inline pid_t parentOf(pid_t pid) {
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    const std::string text((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
-    const auto close = text.rfind(')');
-    if (close == std::string::npos) {
-        return 0;
-    }
-    std::istringstream fields(text.substr(close + 2));
+    std::istringstream fields = statFieldsFromState(pid);
     std::string state;
     pid_t parent = 0;
     fields >> state >> parent;

@@ -30,14 +30,6 @@ constexpr double kFocusRingWidth = 2.5;
 const QColor kFocusRingColour(0xff, 0xd2, 0x7a);
 const QColor kModalDim(0, 0, 0, 150);
 
-stage::Rect unite(const stage::Rect& a, const stage::Rect& b) {
-    const double left = std::min(a.x, b.x);
-    const double top = std::min(a.y, b.y);
-    const double right = std::max(a.x + a.width, b.x + b.width);
-    const double bottom = std::max(a.y + a.height, b.y + b.height);
-    return {left, top, right - left, bottom - top};
-}
-
 } // namespace
 
 StageRenderer::StageRenderer() = default;

@@ -18,14 +18,6 @@ namespace {
 // Room between a field's edge and its text, in design units.
 constexpr double kFieldPadding = 10;
 
-stage::Rect unite(const stage::Rect& a, const stage::Rect& b) {
-    const double left = std::min(a.x, b.x);
-    const double top = std::min(a.y, b.y);
-    const double right = std::max(a.x + a.width, b.x + b.width);
-    const double bottom = std::max(a.y + a.height, b.y + b.height);
-    return {left, top, right - left, bottom - top};
-}
-
 // Touching edges count: a cover that ends where a field starts may still reach it once rounded to pixels.
 bool meet(const stage::Rect& a, const stage::Rect& b) {
     return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;

@@ -8,14 +8,6 @@ namespace stage {
 
 namespace {
 
-Rect unite(const Rect& a, const Rect& b) {
-    const double left = std::min(a.x, b.x);
-    const double top = std::min(a.y, b.y);
-    const double right = std::max(a.x + a.width, b.x + b.width);
-    const double bottom = std::max(a.y + a.height, b.y + b.height);
-    return {left, top, right - left, bottom - top};
-}
-
 // Touching counts: once rounded out to pixels the two would be drawn over each other.
 bool meet(const Rect& a, const Rect& b) {
     return a.x <= b.x + b.width && b.x <= a.x + a.width && a.y <= b.y + b.height && b.y <= a.y + a.height;
