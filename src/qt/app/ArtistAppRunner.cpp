@@ -18,7 +18,10 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDBusConnection>
+#include <QDir>
 #include <QIcon>
+#include <QImageReader>
+#include <QPixmap>
 #include <QTimer>
 
 #include <malloc.h>
@@ -122,6 +125,22 @@ void listenForLaterLaunches(SingleInstance& instance, QtPlatform& platform, QWid
     if (!listening) {
         platform.log.write("desktop", "cannot listen for later launches; each may open its own window");
     }
+}
+
+// The shell draws the window icon, never the stage. Each size is read by the PNG reader alone: a reader left
+// to guess, as QIcon's own would be, loads every image plugin, and the SVG one brings Qt SVG.
+QIcon windowIcon() {
+    QIcon icon;
+    const QDir sizes(QStringLiteral(":/window-icon"));
+    for (const QString& name : sizes.entryList(QDir::Files)) {
+        QImageReader reader(sizes.filePath(name), "png");
+        reader.setAutoDetectImageFormat(false);
+        const QImage image = reader.read();
+        if (!image.isNull()) {
+            icon.addPixmap(QPixmap::fromImage(image));
+        }
+    }
+    return icon;
 }
 
 } // namespace
@@ -251,7 +270,7 @@ int runArtistApp(int argc, char** argv) {
     // The desktop's side of the app waits for the first frame, which needs none of it (nor the keychain,
     // which holds the protected store's key and answers in tens of milliseconds): later launches are
     // heard from then on, and the media controls are found with whatever the player published meanwhile.
-    // The icon, drawn by the shell and never on the stage, would load the SVG engine before the frame.
+    // The icon is drawn by the shell, never on the stage.
     // Automation comes last, so whoever drives the app finds all of it in place.
     const auto joinDesktop = [&] {
         if (!artist.checkRemainingLayouts().empty()) {
@@ -259,7 +278,7 @@ int runArtistApp(int argc, char** argv) {
         }
         // The first screen shows "Connecting..." until the store is open and its check can read the login.
         platform.protectedStore->open();
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app-icon.svg")));
+        QApplication::setWindowIcon(windowIcon());
         listenForLaterLaunches(instance, platform, window);
         if (SessionBusPresence::reachable()) {
             platform.mediaControls.connectToBus(QDBusConnection::sessionBus(),
