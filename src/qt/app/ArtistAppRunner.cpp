@@ -14,14 +14,11 @@
 #include "qt/SingleInstance.h"
 #include "qt/StageWidget.h"
 #include "qt/Tour.h"
+#include "qt/WindowIcon.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDBusConnection>
-#include <QDir>
-#include <QIcon>
-#include <QImageReader>
-#include <QPixmap>
 #include <QTimer>
 
 #include <malloc.h>
@@ -125,22 +122,6 @@ void listenForLaterLaunches(SingleInstance& instance, QtPlatform& platform, QWid
     if (!listening) {
         platform.log.write("desktop", "cannot listen for later launches; each may open its own window");
     }
-}
-
-// The shell draws the window icon, never the stage. Each size is read by the PNG reader alone: a reader left
-// to guess, as QIcon's own would be, loads every image plugin, and the SVG one brings Qt SVG.
-QIcon windowIcon() {
-    QIcon icon;
-    const QDir sizes(QStringLiteral(":/window-icon"));
-    for (const QString& name : sizes.entryList(QDir::Files)) {
-        QImageReader reader(sizes.filePath(name), "png");
-        reader.setAutoDetectImageFormat(false);
-        const QImage image = reader.read();
-        if (!image.isNull()) {
-            icon.addPixmap(QPixmap::fromImage(image));
-        }
-    }
-    return icon;
 }
 
 } // namespace
@@ -278,7 +259,7 @@ int runArtistApp(int argc, char** argv) {
         }
         // The first screen shows "Connecting..." until the store is open and its check can read the login.
         platform.protectedStore->open();
-        QApplication::setWindowIcon(windowIcon());
+        QApplication::setWindowIcon(WindowIcon::load());
         listenForLaterLaunches(instance, platform, window);
         if (SessionBusPresence::reachable()) {
             platform.mediaControls.connectToBus(QDBusConnection::sessionBus(),
