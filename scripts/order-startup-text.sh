@@ -4,11 +4,16 @@
 # It builds a traced copy in build/text-order (every function of ours reports its first call), runs
 # weight_bench with no tours against the demo hosts (a start, the demo fan's login, the hub with its advert
 # loaded and settled), and names what they ran as a plain build (build/text-order-plain) names it.
-#   scripts/order-startup-text.sh [RUNS]   (default 3: the union over the runs, earliest first call first)
+# The compiler does not instrument what it writes itself (implicit constructors, thunks' callees inlined
+# elsewhere): PASSES runs of the plain build linked with the order (default 2) then add each function of ours
+# that still faults its code in outside the ordered block, as `perf record -e page-faults` sees it.
+#   scripts/order-startup-text.sh [RUNS] [PASSES]   (RUNS default 3: the union over the traced runs, earliest
+#   first call first)
 # Run it again after changes to what the start does or to the first screens; a stale file only costs memory.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-3}
+passes=${2:-2}
 build="$root/build/text-order"
 plain="$root/build/text-order-plain"
 out="$root/cmake/startup-text.order"
@@ -39,7 +44,7 @@ done
 # The names are those of the plain build: the optimiser's clones (.isra, .constprop, .part) and the thunks
 # of virtual functions have no names of their own in the traced build.
 cmake -S "$root" -B "$plain" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build "$plain" -j "${JOBS:-6}" --target artist-app
+cmake --build "$plain" -j "${JOBS:-6}" --target artist-app weight_bench demo-hosts bare_window
 
 python3 - "$out" "$build" "$plain" "${traces[@]}" <<'PY'
 import os, re, subprocess, sys
@@ -101,3 +106,27 @@ with open(out, "w") as order:
     order.write("\n".join(sorted(ordered, key=lambda name: (ordered[name], name))) + "\n")
 print(f"order-startup-text: {len(ordered)} functions of {len(first_rank)} traced in {out}")
 PY
+
+for pass in $(seq 1 "$passes"); do
+    cmake --build "$plain" -j "${JOBS:-6}" --target artist-app >/dev/null
+    perf record -q -c 1 -e page-faults -d -o "$scratch/faults.data" -- "$plain/bench/qt/weight_bench" 0 \
+        >"$scratch/faults.$pass.log" 2>&1
+    # A fault at the instruction it stops is a fetch of code: its function is one the start ran.
+    perf script -i "$scratch/faults.data" --no-demangle --comm artist-app -F ip,addr,sym,dso 2>/dev/null |
+        python3 -c '
+import sys
+out = sys.argv[1]
+known = {line.strip() for line in open(out) if not line.startswith("#")}
+added = []
+for line in sys.stdin:
+    fields = line.split()
+    if len(fields) < 4 or not fields[-1].endswith(("/artist-app)", "/libartist-core.so)")):
+        continue
+    address, ip, name = fields[0], fields[-3], fields[-2]
+    if address == ip and name not in known and not name.startswith("[") and name not in added:
+        added.append(name)
+with open(out, "a") as order:
+    order.writelines(name + "\n" for name in added)
+print(f"order-startup-text: pass {sys.argv[2]} added {len(added)} functions that faulted outside the order")
+' "$out" "$pass"
+done
