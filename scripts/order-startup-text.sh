@@ -6,7 +6,8 @@
 # loaded and settled), and names what they ran as a plain build (build/text-order-plain) names it.
 # The compiler does not instrument what it writes itself (implicit constructors, thunks' callees inlined
 # elsewhere): PASSES runs of the plain build linked with the order (default 2) then add each function of ours
-# that still faults its code in outside the ordered block, as `perf record -e page-faults` sees it.
+# that still faults its code in outside the ordered block, as `perf record -e page-faults` sees it (perf is
+# Debian's linux-perf, needed here only).
 #   scripts/order-startup-text.sh [RUNS] [PASSES]   (RUNS default 3: the union over the traced runs, earliest
 #   first call first)
 # Run it again after changes to what the start does or to the first screens; a stale file only costs memory.
