@@ -21,6 +21,7 @@ Stage::Stage(platform::Platform& platform, const LayoutLibrary& layouts, const C
 
 Stage::~Stage() {
     m_frames.close();
+    m_frames.setOnFrameDone(nullptr);
     m_onChanged = nullptr;
     if (m_root) {
         m_root->detach();

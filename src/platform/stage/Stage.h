@@ -160,6 +160,12 @@ public:
 
     // The platform draws when something changed: it registers here and reads the flag.
     void setOnChanged(std::function<void()> onChanged) { m_onChanged = std::move(onChanged); }
+    // A change made while this is true is followed by the frame's end (setOnFrameDone), where the platform
+    // may draw it in the same turn of the event loop.
+    bool inFrame() const { return m_frames.inFrame(); }
+    void setOnFrameDone(std::function<void()> onFrameDone) {
+        m_frames.setOnFrameDone(std::move(onFrameDone));
+    }
     // Everything needs drawing again.
     void markChanged();
     // Only this area (design units) needs drawing again.
