@@ -155,11 +155,13 @@ int main(int argc, char** argv) {
         const double before = cpuSeconds(run.process().pid());
         const long wakeUpsBefore = eventThreadWakeUps(run.process().pid());
         const auto start = std::chrono::steady_clock::now();
-        // Sample the meters while measuring, to show they move; the samples themselves cost the app little.
+        // Sample the meters while measuring, to show they move. Each sample is a request the app serves on its
+        // event thread (a wake-up and a walk to the meter), so they come once a second: 2.7 a second took 3 %
+        // of the app's samples in a profile, the bench's cost and not the radio's.
         std::set<int> meterFrames;
         while (std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds)) {
             meterFrames.insert(app.get(hub + "/RadioPlayer/eqBarLeft1").value("frame").toInt());
-            std::this_thread::sleep_for(370ms);
+            std::this_thread::sleep_for(1s);
         }
         const double after = cpuSeconds(run.process().pid());
         const long wakeUps = eventThreadWakeUps(run.process().pid()) - wakeUpsBefore;
