@@ -190,7 +190,7 @@ TEST_F(StageFixture, aStageThatGoesWithATweenUnderWayLeavesNoFrameTimerBehind) {
     addLayout("clip TweeningClip frames=1\n", "TweeningClip.layout");
     start("Holder");
     stepFrames(2);
-    EXPECT_GE(fake.clock.activeTimers(), 1u) << "the frames' timers run";
+    EXPECT_EQ(fake.clock.activeTimers(), 1u);
     stageUnderTest.reset();
     EXPECT_EQ(fake.clock.activeTimers(), 0u);
     fake.clock.advance(1000);

@@ -31,8 +31,6 @@ public:
     std::size_t activeTimers() const { return m_timers.size(); }
     // How many times a timer has fired: how often the app would have woken.
     std::uint64_t firings() const { return m_firings; }
-    // How many timers have been started, ride-along ones too.
-    std::uint64_t timersStarted() const { return m_nextId - 1; }
 
 private:
     struct Timer {

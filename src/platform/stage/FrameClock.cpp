@@ -3,16 +3,11 @@
 #include "platform/stage/Clip.h"
 
 #include <algorithm>
-#include <numeric>
 
 namespace stage {
 
 FrameClock::FrameClock(platform::Clock& clock, int frameRate)
-    : m_clock(clock), m_frameRate(std::max(1, frameRate)) {
-    const int common = std::gcd(m_frameRate, 1000);
-    m_cycleFrames = m_frameRate / common;
-    m_cycleMs = 1000 / common;
-}
+    : m_clock(clock), m_frameRate(std::max(1, frameRate)) {}
 
 FrameClock::~FrameClock() {
     close();
@@ -23,7 +18,6 @@ void FrameClock::close() {
     m_closed = true;
     m_counting = false;
     stopTimer();
-    stopBeat();
 }
 
 FrameTick FrameClock::subscribe(std::function<void(const FrameTime&)> tick) {
@@ -78,14 +72,12 @@ void FrameClock::updateTimer() {
     if (!needed) {
         m_counting = false;
         stopTimer();
-        stopBeat();
         return;
     }
     if (!m_counting) {
         m_counting = true;
         m_originMs = monotonicMs();
         m_framesSinceOrigin = 0;
-        stopBeat(); // its phases were of the old count
     }
     if (!m_inFrame) {
         scheduleNextFrame();
@@ -119,15 +111,7 @@ std::int64_t FrameClock::nextBusyFrame() const {
 }
 
 void FrameClock::scheduleNextFrame() {
-    if (!beatWanted()) {
-        stopBeat();
-    }
     const std::int64_t wake = nextBusyFrame();
-    if (wake != 0 && beatCovers(wake)) {
-        stopTimer();
-        m_wakeFrame = wake;
-        return;
-    }
     if (m_timer && wake == m_wakeFrame) {
         return; // already set for it; starting it again would move it behind timers due at the same time
     }
@@ -156,69 +140,19 @@ void FrameClock::passQuietFrames(std::int64_t frames) {
     }
 }
 
-bool FrameClock::beatWanted() const {
-    return m_counting && !m_closed && !m_ticks.empty() && m_cycleFrames <= kMaxBeatPhases;
-}
-
-// Started as a frame of its phase fires, the phase's timer comes again exactly a cycle after each of them.
-void FrameClock::startBeatPhaseOf(std::int64_t frame) {
-    if (!beatWanted()) {
-        return;
-    }
-    if (m_beat.empty()) {
-        m_beat.assign(static_cast<std::size_t>(m_cycleFrames), 0);
-    }
-    const auto phase = static_cast<int>(frame % m_cycleFrames);
-    if (!m_beat[phase]) {
-        m_beat[phase] = m_clock.startTimer(m_cycleMs, true, [this, phase] { onBeat(phase); });
-    }
-}
-
-bool FrameClock::beatCovers(std::int64_t frame) const {
-    return frame == m_framesSinceOrigin + 1 && !m_beat.empty() && m_beat[frame % m_cycleFrames] != 0;
-}
-
-void FrameClock::stopBeat() {
-    for (platform::TimerId& phase : m_beat) {
-        if (phase) {
-            m_clock.stopTimer(phase);
-            phase = 0;
-        }
-    }
-}
-
 void FrameClock::onTimer() {
-    // The timer that fired is spent.
-    m_timer = 0;
-    const std::int64_t frame = m_wakeFrame;
-    m_wakeFrame = 0;
-    startBeatPhaseOf(frame);
-    runFrame(frame);
-    frameDone();
-}
-
-void FrameClock::onBeat(int phase) {
-    const std::int64_t frame = m_framesSinceOrigin + 1;
-    if (frame != m_wakeFrame || frame % m_cycleFrames != phase) {
-        // Out of step (a stall the event loop's timers caught up on): the one-shot timer takes over and
-        // starts the phases afresh.
-        stopBeat();
-        scheduleNextFrame();
-        return;
-    }
-    m_wakeFrame = 0;
-    runFrame(frame);
-    frameDone();
-}
-
-void FrameClock::frameDone() {
+    runFrame();
     if (m_onFrameDone) {
         auto onFrameDone = m_onFrameDone; // it may set another
         onFrameDone();
     }
 }
 
-void FrameClock::runFrame(std::int64_t frame) {
+void FrameClock::runFrame() {
+    // The timer that fired is spent.
+    m_timer = 0;
+    const std::int64_t frame = m_wakeFrame;
+    m_wakeFrame = 0;
     passQuietFrames(frame - 1 - m_framesSinceOrigin);
     m_framesSinceOrigin = frame;
     m_inFrame = true;
@@ -251,7 +185,6 @@ void FrameClock::runFrame(std::int64_t frame) {
         // Fell behind (a long handler, a suspended process): count afresh from now.
         m_originMs = after;
         m_framesSinceOrigin = 0;
-        stopBeat();
     }
     scheduleNextFrame();
 }

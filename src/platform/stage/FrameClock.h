@@ -25,12 +25,6 @@ class DisplayObject;
 // number on, are passed over quietly: a clip catches up with them whenever its timeline is read or changed
 // (catchUp), so it reads exactly as if it had been woken for each. A loop whose frames are all alike wakes
 // nothing at all.
-//
-// While a tick is subscribed every frame does something. Then each phase of the rate's cycle has its own
-// repeating timer (at 24 frames a second the frames fall 41, 42 and 42 ms apart, and three frames take
-// exactly 125 ms: three timers of 125 ms), started when that phase's first frame fires, so the frames keep
-// their exact times without a timer started and stopped on every frame. A rate whose cycle has more than
-// kMaxBeatPhases frames keeps the one-shot timer.
 class FrameClock {
 public:
     // A frame rate below 1 is taken as 1.
@@ -56,8 +50,6 @@ public:
     // A frame is running: its clips are moving on or its ticks are running.
     bool inFrame() const { return m_inFrame; }
 
-    static constexpr int kMaxBeatPhases = 6;
-
     std::int64_t monotonicMs() const { return m_clock.monotonicMs(); }
     double frameIntervalMs() const { return 1000.0 / m_frameRate; }
 
@@ -74,13 +66,7 @@ private:
     void scheduleNextFrame();
     void stopTimer();
     void onTimer();
-    void onBeat(int phase);
-    void runFrame(std::int64_t frame);
-    void frameDone();
-    bool beatWanted() const;
-    void startBeatPhaseOf(std::int64_t frame);
-    bool beatCovers(std::int64_t frame) const;
-    void stopBeat();
+    void runFrame();
     std::int64_t dueAtMs(std::int64_t frame) const;
     std::int64_t framesDueBy(std::int64_t nowMs) const;
     // The first frame after the current one that does something, or 0 when none ever will.
@@ -99,13 +85,8 @@ private:
     bool m_inFrame = false;
     std::int64_t m_originMs = 0;
     std::int64_t m_framesSinceOrigin = 0;
-    // The frame the timer (or the beat) is set for, or 0 when it is not set.
+    // The frame the timer is set for, or 0 when it is not set.
     std::int64_t m_wakeFrame = 0;
-    // The rate's cycle: m_cycleFrames frames take exactly m_cycleMs.
-    int m_cycleFrames = 1;
-    int m_cycleMs = 1000;
-    // One repeating timer per phase of the cycle (frame % m_cycleFrames), 0 where none runs yet.
-    std::vector<platform::TimerId> m_beat;
 };
 
 } // namespace stage
