@@ -50,10 +50,12 @@ StageWidget::StageWidget(stage::Stage& stage, QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     StageAccessibility::installFactory();
     m_stage.setOnChanged([this] { stageChanged(); });
+    m_stage.setOnFrameDone([this] { frameDone(); });
 }
 
 StageWidget::~StageWidget() {
     m_stage.setOnChanged(nullptr);
+    m_stage.setOnFrameDone(nullptr);
     m_overlays.clear();
 }
 
@@ -83,26 +85,64 @@ QRectF StageWidget::toWidget(const stage::Rect& designRect) const {
 }
 
 void StageWidget::stageChanged() {
+    // A frame's changes are drawn when the frame is done, in the turn of the event loop the frame's timer
+    // woke: a queued sync and a posted paint request would each cost the loop another turn.
+    if (m_stage.inFrame()) {
+        m_syncAfterFrame = true;
+        return;
+    }
     if (!m_syncQueued) {
         m_syncQueued = true;
         // After the logic's handler is done: the screen may change many times within one event (a level
         // meter's segments, a list's rows), and is marked for drawing once for all of them.
         QMetaObject::invokeMethod(
-            this, [this] { syncChangedInputs(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                m_syncQueued = false;
+                syncChangedInputs();
+            },
+            Qt::QueuedConnection);
     }
+}
+
+void StageWidget::frameDone() {
+    if (!m_syncAfterFrame) {
+        return;
+    }
+    m_syncAfterFrame = false;
+    m_paintNow = true;
+    syncChangedInputs();
+    m_paintNow = false;
+    if (m_paintEverythingNow) {
+        repaint();
+    } else if (!m_toPaintNow.isEmpty()) {
+        repaint(m_toPaintNow);
+    }
+    m_paintEverythingNow = false;
+    m_toPaintNow = {};
 }
 
 void StageWidget::takeStageChanges() {
     bool everything = false;
     const std::vector<stage::Rect> areas = m_stage.takeChangedAreas(everything);
     if (everything) {
-        update();
+        if (m_paintNow) {
+            m_paintEverythingNow = true;
+        } else {
+            update();
+        }
         m_syncEverything = true;
         return;
     }
+    QRegion changed;
     for (const stage::Rect& area : areas) {
-        update(toWidget(area).toAlignedRect().adjusted(-1, -1, 1, 1));
+        changed += toWidget(area).toAlignedRect().adjusted(-1, -1, 1, 1);
         m_syncArea = m_syncArea.isEmpty() ? area : unite(m_syncArea, area);
+    }
+    if (m_paintNow) {
+        m_toPaintNow += changed;
+    } else {
+        update(changed);
     }
 }
 
@@ -340,7 +380,6 @@ bool StageWidget::touchedByChange(const Overlay& overlay) const {
 }
 
 void StageWidget::syncChangedInputs() {
-    m_syncQueued = false;
     takeStageChanges();
     // Overlays of fields that are gone (or off the stage) go first, so a new field at a reused address is
     // new.

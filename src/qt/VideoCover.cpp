@@ -59,7 +59,7 @@ struct Search {
 VideoCover VideoCover::find(const stage::Stage& stage, const stage::Rect& area,
                             const QTransform& designToDevice) {
     VideoCover cover;
-    if (stage.modalOwner() || !stage.root() || designToDevice.isRotating()) {
+    if (!stage.showsVideo() || stage.modalOwner() || !stage.root() || designToDevice.isRotating()) {
         return cover;
     }
     Search search{area};

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -631,6 +632,80 @@ TEST_F(StageWidgetTest, areasRepaintedApartEachShowWhatAWholePaintingShows) {
     }
     EXPECT_EQ(differing, 0);
     EXPECT_EQ(drawnOutside, 0);
+}
+
+// Counts a widget's paints and keeps the region of the last.
+class PaintWatcher : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            lastRegion = static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+    int paints = 0;
+    QRegion lastRegion;
+};
+
+// What a frame changes is painted before the event loop takes up anything posted during the frame: the
+// frame costs the loop one turn, not one for the sync and another for the paint request. A change outside a
+// frame is still painted on a later turn, once for all the changes of its handler.
+TEST_F(StageWidgetTest, aFramesChangesArePaintedInTheFramesOwnTurnOfTheEventLoop) {
+    addLayout(kScreen);
+    stage::Clip* root = start("Screen");
+    ASSERT_TRUE(root);
+    qtplatform::StageWidget widget(*stageUnderTest);
+    widget.resize(480, 800);
+    widget.show();
+    ASSERT_TRUE(qttest::waitUntil([&] { return widget.hasPainted(); }));
+    qttest::spin(200);
+    PaintWatcher watcher;
+    widget.installEventFilter(&watcher);
+    stage::DisplayObject* red = root->child("red");
+    ASSERT_TRUE(red);
+
+    std::vector<int> paintsBeforePosted;
+    std::vector<QRegion> paintedBeforePosted;
+    std::uint32_t fill = 0xff0000ff;
+    stage::FrameTick tick = stageUnderTest->subscribeFrameTick([&](const stage::FrameTime&) {
+        stage::Art art = red->art();
+        art.fill = fill;
+        red->setArt(art);
+        const int paintsAtChange = watcher.paints;
+        QMetaObject::invokeMethod(
+            &widget,
+            [&, paintsAtChange] {
+                paintsBeforePosted.push_back(watcher.paints - paintsAtChange);
+                paintedBeforePosted.push_back(watcher.lastRegion);
+            },
+            Qt::QueuedConnection);
+        fill ^= 0x00ffff00; // blue, then white, then blue...
+    });
+    ASSERT_TRUE(qttest::waitUntil([&] { return paintsBeforePosted.size() >= 3; }));
+    tick = {};
+    const QRect redArea = widget.toWidget(red->globalBounds()).toAlignedRect();
+    for (std::size_t i = 0; i < paintsBeforePosted.size(); ++i) {
+        EXPECT_EQ(paintsBeforePosted[i], 1) << "frame " << i;
+        // QRegion::contains(QRect) says only whether they meet.
+        EXPECT_TRUE((QRegion(redArea) - paintedBeforePosted[i]).isEmpty()) << "frame " << i;
+        EXPECT_FALSE((QRegion(widget.rect()) - paintedBeforePosted[i]).isEmpty())
+            << "frame " << i << ": only the change";
+    }
+    const QImage shown = widget.grab().toImage();
+    EXPECT_GT(pixelsNear(shown, redArea.adjusted(2, 2, -2, -2), QColor::fromRgba(red->art().fill), 10),
+              redArea.width() * redArea.height() / 2);
+
+    qttest::spin(100);
+    const int paints = watcher.paints;
+    bool postedRan = false;
+    stage::Art art = red->art();
+    art.fill = 0xff00ff00;
+    red->setArt(art);
+    QMetaObject::invokeMethod(
+        &widget, [&] { postedRan = watcher.paints == paints; }, Qt::QueuedConnection);
+    ASSERT_TRUE(qttest::waitUntil([&] { return watcher.paints > paints; }));
+    EXPECT_TRUE(postedRan) << "a change outside a frame is painted on a later turn";
 }
 
 } // namespace

@@ -157,6 +157,9 @@ void DisplayObject::attach(Clip* parent, Stage* stage) {
     if (m_stage && kind() == ControlKind::Input) {
         ++m_stage->m_inputsRevealSerial;
     }
+    if (m_stage && kind() == ControlKind::Video) {
+        m_stage->noteVideoSurface(weak_from_this());
+    }
     attachedToStage();
     changed();
 }

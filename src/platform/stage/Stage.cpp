@@ -21,6 +21,7 @@ Stage::Stage(platform::Platform& platform, const LayoutLibrary& layouts, const C
 
 Stage::~Stage() {
     m_frames.close();
+    m_frames.setOnFrameDone(nullptr);
     m_onChanged = nullptr;
     if (m_root) {
         m_root->detach();
@@ -260,6 +261,20 @@ void Stage::markChanged(const Rect& area) {
     if (m_onChanged) {
         m_onChanged();
     }
+}
+
+void Stage::noteVideoSurface(std::weak_ptr<DisplayObject> surface) {
+    std::erase_if(m_videoSurfaces, [&surface](const std::weak_ptr<DisplayObject>& known) {
+        return known.expired() || (!known.owner_before(surface) && !surface.owner_before(known));
+    });
+    m_videoSurfaces.push_back(std::move(surface));
+}
+
+bool Stage::showsVideo() const {
+    return std::any_of(m_videoSurfaces.begin(), m_videoSurfaces.end(), [this](const auto& weak) {
+        auto surface = weak.lock();
+        return surface && surface->isOnStage() && surface->stage() == this;
+    });
 }
 
 void Stage::log(std::string_view category, std::string_view line) const {

@@ -158,8 +158,18 @@ public:
     std::int64_t monotonicMs() const { return m_frames.monotonicMs(); }
     double frameIntervalMs() const { return m_frames.frameIntervalMs(); }
 
+    // Some video surface is on the stage. Drawing asks before it searches the stage for a picture that covers
+    // what lies under it: most screens have none.
+    bool showsVideo() const;
+
     // The platform draws when something changed: it registers here and reads the flag.
     void setOnChanged(std::function<void()> onChanged) { m_onChanged = std::move(onChanged); }
+    // A change made while this is true is followed by the frame's end (setOnFrameDone), where the platform
+    // may draw it in the same turn of the event loop.
+    bool inFrame() const { return m_frames.inFrame(); }
+    void setOnFrameDone(std::function<void()> onFrameDone) {
+        m_frames.setOnFrameDone(std::move(onFrameDone));
+    }
     // Everything needs drawing again.
     void markChanged();
     // Only this area (design units) needs drawing again.
@@ -188,6 +198,7 @@ private:
     void beginDrag(DisplayObject* object, Rect bounds);
     void endDrag(DisplayObject* object);
     void objectLeft(DisplayObject* object);
+    void noteVideoSurface(std::weak_ptr<DisplayObject> surface);
     DisplayObject* hitTestIn(DisplayObject* object, Point point) const;
     std::vector<std::shared_ptr<DisplayObject>> bubblePath(DisplayObject* target) const;
     void collectAreasDrawn(const DisplayObject& object, const DisplayObject& below, Rect clip, bool& passed,
@@ -213,6 +224,8 @@ private:
     std::map<std::type_index, std::shared_ptr<void>> m_provided;
 
     std::vector<std::weak_ptr<PictureHolder>> m_failedPictures;
+    // Every video surface ever attached to this stage that is still alive: those on the stage are among them.
+    std::vector<std::weak_ptr<DisplayObject>> m_videoSurfaces;
 
     struct Gesture {
         Point pressedAt;
