@@ -83,8 +83,13 @@ private:
     stage::Rect designArea(const QRect& widgetArea) const;
     void stageChanged();
     void fillBackground(QPainter& painter, const QRect& area, const VideoCover& cover) const;
+    void paintPictureAlone(QPainter& painter, const VideoCover& cover);
     // Marks for drawing what the stage changed, and notes it for placing the line edits.
     void takeStageChanges();
+    // A surface's new picture: only the pixels it is copied to, once the one before was copied there too.
+    void updateRedrawn(const stage::Rect& area);
+    // The pixels a surface with these bounds copies its picture to and which nothing else of it touches.
+    QRect pictureCopyPixels(const stage::Rect& area) const;
     void syncChangedInputs();
     bool fieldsMayHaveChanged() const;
     void placeChangedInputs();
@@ -108,6 +113,8 @@ private:
     bool m_syncQueued = false;
     // What changed since the line edits were last placed.
     stage::Rect m_syncArea;
+    // Where the last redrawn picture was copied, pixel for pixel, or empty.
+    QRect m_pictureCopied;
     bool m_syncEverything = true;
     // The stage's inputsRevealSerial() when its fields were last collected.
     std::uint64_t m_collectedAtReveal = 0;
