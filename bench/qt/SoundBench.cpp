@@ -8,12 +8,12 @@
 // Usage: sound_bench [runs]
 
 #include "qt/MediaModule.h"
-#include "qt/Mp3FeedDecoder.h"
 #include "qt/PcmBuffer.h"
 #include "qt/QtDebugLog.h"
 #include "qt/QtSound.h"
 #include "qt/QtSoundControl.h"
 #include "qt/QtSoundFactory.h"
+#include "qt/media/Mp3FeedDecoder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

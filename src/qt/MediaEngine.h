@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/VideoPlayer.h"
+#include "qt/Mp3Decoder.h"
 #include "qt/PcmDeviceSink.h"
 
 #include <QString>
@@ -17,8 +18,9 @@ namespace qtplatform {
 class QtSoundControl;
 
 // The root object of the media module: the app's way to the audio devices and the video pipelines, on Qt
-// Multimedia. The main library knows only this interface, so Qt Multimedia (with the sound server's client,
-// libsndfile and its codecs) is loaded on the first sound or video, not at launch.
+// Multimedia, and the songs' decoder. The main library knows only this interface, so Qt Multimedia (with the
+// sound server's client, libsndfile and its codecs) and libmpg123 are loaded on the first sound or video, not
+// at launch.
 class MediaEngine {
 public:
     virtual ~MediaEngine() = default;
@@ -27,6 +29,8 @@ public:
     // A stream on the default audio device for 16-bit stereo PCM of that rate, holding `bufferBytes`; nullptr
     // when the machine has no audio device, or the device refuses the format or does not start.
     virtual std::unique_ptr<PcmDeviceSink> openPcmSink(int sampleRate, qint64 bufferBytes) = 0;
+    // A decoder for one MP3 stream; one that could not be made says why in its error().
+    virtual std::unique_ptr<Mp3Decoder> createMp3Decoder() = 0;
     // A video player that registers with `sound` for its life, fetches its sources over `network` into files
     // in `downloadFolder` (leftovers of a crashed run there go with the first player made for it) and hands
     // the pipelines it is done with to `retired` to go from the event loop (see QtVideoPlayer);
@@ -43,5 +47,5 @@ public:
 
 } // namespace qtplatform
 
-#define ARTIST_MEDIA_ENGINE_IID "app.artist.MediaEngine/2"
+#define ARTIST_MEDIA_ENGINE_IID "app.artist.MediaEngine/3"
 Q_DECLARE_INTERFACE(qtplatform::MediaEngine, ARTIST_MEDIA_ENGINE_IID)

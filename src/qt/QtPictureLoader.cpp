@@ -1,10 +1,13 @@
 #include "qt/QtPictureLoader.h"
 
+#include "platform/PictureFormat.h"
 #include "qt/QtPicture.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QImageReader>
+
+#include <string_view>
 
 namespace qtplatform {
 
@@ -35,9 +38,17 @@ std::shared_ptr<const platform::Picture> QtPictureLoader::decode(const std::stri
     QByteArray data = QByteArray::fromRawData(bytes.data(), static_cast<qsizetype>(bytes.size()));
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
-    // The format comes from the bytes, not from the URL: hosts serve pictures under any name.
+    // The format comes from the bytes, not from the URL: hosts serve pictures under any name. Named, only
+    // that format's plugin loads; Qt guessing on its own loads every image plugin there is (the SVG one
+    // brings Qt SVG), which only a format the bytes do not tell is left to.
     QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    const std::string_view format = platform::PictureFormat::of(bytes);
+    if (format.empty()) {
+        reader.setDecideFormatFromContent(true);
+    } else {
+        reader.setFormat(QByteArray(format.data(), static_cast<qsizetype>(format.size())));
+        reader.setAutoDetectImageFormat(false);
+    }
     // The header gives the size; a picture too large is refused before its pixels take any memory.
     const QSize size = reader.size();
     if (size.isValid() && !fits(size.width(), size.height())) {

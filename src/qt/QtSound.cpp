@@ -1,6 +1,7 @@
 #include "qt/QtSound.h"
 
 #include "qt/HeapTrim.h"
+#include "qt/MediaEngine.h"
 #include "qt/ReplyReadBuffer.h"
 
 #include <QElapsedTimer>
@@ -49,7 +50,7 @@ void QtSound::ReplyDeleter::operator()(QNetworkReply* reply) const {
 }
 
 QtSound::QtSound(QNetworkAccessManager& network, QtSoundControl& control, std::weak_ptr<LiveSounds> live)
-    : m_network(network), m_live(std::move(live)), m_playback(control),
+    : m_network(network), m_control(control), m_live(std::move(live)), m_playback(control),
       m_context(std::make_unique<QObject>()), m_decodeTimer(std::make_unique<QTimer>()),
       m_resumeTimer(std::make_unique<QTimer>()) {
     m_decodeTimer->setSingleShot(true);
@@ -87,7 +88,12 @@ void QtSound::load(const std::string& url, int startBufferMs) {
         fail("only http and https sources play: " + url);
         return;
     }
-    m_decoder = std::make_unique<Mp3FeedDecoder>();
+    MediaEngine* engine = m_control.mediaEngine();
+    if (!engine) {
+        fail("no MP3 decoder: the media module did not load");
+        return;
+    }
+    m_decoder = engine->createMp3Decoder();
     if (!m_decoder->error().empty()) {
         fail(m_decoder->error());
         return;
@@ -296,7 +302,7 @@ void QtSound::decodeSlice() {
         const std::int16_t* samples = nullptr;
         std::size_t frames = 0;
         switch (m_decoder->decodeFrame(samples, frames)) {
-        case Mp3FeedDecoder::Result::Frame:
+        case Mp3Decoder::Result::Frame:
             if (m_sampleRate == 0) {
                 m_sampleRate = m_decoder->sampleRate();
             }
@@ -307,7 +313,7 @@ void QtSound::decodeSlice() {
                 waiting = true;
             }
             break;
-        case Mp3FeedDecoder::Result::Error:
+        case Mp3Decoder::Result::Error:
             if (m_pcm.frames() == 0) {
                 fail(m_decoder->error());
                 return;
@@ -316,7 +322,7 @@ void QtSound::decodeSlice() {
             endWithWhatIsDecoded();
             waiting = true;
             break;
-        case Mp3FeedDecoder::Result::NeedMore:
+        case Mp3Decoder::Result::NeedMore:
             if (m_pending.empty()) {
                 takeDownloadedBytes();
                 if (generation != sourceGeneration() || phase() == PlaybackPhase::Failed) {

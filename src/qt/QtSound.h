@@ -3,7 +3,7 @@
 #include "platform/PlaybackState.h"
 #include "platform/Sound.h"
 #include "platform/StreamedSound.h"
-#include "qt/Mp3FeedDecoder.h"
+#include "qt/Mp3Decoder.h"
 #include "qt/PcmBuffer.h"
 #include "qt/PcmPlayback.h"
 #include "qt/QtSoundControl.h"
@@ -24,9 +24,9 @@ class QTimer;
 
 namespace qtplatform {
 
-// A remote MP3 streamed on Qt: the download comes through Qt Network as it arrives, is decoded by an
-// Mp3FeedDecoder in slices of at most a few milliseconds of the event thread, kept as PCM in memory (so any
-// position received so far can be played again) and played through a PcmPlayback.
+// A remote MP3 streamed on Qt: the download comes through Qt Network as it arrives, is decoded by the media
+// module's Mp3Decoder in slices of at most a few milliseconds of the event thread, kept as PCM in memory (so
+// any position received so far can be played again) and played through a PcmPlayback.
 //
 // The start buffer, the wait and the end are the platform's StreamedSound, fed with the decoded length and
 // the output's draining; events are posted to the event loop with the source's generation,
@@ -102,6 +102,7 @@ private:
     std::int64_t msToFrames(int ms) const;
 
     QNetworkAccessManager& m_network;
+    QtSoundControl& m_control;
     std::weak_ptr<LiveSounds> m_live;
     PcmPlayback m_playback;
 
@@ -120,7 +121,7 @@ private:
     int m_resumeAttempt = 0;
     bool m_decodeDone = false;
 
-    std::unique_ptr<Mp3FeedDecoder> m_decoder;
+    std::unique_ptr<Mp3Decoder> m_decoder;
     PcmBuffer m_pcm;
     int m_sampleRate = 0;
     std::int64_t m_baseFrame = 0;

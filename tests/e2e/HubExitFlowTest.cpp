@@ -40,6 +40,11 @@ TEST(HubExitFlowTest, hubSectionsThenExitCountdownEndsTheRunLoggedOut) {
         const QJsonObject advert = app.waitFor(
             kHub + "/advert", [](const QJsonObject& o) { return o.value("loaded").toBool(); },
             "to load its picture");
+        // The advert's JPEG was read by the JPEG plugin alone, and the window icon is PNGs: neither Qt SVG
+        // nor any other image plugin was loaded on the way.
+        for (const char* unused : {"libQt6Svg", "libqsvg", "libqgif", "libqico"}) {
+            EXPECT_FALSE(run.process().hasLoaded(unused)) << unused;
+        }
         EXPECT_NE(advert.value("url").toString().toStdString().find(
                       "127.0.0.1:" + std::to_string(hosts.basePort() + 3) + "/app_ads/"),
                   std::string::npos)

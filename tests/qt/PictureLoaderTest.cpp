@@ -27,13 +27,15 @@ const unsigned char kGif[] = {0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x02, 0x00, 0x
                               0x00, 0xff, 0x00, 0x00, 0x00, 0x00, 0xff, 0x2c, 0x00, 0x00, 0x00, 0x00,
                               0x02, 0x00, 0x01, 0x00, 0x00, 0x02, 0x02, 0x44, 0x0a, 0x00, 0x3b};
 
-TEST(PictureLoaderTest, decodesPngJpegAndGifAndRejectsTheRest) {
+TEST(PictureLoaderTest, decodesPngJpegGifAndFormatsTheBytesDoNotNameAndRejectsTheRest) {
     QImage image(7, 5, QImage::Format_RGB32);
     image.fill(QColor(0, 200, 0));
     qttest::LocalServer server;
     const std::string png = encoded(image, "PNG");
     const std::string jpeg = encoded(image, "JPEG");
     const std::string gif(reinterpret_cast<const char*>(kGif), sizeof kGif);
+    // No signature names it: left to the decoder to tell from the bytes.
+    const std::string ppm = encoded(image, "PPM");
     server.routes().Get(
         "/p.png", [&](const httplib::Request&, httplib::Response& r) { r.set_content(png, "image/png"); });
     // Served under a misleading name: the bytes decide the format.
@@ -42,6 +44,8 @@ TEST(PictureLoaderTest, decodesPngJpegAndGifAndRejectsTheRest) {
     });
     server.routes().Get(
         "/p.gif", [&](const httplib::Request&, httplib::Response& r) { r.set_content(gif, "image/gif"); });
+    server.routes().Get(
+        "/p.ppm", [&](const httplib::Request&, httplib::Response& r) { r.set_content(ppm, "image/x-ppm"); });
     server.routes().Get("/junk", [](const httplib::Request&, httplib::Response& r) {
         r.set_content("not a picture", "image/png");
     });
@@ -70,6 +74,7 @@ TEST(PictureLoaderTest, decodesPngJpegAndGifAndRejectsTheRest) {
     for (const Case& c : std::vector<Case>{{"/p.png", 7, 5},
                                            {"/p.png.jpg", 7, 5},
                                            {"/p.gif", 2, 1},
+                                           {"/p.ppm", 7, 5},
                                            {"/junk", 0, 0},
                                            {"/gone", 0, 0},
                                            {"/huge.png", 0, 0}}) {

@@ -14,11 +14,11 @@
 #include "qt/SingleInstance.h"
 #include "qt/StageWidget.h"
 #include "qt/Tour.h"
+#include "qt/WindowIcon.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDBusConnection>
-#include <QIcon>
 #include <QTimer>
 
 #include <malloc.h>
@@ -251,7 +251,7 @@ int runArtistApp(int argc, char** argv) {
     // The desktop's side of the app waits for the first frame, which needs none of it (nor the keychain,
     // which holds the protected store's key and answers in tens of milliseconds): later launches are
     // heard from then on, and the media controls are found with whatever the player published meanwhile.
-    // The icon, drawn by the shell and never on the stage, would load the SVG engine before the frame.
+    // The icon is drawn by the shell, never on the stage.
     // Automation comes last, so whoever drives the app finds all of it in place.
     const auto joinDesktop = [&] {
         if (!artist.checkRemainingLayouts().empty()) {
@@ -259,7 +259,7 @@ int runArtistApp(int argc, char** argv) {
         }
         // The first screen shows "Connecting..." until the store is open and its check can read the login.
         platform.protectedStore->open();
-        QApplication::setWindowIcon(QIcon(QStringLiteral(":/assets/icon/app-icon.svg")));
+        QApplication::setWindowIcon(WindowIcon::load());
         listenForLaterLaunches(instance, platform, window);
         if (SessionBusPresence::reachable()) {
             platform.mediaControls.connectToBus(QDBusConnection::sessionBus(),

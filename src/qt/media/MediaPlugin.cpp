@@ -1,5 +1,6 @@
 #include "qt/media/MediaPlugin.h"
 
+#include "qt/media/Mp3FeedDecoder.h"
 #include "qt/media/QtAudioDeviceSink.h"
 #include "qt/media/QtVideoPlayer.h"
 #include "qt/media/VideoDownload.h"
@@ -15,6 +16,10 @@ QString MediaPlugin::version() const {
 
 std::unique_ptr<PcmDeviceSink> MediaPlugin::openPcmSink(int sampleRate, qint64 bufferBytes) {
     return QtAudioDeviceSink::open(sampleRate, bufferBytes);
+}
+
+std::unique_ptr<Mp3Decoder> MediaPlugin::createMp3Decoder() {
+    return std::make_unique<Mp3FeedDecoder>();
 }
 
 std::unique_ptr<platform::VideoPlayer> MediaPlugin::createVideoPlayer(QtSoundControl& sound,

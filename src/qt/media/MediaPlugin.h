@@ -18,6 +18,7 @@ class MediaPlugin : public QObject, public MediaEngine {
 public:
     QString version() const override;
     std::unique_ptr<PcmDeviceSink> openPcmSink(int sampleRate, qint64 bufferBytes) override;
+    std::unique_ptr<Mp3Decoder> createMp3Decoder() override;
     std::unique_ptr<platform::VideoPlayer> createVideoPlayer(QtSoundControl& sound,
                                                              QNetworkAccessManager& network,
                                                              const QString& downloadFolder, QObject* retired,

@@ -1,5 +1,6 @@
 // The media module is checked as the app modules are. Without one that passes, sound plays on the null output
-// as on a machine without an audio device, every video fails with an error, and the log says why once.
+// as on a machine without an audio device, every song and video fails with an error (the songs' decoder is in
+// the module too), and the log says why once.
 
 #include "qt/MediaModule.h"
 #include "QtTestSupport.h"
@@ -7,6 +8,7 @@
 #include "qt/PcmPlayback.h"
 #include "qt/QtDebugLog.h"
 #include "qt/QtSoundControl.h"
+#include "qt/QtSoundFactory.h"
 #include "qt/QtVideoPlayerFactory.h"
 
 #include <QNetworkAccessManager>
@@ -65,7 +67,7 @@ TEST(MediaModuleTest, theBuildsModuleOpensTheDeviceWhereThereIsOne) {
     EXPECT_EQ(linesWith(log.lines(), "Qt Multimedia").size(), 1u);
 }
 
-TEST(MediaModuleTest, aMissingOrForeignModuleLeavesSoundOnTheNullOutputFailsVideosAndIsLoggedOnce) {
+TEST(MediaModuleTest, aMissingOrForeignModuleLeavesSoundOnTheNullOutputFailsSongsAndVideosAndIsLoggedOnce) {
     for (const auto& c : qttest::refusedModules(ARTIST_TEST_MODULE_DIR, "media module")) {
         SCOPED_TRACE(c.file);
         qtplatform::QtDebugLog log(false);
@@ -98,6 +100,17 @@ TEST(MediaModuleTest, aMissingOrForeignModuleLeavesSoundOnTheNullOutputFailsVide
             EXPECT_NE(errors.front().find("media module"), std::string::npos) << errors.front();
             EXPECT_FALSE(reportedInsideCall);
         }
+        qtplatform::QtSoundFactory songs(network, control);
+        auto song = songs.createSound();
+        std::vector<std::string> songErrors;
+        platform::SoundEvents songEvents;
+        songEvents.onError = [&](const std::string& error) { songErrors.push_back(error); };
+        song->setEvents(std::move(songEvents));
+        song->load("http://127.0.0.1:1/song.mp3", 0);
+        ASSERT_TRUE(qttest::waitUntil([&] { return !songErrors.empty(); }, 2000));
+        EXPECT_NE(songErrors.front().find("media module"), std::string::npos) << songErrors.front();
+        EXPECT_EQ(song->phase(), platform::PlaybackPhase::Failed);
+
         EXPECT_FALSE(media.isLoaded());
         const auto refusals = linesWith(log.lines(), "media module " + c.file);
         ASSERT_EQ(refusals.size(), 1u);

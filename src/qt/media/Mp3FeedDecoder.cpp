@@ -1,4 +1,4 @@
-#include "qt/Mp3FeedDecoder.h"
+#include "qt/media/Mp3FeedDecoder.h"
 
 #include <mpg123.h>
 
