@@ -1,6 +1,9 @@
 #include "qt/StageWidget.h"
 
 #include "platform/stage/ReaderTree.h"
+#include "platform/stage/VideoSurface.h"
+#include "qt/VideoCover.h"
+#include "qt/VideoSurfacePainter.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -124,6 +127,7 @@ void StageWidget::frameDone() {
 
 void StageWidget::takeStageChanges() {
     bool everything = false;
+    const std::vector<stage::Rect> redrawn = m_stage.takeRedrawnAreas();
     const std::vector<stage::Rect> areas = m_stage.takeChangedAreas(everything);
     if (everything) {
         if (m_paintNow) {
@@ -135,6 +139,10 @@ void StageWidget::takeStageChanges() {
         return;
     }
     QRegion changed;
+    for (const stage::Rect& area : redrawn) {
+        changed += redrawnPixels(area);
+        m_syncArea = m_syncArea.isEmpty() ? area : unite(m_syncArea, area);
+    }
     for (const stage::Rect& area : areas) {
         changed += toWidget(area).toAlignedRect().adjusted(-1, -1, 1, 1);
         m_syncArea = m_syncArea.isEmpty() ? area : unite(m_syncArea, area);
@@ -144,6 +152,32 @@ void StageWidget::takeStageChanges() {
     } else {
         update(changed);
     }
+}
+
+QRect StageWidget::redrawnPixels(const stage::Rect& area) {
+    const QRect copied = pictureCopyPixels(area);
+    // The first picture copied there also repaints the band round it, where the one before may have been
+    // drawn scaled.
+    const bool sameCopyAsBefore = !copied.isEmpty() && copied == m_pictureCopied;
+    m_pictureCopied = copied;
+    return sameCopyAsBefore ? copied : toWidget(area).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+QRect StageWidget::pictureCopyPixels(const stage::Rect& area) const {
+    if (devicePixelRatioF() != 1) {
+        return {};
+    }
+    const VideoCover cover = VideoCover::find(m_stage, area, designToWidget());
+    const auto* surface = dynamic_cast<const stage::VideoSurface*>(cover.surface());
+    if (!surface || surface->globalBounds() != area) {
+        return {};
+    }
+    const QRectF onWidget = designToWidget().mapRect(VideoSurfacePainter::drawnArea(*surface));
+    const QRect copied = VideoSurfacePainter::unscaledRect(onWidget);
+    // Only when every pixel the copy lands on is one that the surface's clip and the stage's keep.
+    const QRect kept =
+        VideoSurfacePainter::picturePixels(*surface, onWidget, QTransform()) & QRect(QPoint(0, 0), size());
+    return kept == copied ? copied : QRect();
 }
 
 void StageWidget::paintEvent(QPaintEvent* event) {
@@ -192,6 +226,11 @@ void StageWidget::paintArea(QPainter& painter, const QRect& widgetArea, bool may
         if (!cover.isEmpty()) {
             options.cover = &cover;
         }
+        // Where only the surface's picture shows, it is all that is drawn.
+        if (cover.pictureOnlyPixels().contains(widgetArea) && devicePixelRatioF() == 1) {
+            paintPictureAlone(painter, cover);
+            return;
+        }
     }
     fillBackground(painter, widgetArea, cover);
     const auto& design = m_stage.options();
@@ -204,6 +243,12 @@ void StageWidget::paintArea(QPainter& painter, const QRect& widgetArea, bool may
     }
     painter.setClipRect(clip);
     m_renderer.paint(painter, m_stage, options);
+}
+
+void StageWidget::paintPictureAlone(QPainter& painter, const VideoCover& cover) {
+    const auto& surface = static_cast<const stage::VideoSurface&>(*cover.surface());
+    painter.setTransform(designToWidget());
+    VideoSurfacePainter::paint(painter, surface, VideoSurfacePainter::drawnArea(surface));
 }
 
 // Black where nothing else is drawn. Around a covering picture only the thin band outside it is filled, rect

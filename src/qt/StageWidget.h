@@ -84,8 +84,14 @@ private:
     void stageChanged();
     void frameDone();
     void fillBackground(QPainter& painter, const QRect& area, const VideoCover& cover) const;
+    void paintPictureAlone(QPainter& painter, const VideoCover& cover);
     // Marks for drawing what the stage changed, and notes it for placing the line edits.
     void takeStageChanges();
+    // What a surface's new picture repaints: only the pixels it is copied to, once the one before was copied
+    // there too.
+    QRect redrawnPixels(const stage::Rect& area);
+    // The pixels a surface with these bounds copies its picture to and which nothing else of it touches.
+    QRect pictureCopyPixels(const stage::Rect& area) const;
     void syncChangedInputs();
     bool fieldsMayHaveChanged() const;
     void placeChangedInputs();
@@ -115,6 +121,8 @@ private:
     QRegion m_toPaintNow;
     // What changed since the line edits were last placed.
     stage::Rect m_syncArea;
+    // Where the last redrawn picture was copied, pixel for pixel, or empty.
+    QRect m_pictureCopied;
     bool m_syncEverything = true;
     // The stage's inputsRevealSerial() when its fields were last collected.
     std::uint64_t m_collectedAtReveal = 0;

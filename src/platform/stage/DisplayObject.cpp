@@ -146,7 +146,7 @@ void DisplayObject::changed() {
 
 void DisplayObject::redrawn() {
     if (m_stage && m_onStage) {
-        m_stage->markChanged(globalBounds());
+        m_stage->markRedrawn(globalBounds());
     }
 }
 

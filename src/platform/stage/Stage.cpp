@@ -256,6 +256,32 @@ void Stage::markChanged() {
     }
 }
 
+void Stage::markRedrawn(const Rect& area) {
+    // A surface marks the same bounds picture after picture; a platform that never takes them apart gets
+    // them as changed areas once there are more than a few.
+    constexpr std::size_t kMaxRedrawnAreas = 8;
+    if (std::find(m_redrawn.begin(), m_redrawn.end(), area) == m_redrawn.end()) {
+        if (m_redrawn.size() == kMaxRedrawnAreas) {
+            foldRedrawnAreas();
+        }
+        m_redrawn.push_back(area);
+    }
+    if (m_onChanged) {
+        m_onChanged();
+    }
+}
+
+std::vector<Rect> Stage::takeRedrawnAreas() {
+    return std::exchange(m_redrawn, {});
+}
+
+void Stage::foldRedrawnAreas() {
+    for (const Rect& area : m_redrawn) {
+        m_damage.add(area);
+    }
+    m_redrawn.clear();
+}
+
 void Stage::markChanged(const Rect& area) {
     m_damage.add(area);
     if (m_onChanged) {

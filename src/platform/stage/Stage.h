@@ -174,10 +174,22 @@ public:
     void markChanged();
     // Only this area (design units) needs drawing again.
     void markChanged(const Rect& area);
+    // Only a new picture of a video surface with these bounds needs drawing again: nothing else there
+    // changed.
+    void markRedrawn(const Rect& area);
+    // The areas marked redrawn since the last call, apart from the others; takes them. Whatever a platform
+    // does not take this way is in the changed areas.
+    std::vector<Rect> takeRedrawnAreas();
     // The area changed since the last call, and whether that is the whole stage; takes it.
-    Rect takeChangedArea(bool& everything) { return m_damage.take(everything); }
+    Rect takeChangedArea(bool& everything) {
+        foldRedrawnAreas();
+        return m_damage.take(everything);
+    }
     // The same, as the few rectangles apart that it is made of (DamageArea).
-    std::vector<Rect> takeChangedAreas(bool& everything) { return m_damage.takeAreas(everything); }
+    std::vector<Rect> takeChangedAreas(bool& everything) {
+        foldRedrawnAreas();
+        return m_damage.takeAreas(everything);
+    }
     // Changes whenever an input field may have come into view: one was placed, or something was shown again.
     // Until it changes, the fields on view are those that were, less any that left or were hidden.
     std::uint64_t inputsRevealSerial() const { return m_inputsRevealSerial; }
@@ -242,8 +254,11 @@ private:
     std::weak_ptr<DisplayObject> m_dragged;
     Point m_dragOffset;
     Rect m_dragBounds;
+    void foldRedrawnAreas();
+
     std::function<void()> m_onChanged;
     DamageArea m_damage;
+    std::vector<Rect> m_redrawn;
     std::uint64_t m_inputsRevealSerial = 0;
 };
 
