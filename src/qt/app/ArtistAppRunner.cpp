@@ -5,9 +5,10 @@
 #include "net/HostBaseUrls.h"
 #include "net/LoopbackHostPorts.h"
 #include "qt/AutomationDriver.h"
-#include "qt/AutomationServer.h"
+#include "qt/AutomationPort.h"
 #include "qt/FontConfigWarmUp.h"
 #include "qt/MediaRegistryWarmUp.h"
+#include "qt/NetworkEngine.h"
 #include "qt/QtPlatform.h"
 #include "qt/RaiseWindow.h"
 #include "qt/SessionBusPresence.h"
@@ -181,7 +182,7 @@ int runArtistApp(int argc, char** argv) {
     std::optional<quint16> automationPort;
     if (parser.isSet(automation)) {
         QString error;
-        automationPort = AutomationServer::parseAddress(parser.value(automation), error);
+        automationPort = AutomationPort::parseAddress(parser.value(automation), error);
         if (!automationPort) {
             std::fprintf(stderr, "artist-app: %s\n", qPrintable(error));
             return 2;
@@ -213,6 +214,8 @@ int runArtistApp(int argc, char** argv) {
         return 0;
     }
     QtPlatform platform(options);
+    // Mapping Qt Network and its libraries takes milliseconds the first frame does not wait for.
+    platform.networkModule.hold();
     if (webSandboxOff) {
         platform.log.write("web", "running as root: the web engine's sandbox is turned off");
     }
@@ -247,13 +250,15 @@ int runArtistApp(int argc, char** argv) {
     }
 
     AutomationDriver driver(window, platform);
-    std::unique_ptr<AutomationServer> server;
+    std::unique_ptr<AutomationPort> server;
     // The desktop's side of the app waits for the first frame, which needs none of it (nor the keychain,
     // which holds the protected store's key and answers in tens of milliseconds): later launches are
     // heard from then on, and the media controls are found with whatever the player published meanwhile.
     // The icon is drawn by the shell, never on the stage.
     // Automation comes last, so whoever drives the app finds all of it in place.
     const auto joinDesktop = [&] {
+        // Requests of the first screen have waited for it.
+        platform.networkModule.release();
         if (!artist.checkRemainingLayouts().empty()) {
             return;
         }
@@ -270,9 +275,10 @@ int runArtistApp(int argc, char** argv) {
         }
         MediaRegistryWarmUp::startBeside(QCoreApplication::applicationFilePath());
         if (automationPort) {
-            server = std::make_unique<AutomationServer>(driver, platform.log);
-            QString error;
-            if (!server->listen(*automationPort, error)) {
+            NetworkEngine* network = platform.networkModule.engine();
+            server = network ? network->createAutomationPort(driver.commands(), platform.log) : nullptr;
+            QString error = QString::fromStdString(platform.networkModule.refusal());
+            if (!server || !server->listen(*automationPort, error)) {
                 std::fprintf(stderr, "artist-app: automation cannot listen: %s\n", qPrintable(error));
                 QApplication::exit(2);
                 return;
