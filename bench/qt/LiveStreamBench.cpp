@@ -4,8 +4,9 @@
 //     (median and worst of N connections; goal: at most 1 s);
 //  2. the CPU used by artist-app while its channel player shows such a stream, driven there over automation
 //     against the demo hosts with their RTMP server, against `ffmpeg -i rtmp://... -f null -` reading the
-//     same stream over the same seconds (goal: at most 1.5 times ffmpeg's).
-// Usage: live_stream_bench [connections] [cpu-seconds]
+//     same stream over the same seconds, in rounds that each start a fresh ffmpeg; the median of the rounds'
+//     ratios is the figure (goal: at most 1.5 times ffmpeg's).
+// Usage: live_stream_bench [connections] [cpu-seconds, split over the rounds] [rounds, 5 by default]
 
 #include "E2eHarness.h"
 #include "ProcessFigures.h"
@@ -78,8 +79,46 @@ double connectionToFirstPicture(qtplatform::QtLiveStreamClient& client, const st
     return drawnMs;
 }
 
-int measureAppCpu(int seconds) {
-    using benchproc::cpuTicks;
+struct CpuRound {
+    double appPercent = 0;
+    double ffmpegPercent = 0;
+    double ratio() const { return ffmpegPercent > 0 ? appPercent / ffmpegPercent : 0.0; }
+};
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+// One round: a fresh ffmpeg reads the stream the app plays, and both processes' CPU is read over the same
+// seconds once ffmpeg has settled. A fresh ffmpeg each round, because its share moves by about a fifth from
+// one process to the next; the app plays on throughout, and everything it runs in the window counts.
+// ffmpeg probes the stream and then starts its decoder's threads (47 of them on 15 cores): its share is about
+// twice its steady one over its first two seconds and still a tenth above it until about ten seconds in.
+constexpr auto kFfmpegSettling = std::chrono::seconds(10);
+
+CpuRound measureRound(pid_t app, const std::string& address, const std::string& name, double seconds,
+                      std::string& failure) {
+    e2e::ChildProcess ffmpeg(
+        ARTIST_FFMPEG_PATH,
+        {"-nostdin", "-loglevel", "error", "-rtmp_playpath", name, "-i", address, "-f", "null", "-"}, {});
+    std::this_thread::sleep_for(kFfmpegSettling);
+    const benchproc::CpuWindow appCpu(app);
+    const benchproc::CpuWindow ffmpegCpu(ffmpeg.pid());
+    QElapsedTimer wall;
+    wall.start();
+    std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    const double appSeconds = appCpu.seconds();
+    const double ffmpegSeconds = ffmpegCpu.seconds();
+    const double wallS = static_cast<double>(wall.nsecsElapsed()) / 1e9;
+    if (ffmpegSeconds <= 0) {
+        failure = ffmpeg.output();
+    }
+    return {100 * appSeconds / wallS, 100 * ffmpegSeconds / wallS};
+}
+
+int measureAppCpu(int seconds, int rounds) {
     using namespace std::chrono_literals;
     e2e::TempDir scratch;
     e2e::DemoHosts hosts(scratch.path() / "hosts", true);
@@ -103,33 +142,44 @@ int measureAppCpu(int seconds) {
     const std::string source = app.get(surface).value("source").toString().toStdString();
     const std::string address = source.substr(0, source.find(' '));
     const std::string name = source.find(' ') == std::string::npos ? "" : source.substr(source.find(' ') + 1);
-    e2e::ChildProcess ffmpeg(
-        ARTIST_FFMPEG_PATH,
-        {"-nostdin", "-loglevel", "error", "-rtmp_playpath", name, "-i", address, "-f", "null", "-"}, {});
-    std::this_thread::sleep_for(3s); // past its probing of the stream
+    const double roundSeconds = static_cast<double>(seconds) / rounds;
+    std::vector<double> appPercents;
+    std::vector<double> ffmpegPercents;
+    std::vector<double> ratios;
+    double appSum = 0;
+    double ffmpegSum = 0;
+    QElapsedTimer measured;
+    measured.start();
     const int drawnBefore = app.get(surface).value("framesDrawn").toInt();
-    const long long before = cpuTicks(pid);
-    const long long ffmpegBefore = cpuTicks(ffmpeg.pid());
-    QElapsedTimer wall;
-    wall.start();
-    std::this_thread::sleep_for(std::chrono::seconds(seconds));
-    const long long after = cpuTicks(pid);
-    const long long ffmpegAfter = cpuTicks(ffmpeg.pid());
-    const double wallS = static_cast<double>(wall.elapsed()) / 1000;
-    const int drawn = app.get(surface).value("framesDrawn").toInt() - drawnBefore;
-    const double tick = static_cast<double>(::sysconf(_SC_CLK_TCK));
-    const double appPercent = 100 * static_cast<double>(after - before) / tick / wallS;
-    const double ffmpegPercent = 100 * static_cast<double>(ffmpegAfter - ffmpegBefore) / tick / wallS;
-    std::printf(
-        "artist-app playing the 320x240 channel for %.1f s: CPU %.2f %% of one core, %.1f pictures drawn "
-        "a second; ffmpeg reading the same stream %.2f %%: ratio %.2f (goal <= 1.5)\n",
-        wallS, appPercent, drawn / wallS, ffmpegPercent,
-        ffmpegPercent > 0 ? appPercent / ffmpegPercent : 0.0);
-    if (ffmpegPercent <= 0) {
-        std::fprintf(stderr, "ffmpeg read nothing from %s: %s\n", source.c_str(), ffmpeg.output().c_str());
-        return 1;
+    for (int i = 0; i < rounds; ++i) {
+        std::string failure;
+        const CpuRound round = measureRound(pid, address, name, roundSeconds, failure);
+        if (round.ffmpegPercent <= 0) {
+            std::fprintf(stderr, "ffmpeg read nothing from %s: %s\n", source.c_str(), failure.c_str());
+            return 1;
+        }
+        std::printf("  round %d of %.1f s: artist-app %.2f %%, ffmpeg %.2f %%, ratio %.2f\n", i + 1,
+                    roundSeconds, round.appPercent, round.ffmpegPercent, round.ratio());
+        appPercents.push_back(round.appPercent);
+        ffmpegPercents.push_back(round.ffmpegPercent);
+        ratios.push_back(round.ratio());
+        appSum += round.appPercent;
+        ffmpegSum += round.ffmpegPercent;
     }
-    return appPercent <= 1.5 * ffmpegPercent ? 0 : 1;
+    const double drawnPerSecond = (app.get(surface).value("framesDrawn").toInt() - drawnBefore) /
+                                  (static_cast<double>(measured.elapsed()) / 1000);
+    const double ratio = median(ratios);
+    std::printf(
+        "artist-app playing the 320x240 channel, %d rounds of %.1f s beside a fresh ffmpeg reading the same "
+        "stream: CPU median %.2f %% of one core (%.2f-%.2f), ffmpeg median %.2f %% (%.2f-%.2f); ratio median "
+        "%.2f (%.2f-%.2f), of the sums %.2f (goal <= 1.5); %.1f pictures drawn a second\n",
+        rounds, roundSeconds, median(appPercents), *std::min_element(appPercents.begin(), appPercents.end()),
+        *std::max_element(appPercents.begin(), appPercents.end()), median(ffmpegPercents),
+        *std::min_element(ffmpegPercents.begin(), ffmpegPercents.end()),
+        *std::max_element(ffmpegPercents.begin(), ffmpegPercents.end()), ratio,
+        *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
+        appSum / ffmpegSum, drawnPerSecond);
+    return ratio <= 1.5 ? 0 : 1;
 }
 
 } // namespace
@@ -137,6 +187,7 @@ int measureAppCpu(int seconds) {
 int main(int argc, char** argv) {
     const int connections = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
     const int cpuSeconds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10;
+    const int cpuRounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 5;
     ::setenv("QT_QPA_PLATFORM", std::getenv("QT_QPA_PLATFORM") ? std::getenv("QT_QPA_PLATFORM") : "offscreen",
              1);
     QApplication application(argc, argv);
@@ -173,7 +224,7 @@ int main(int argc, char** argv) {
         status = times.back() <= 1000 ? 0 : 1;
     }
     try {
-        status |= measureAppCpu(cpuSeconds);
+        status |= measureAppCpu(cpuSeconds, cpuRounds);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "app CPU not measured: %s\n", e.what());
         return 1;

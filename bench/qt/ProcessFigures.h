@@ -41,6 +41,63 @@ inline long long cpuTicks(pid_t pid) {
     return ticks;
 }
 
+// CPU time run so far by each live thread of a process, in nanoseconds, keyed by thread id
+// (/proc/PID/task/TID/schedstat's first field: the scheduler's own count, not rounded to clock ticks).
+inline std::map<pid_t, long long> threadCpuNs(pid_t pid) {
+    std::map<pid_t, long long> threads;
+    std::error_code error;
+    const std::filesystem::path tasks = "/proc/" + std::to_string(pid) + "/task";
+    for (const auto& entry : std::filesystem::directory_iterator(tasks, error)) {
+        std::ifstream schedstat(entry.path() / "schedstat");
+        long long ns = 0;
+        if (schedstat >> ns) {
+            threads[std::atoi(entry.path().filename().c_str())] = ns;
+        }
+    }
+    return threads;
+}
+
+// A process's CPU over a window, read both ways at each end: the threads' nanoseconds, exact but blind to a
+// thread that ends inside the window, and the process's clock ticks, which keep what ended threads ran.
+class CpuWindow {
+public:
+    explicit CpuWindow(pid_t pid)
+        : m_pid(pid), m_threadsBefore(threadCpuNs(pid)), m_ticksBefore(cpuTicks(pid)) {}
+
+    // Seconds of CPU since the window opened: the threads' sum when every thread that ran at the start is
+    // still there and nothing ran that the sum missed, otherwise the ticks.
+    double seconds() const {
+        const auto threadsAfter = threadCpuNs(m_pid);
+        long long ns = 0;
+        for (const auto& [tid, before] : m_threadsBefore) {
+            const auto after = threadsAfter.find(tid);
+            if (after == threadsAfter.end()) {
+                return ticksSeconds();
+            }
+            ns += after->second - before;
+        }
+        for (const auto& [tid, after] : threadsAfter) {
+            if (!m_threadsBefore.count(tid)) {
+                ns += after; // started inside the window
+            }
+        }
+        // A thread that both started and ended inside the window shows only in the ticks (which are rounded
+        // down at each end, hence the margin).
+        const double exact = static_cast<double>(ns) / 1e9;
+        return ticksSeconds() > exact + 0.02 ? ticksSeconds() : exact;
+    }
+
+private:
+    double ticksSeconds() const {
+        return static_cast<double>(cpuTicks(m_pid) - m_ticksBefore) /
+               static_cast<double>(::sysconf(_SC_CLK_TCK));
+    }
+
+    pid_t m_pid;
+    std::map<pid_t, long long> m_threadsBefore;
+    long long m_ticksBefore;
+};
+
 inline double cpuSeconds(pid_t pid) {
     return static_cast<double>(cpuTicks(pid)) / static_cast<double>(::sysconf(_SC_CLK_TCK));
 }

@@ -155,11 +155,16 @@ int main(int argc, char** argv) {
         const double before = cpuSeconds(run.process().pid());
         const long wakeUpsBefore = eventThreadWakeUps(run.process().pid());
         const auto start = std::chrono::steady_clock::now();
-        // Sample the meters while measuring, to show they move; the samples themselves cost the app little.
+        // Sample the meters while measuring, to show they move. Each sample is a request the app serves on
+        // its event thread (a wake-up and a walk to the meter), so they come once a second: 2.7 a second took
+        // 3 % of the app's samples in a profile, the bench's cost and not the radio's. The gaps alternate,
+        // 0.7 and 1.3 s: samples a whole second apart fall on the same point of the frames' and the tone's
+        // cycles and can show one level where the meters move.
         std::set<int> meterFrames;
+        int samples = 0;
         while (std::chrono::steady_clock::now() - start < std::chrono::seconds(seconds)) {
             meterFrames.insert(app.get(hub + "/RadioPlayer/eqBarLeft1").value("frame").toInt());
-            std::this_thread::sleep_for(370ms);
+            std::this_thread::sleep_for(samples++ % 2 == 0 ? 700ms : 1300ms);
         }
         const double after = cpuSeconds(run.process().pid());
         const long wakeUps = eventThreadWakeUps(run.process().pid()) - wakeUpsBefore;

@@ -39,4 +39,9 @@ int HeapTrim::trimsDone() {
     return s_trims;
 }
 
+bool HeapTrim::pending() {
+    const QTimer* timer = trimTimer();
+    return timer && timer->isActive();
+}
+
 } // namespace qtplatform

@@ -16,6 +16,8 @@ public:
     static void soon();
     // The trims done so far in this process.
     static int trimsDone();
+    // A trim is asked for and not yet done.
+    static bool pending();
 };
 
 } // namespace qtplatform

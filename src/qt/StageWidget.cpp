@@ -1,6 +1,9 @@
 #include "qt/StageWidget.h"
 
 #include "platform/stage/ReaderTree.h"
+#include "platform/stage/VideoSurface.h"
+#include "qt/VideoCover.h"
+#include "qt/VideoSurfacePainter.h"
 
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -50,10 +53,12 @@ StageWidget::StageWidget(stage::Stage& stage, QWidget* parent) : QWidget(parent)
     setMouseTracking(true);
     StageAccessibility::installFactory();
     m_stage.setOnChanged([this] { stageChanged(); });
+    m_stage.setOnFrameDone([this] { frameDone(); });
 }
 
 StageWidget::~StageWidget() {
     m_stage.setOnChanged(nullptr);
+    m_stage.setOnFrameDone(nullptr);
     m_overlays.clear();
 }
 
@@ -83,27 +88,96 @@ QRectF StageWidget::toWidget(const stage::Rect& designRect) const {
 }
 
 void StageWidget::stageChanged() {
+    // A frame's changes are drawn when the frame is done, in the turn of the event loop the frame's timer
+    // woke: a queued sync and a posted paint request would each cost the loop another turn.
+    if (m_stage.inFrame()) {
+        m_syncAfterFrame = true;
+        return;
+    }
     if (!m_syncQueued) {
         m_syncQueued = true;
         // After the logic's handler is done: the screen may change many times within one event (a level
         // meter's segments, a list's rows), and is marked for drawing once for all of them.
         QMetaObject::invokeMethod(
-            this, [this] { syncChangedInputs(); }, Qt::QueuedConnection);
+            this,
+            [this] {
+                m_syncQueued = false;
+                syncChangedInputs();
+            },
+            Qt::QueuedConnection);
     }
+}
+
+void StageWidget::frameDone() {
+    if (!m_syncAfterFrame) {
+        return;
+    }
+    m_syncAfterFrame = false;
+    m_paintNow = true;
+    syncChangedInputs();
+    m_paintNow = false;
+    if (m_paintEverythingNow) {
+        repaint();
+    } else if (!m_toPaintNow.isEmpty()) {
+        repaint(m_toPaintNow);
+    }
+    m_paintEverythingNow = false;
+    m_toPaintNow = {};
 }
 
 void StageWidget::takeStageChanges() {
     bool everything = false;
+    const std::vector<stage::Rect> redrawn = m_stage.takeRedrawnAreas();
     const std::vector<stage::Rect> areas = m_stage.takeChangedAreas(everything);
     if (everything) {
-        update();
+        if (m_paintNow) {
+            m_paintEverythingNow = true;
+        } else {
+            update();
+        }
         m_syncEverything = true;
         return;
     }
-    for (const stage::Rect& area : areas) {
-        update(toWidget(area).toAlignedRect().adjusted(-1, -1, 1, 1));
+    QRegion changed;
+    for (const stage::Rect& area : redrawn) {
+        changed += redrawnPixels(area);
         m_syncArea = m_syncArea.isEmpty() ? area : unite(m_syncArea, area);
     }
+    for (const stage::Rect& area : areas) {
+        changed += toWidget(area).toAlignedRect().adjusted(-1, -1, 1, 1);
+        m_syncArea = m_syncArea.isEmpty() ? area : unite(m_syncArea, area);
+    }
+    if (m_paintNow) {
+        m_toPaintNow += changed;
+    } else {
+        update(changed);
+    }
+}
+
+QRect StageWidget::redrawnPixels(const stage::Rect& area) {
+    const QRect copied = pictureCopyPixels(area);
+    // The first picture copied there also repaints the band round it, where the one before may have been
+    // drawn scaled.
+    const bool sameCopyAsBefore = !copied.isEmpty() && copied == m_pictureCopied;
+    m_pictureCopied = copied;
+    return sameCopyAsBefore ? copied : toWidget(area).toAlignedRect().adjusted(-1, -1, 1, 1);
+}
+
+QRect StageWidget::pictureCopyPixels(const stage::Rect& area) const {
+    if (devicePixelRatioF() != 1) {
+        return {};
+    }
+    const VideoCover cover = VideoCover::find(m_stage, area, designToWidget());
+    const auto* surface = dynamic_cast<const stage::VideoSurface*>(cover.surface());
+    if (!surface || surface->globalBounds() != area) {
+        return {};
+    }
+    const QRectF onWidget = designToWidget().mapRect(VideoSurfacePainter::drawnArea(*surface));
+    const QRect copied = VideoSurfacePainter::unscaledRect(onWidget);
+    // Only when every pixel the copy lands on is one that the surface's clip and the stage's keep.
+    const QRect kept =
+        VideoSurfacePainter::picturePixels(*surface, onWidget, QTransform()) & QRect(QPoint(0, 0), size());
+    return kept == copied ? copied : QRect();
 }
 
 void StageWidget::paintEvent(QPaintEvent* event) {
@@ -152,6 +226,11 @@ void StageWidget::paintArea(QPainter& painter, const QRect& widgetArea, bool may
         if (!cover.isEmpty()) {
             options.cover = &cover;
         }
+        // Where only the surface's picture shows, it is all that is drawn.
+        if (cover.pictureOnlyPixels().contains(widgetArea) && devicePixelRatioF() == 1) {
+            paintPictureAlone(painter, cover);
+            return;
+        }
     }
     fillBackground(painter, widgetArea, cover);
     const auto& design = m_stage.options();
@@ -164,6 +243,12 @@ void StageWidget::paintArea(QPainter& painter, const QRect& widgetArea, bool may
     }
     painter.setClipRect(clip);
     m_renderer.paint(painter, m_stage, options);
+}
+
+void StageWidget::paintPictureAlone(QPainter& painter, const VideoCover& cover) {
+    const auto& surface = static_cast<const stage::VideoSurface&>(*cover.surface());
+    painter.setTransform(designToWidget());
+    VideoSurfacePainter::paint(painter, surface, VideoSurfacePainter::drawnArea(surface));
 }
 
 // Black where nothing else is drawn. Around a covering picture only the thin band outside it is filled, rect
@@ -340,7 +425,6 @@ bool StageWidget::touchedByChange(const Overlay& overlay) const {
 }
 
 void StageWidget::syncChangedInputs() {
-    m_syncQueued = false;
     takeStageChanges();
     // Overlays of fields that are gone (or off the stage) go first, so a new field at a reused address is
     // new.

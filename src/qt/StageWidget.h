@@ -21,7 +21,7 @@ namespace qtplatform {
 // keyboard, otherwise this widget has it; a click on a line edit focuses its field.
 //
 // Painting happens only when the stage reports a change (coalesced by QWidget::update), so a still stage
-// costs nothing.
+// costs nothing. What a frame of the stage's clock changed is painted as soon as the frame is done.
 class StageWidget : public QWidget {
 public:
     explicit StageWidget(stage::Stage& stage, QWidget* parent = nullptr);
@@ -82,9 +82,16 @@ private:
     void paintArea(QPainter& painter, const QRect& widgetArea, bool mayMeetVideo);
     stage::Rect designArea(const QRect& widgetArea) const;
     void stageChanged();
+    void frameDone();
     void fillBackground(QPainter& painter, const QRect& area, const VideoCover& cover) const;
+    void paintPictureAlone(QPainter& painter, const VideoCover& cover);
     // Marks for drawing what the stage changed, and notes it for placing the line edits.
     void takeStageChanges();
+    // What a surface's new picture repaints: only the pixels it is copied to, once the one before was copied
+    // there too.
+    QRect redrawnPixels(const stage::Rect& area);
+    // The pixels a surface with these bounds copies its picture to and which nothing else of it touches.
+    QRect pictureCopyPixels(const stage::Rect& area) const;
     void syncChangedInputs();
     bool fieldsMayHaveChanged() const;
     void placeChangedInputs();
@@ -106,8 +113,16 @@ private:
     // The stage focus last handed to Qt's keyboard focus.
     std::weak_ptr<stage::DisplayObject> m_appliedFocus;
     bool m_syncQueued = false;
+    bool m_syncAfterFrame = false;
+    // The changes taken are painted at once, once the line edits are in line, rather than on the next turn
+    // of the event loop.
+    bool m_paintNow = false;
+    bool m_paintEverythingNow = false;
+    QRegion m_toPaintNow;
     // What changed since the line edits were last placed.
     stage::Rect m_syncArea;
+    // Where the last redrawn picture was copied, pixel for pixel, or empty.
+    QRect m_pictureCopied;
     bool m_syncEverything = true;
     // The stage's inputsRevealSerial() when its fields were last collected.
     std::uint64_t m_collectedAtReveal = 0;

@@ -1,8 +1,10 @@
 #include "qt/VideoCover.h"
 
 #include "platform/stage/Clip.h"
+#include "platform/stage/Controls.h"
 #include "platform/stage/VideoSurface.h"
 #include "qt/QtPicture.h"
+#include "qt/VideoSurfacePainter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,23 +30,50 @@ bool paintsOpaque(const stage::VideoSurface& surface) {
     return picture && !picture->image().isNull() && !picture->image().hasAlphaChannel();
 }
 
+// What is drawn reaching a little beyond an object's bounds: a focus ring round it.
+constexpr double kDrawnBeyondBounds = 6;
+
+stage::Rect grown(const stage::Rect& r, double by) {
+    return {r.x - by, r.y - by, r.width + 2 * by, r.height + 2 * by};
+}
+
+// An empty plain text with no art of its own, not focused, puts nothing on the screen (a status line that is
+// blank until it has something to say).
+bool drawsNothing(const stage::DisplayObject& object, const stage::DisplayObject* focused) {
+    if (object.kind() != stage::ControlKind::Text || &object == focused) {
+        return false;
+    }
+    const auto& text = static_cast<const stage::TextField&>(object);
+    const stage::Art& art = object.art();
+    return !text.isHtml() && text.text().empty() && art.fill == 0 && art.stroke == 0 && art.image.empty();
+}
+
 struct Search {
     const stage::Rect& area;
+    const stage::DisplayObject* focused = nullptr;
     const stage::DisplayObject* found = nullptr;
+    // Whether anything drawn after the found surface (its own children too) may reach the area.
+    bool drawnAfter = false;
 
     // Walks the objects in drawing order along paths drawn opaque; the last surface met wins. A clip's
     // bounds hold all it shows, so one that misses the area holds no surface that meets it.
     void visit(const stage::DisplayObject& object, stage::Point parentOrigin) {
-        if (!object.visible() || object.isMask() || object.mask() || object.art().opacity < 1) {
+        if (!object.visible() || object.isMask() || drawsNothing(object, focused)) {
             return;
         }
         const stage::Point origin{parentOrigin.x + object.x(), parentOrigin.y + object.y()};
         const stage::Rect local = object.localBounds();
-        if (!meets({origin.x + local.x, origin.y + local.y, local.width, local.height}, area)) {
+        const stage::Rect bounds{origin.x + local.x, origin.y + local.y, local.width, local.height};
+        if (!meets(grown(bounds, kDrawnBeyondBounds), area)) {
+            return;
+        }
+        drawnAfter = drawnAfter || found;
+        if (object.mask() || object.art().opacity < 1 || !meets(bounds, area)) {
             return;
         }
         if (object.kind() == stage::ControlKind::Video) {
             found = &object;
+            drawnAfter = false;
         }
         if (object.kind() == stage::ControlKind::Clip || object.kind() == stage::ControlKind::Video) {
             for (const auto& child : static_cast<const stage::Clip&>(object).children()) {
@@ -54,15 +83,22 @@ struct Search {
     }
 };
 
+// The device pixels wholly inside the stage's design area.
+QRect stagePixels(const stage::Stage& stage, const QTransform& designToDevice) {
+    const auto& design = stage.options();
+    return VideoSurfacePainter::wholePixelsIn(
+        designToDevice.mapRect(QRectF(0, 0, design.designWidth, design.designHeight)));
+}
+
 } // namespace
 
 VideoCover VideoCover::find(const stage::Stage& stage, const stage::Rect& area,
                             const QTransform& designToDevice) {
     VideoCover cover;
-    if (stage.modalOwner() || !stage.root() || designToDevice.isRotating()) {
+    if (!stage.showsVideo() || stage.modalOwner() || !stage.root() || designToDevice.isRotating()) {
         return cover;
     }
-    Search search{area};
+    Search search{area, stage.focused()};
     search.visit(*stage.root(), stage::Point{});
     const auto* surface = dynamic_cast<const stage::VideoSurface*>(search.found);
     if (!surface || !paintsOpaque(*surface)) {
@@ -79,6 +115,11 @@ VideoCover VideoCover::find(const stage::Stage& stage, const stage::Rect& area,
     }
     cover.m_surface = surface;
     cover.m_hidden = QRect(left, top, right - left, bottom - top);
+    if (!search.drawnAfter) {
+        cover.m_pictureOnly = VideoSurfacePainter::picturePixels(
+                                  *surface, VideoSurfacePainter::drawnArea(*surface), designToDevice) &
+                              stagePixels(stage, designToDevice);
+    }
     for (const stage::DisplayObject* holder = surface->parent(); holder; holder = holder->parent()) {
         cover.m_holders.push_back(holder);
     }

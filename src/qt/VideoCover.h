@@ -31,11 +31,15 @@ public:
     const QRect& hiddenPixels() const { return m_hidden; }
     // Whether the object holds the surface (it is drawn before it, and only its own art is hidden).
     bool holds(const stage::DisplayObject& object) const;
+    // The device pixels where the surface's picture, copied as it is, is all that shows: nothing drawn after
+    // the surface reaches the searched area, and the pixels are inside the stage. Empty when there are none.
+    const QRect& pictureOnlyPixels() const { return m_pictureOnly; }
 
 private:
     const stage::DisplayObject* m_surface = nullptr;
     std::vector<const stage::DisplayObject*> m_holders;
     QRect m_hidden;
+    QRect m_pictureOnly;
 };
 
 } // namespace qtplatform

@@ -3,6 +3,7 @@
 #include "platform/stage/ModalDrawer.h"
 #include "platform/stage/TickTimer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -583,6 +584,44 @@ text name frames=all at=20,20 size=440,40
     area = theStage().takeChangedArea(everything);
     EXPECT_FALSE(everything);
     EXPECT_TRUE(area.isEmpty()) << "taking the area clears it";
+}
+
+} // namespace
+
+namespace {
+
+// A surface's new picture is an area apart for a platform that repaints pictures on their own, and an
+// ordinary changed area for one that does not ask; a stage never asked keeps only a few apart.
+TEST_F(StageTest, redrawnAreasComeApartOrAmongTheChangedOnes) {
+    addLayout("clip Root\n");
+    ASSERT_TRUE(start("Root"));
+    bool everything = false;
+    theStage().takeChangedArea(everything);
+    auto surface = [](int i) { return stage::Rect{10.0 + 50 * i, 20, 40, 30}; };
+
+    theStage().markRedrawn(surface(0));
+    theStage().markRedrawn(surface(0));
+    EXPECT_EQ(theStage().takeRedrawnAreas(), std::vector<stage::Rect>{surface(0)});
+    EXPECT_TRUE(theStage().takeChangedArea(everything).isEmpty());
+
+    theStage().markRedrawn(surface(1));
+    const stage::Rect changed = theStage().takeChangedArea(everything); // with the stage's small margin
+    EXPECT_FALSE(everything);
+    EXPECT_TRUE(changed.x <= 60 && changed.x + changed.width >= 100 && changed.width < 50) << changed.x;
+    EXPECT_TRUE(theStage().takeRedrawnAreas().empty());
+
+    for (int i = 0; i < 10; ++i) {
+        theStage().markRedrawn(surface(i));
+    }
+    const std::vector<stage::Rect> apart = theStage().takeRedrawnAreas();
+    const stage::Rect folded = theStage().takeChangedArea(everything);
+    EXPECT_LE(apart.size(), 8u);
+    EXPECT_FALSE(folded.isEmpty()) << "the areas beyond those kept apart are changed ones";
+    for (int i = 0; i < 10; ++i) {
+        const stage::Rect own = surface(i);
+        const bool inFolded = own.x >= folded.x && own.x + own.width <= folded.x + folded.width;
+        EXPECT_TRUE(inFolded || std::find(apart.begin(), apart.end(), own) != apart.end()) << i;
+    }
 }
 
 } // namespace

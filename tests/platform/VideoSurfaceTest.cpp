@@ -192,6 +192,18 @@ TEST_F(VideoSurfaceTest, leavingTheFrameStopsAndReleasesThePlayer) {
     EXPECT_LT(fake.clock.activeTimers(), timersWhilePlaying) << "no playback timer left behind";
 }
 
+// Drawing searches the stage for a covering picture only while some surface is on it.
+TEST_F(VideoSurfaceTest, theStageShowsVideoOnlyWhileASurfaceIsOnIt) {
+    EXPECT_TRUE(theStage().showsVideo());
+    root->gotoAndStop(2);
+    EXPECT_FALSE(theStage().showsVideo()) << "the surface left with its frame";
+    root->gotoAndStop(1);
+    EXPECT_TRUE(theStage().showsVideo()) << "a new surface came with the frame";
+    std::shared_ptr<stage::DisplayObject> kept = root->video("clipvid")->shared_from_this();
+    root->removeChild(kept.get());
+    EXPECT_FALSE(theStage().showsVideo()) << "removed, though still alive";
+}
+
 TEST_F(VideoSurfaceTest, failedSourceIsLoggedAndLeavesAnEmptyArea) {
     surface->setSource("http://ads.test/missing.mp4");
     player->failLoading("404");

@@ -1,8 +1,11 @@
 #include "qt/StageRenderer.h"
 
 #include "StageFixtureQt.h"
+#include "platform/stage/Controls.h"
 #include "platform/stage/CountdownGauge.h"
 #include "platform/stage/SliderStop.h"
+#include "platform/stage/VideoSurface.h"
+#include "qt/QtPicture.h"
 #include "qt/StageAccessibility.h"
 #include "qt/StageWidget.h"
 #include "qt/VideoCover.h"
@@ -18,6 +21,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <vector>
 
 namespace {
 
@@ -633,4 +637,213 @@ TEST_F(StageWidgetTest, areasRepaintedApartEachShowWhatAWholePaintingShows) {
     EXPECT_EQ(drawnOutside, 0);
 }
 
+// Counts a widget's paints and keeps the region of the last.
+class PaintWatcher : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            lastRegion = static_cast<QPaintEvent*>(event)->region();
+        }
+        return false;
+    }
+    int paints = 0;
+    QRegion lastRegion;
+};
+
+// What a frame changes is painted before the event loop takes up anything posted during the frame: the
+// frame costs the loop one turn, not one for the sync and another for the paint request. A change outside a
+// frame is still painted on a later turn, once for all the changes of its handler.
+TEST_F(StageWidgetTest, aFramesChangesArePaintedInTheFramesOwnTurnOfTheEventLoop) {
+    addLayout(kScreen);
+    stage::Clip* root = start("Screen");
+    ASSERT_TRUE(root);
+    qtplatform::StageWidget widget(*stageUnderTest);
+    widget.resize(480, 800);
+    widget.show();
+    ASSERT_TRUE(qttest::waitUntil([&] { return widget.hasPainted(); }));
+    qttest::spin(200);
+    PaintWatcher watcher;
+    widget.installEventFilter(&watcher);
+    stage::DisplayObject* red = root->child("red");
+    ASSERT_TRUE(red);
+
+    std::vector<int> paintsBeforePosted;
+    std::vector<QRegion> paintedBeforePosted;
+    std::uint32_t fill = 0xff0000ff;
+    stage::FrameTick tick = stageUnderTest->subscribeFrameTick([&](const stage::FrameTime&) {
+        stage::Art art = red->art();
+        art.fill = fill;
+        red->setArt(art);
+        const int paintsAtChange = watcher.paints;
+        QMetaObject::invokeMethod(
+            &widget,
+            [&, paintsAtChange] {
+                paintsBeforePosted.push_back(watcher.paints - paintsAtChange);
+                paintedBeforePosted.push_back(watcher.lastRegion);
+            },
+            Qt::QueuedConnection);
+        fill ^= 0x00ffff00; // blue, then white, then blue...
+    });
+    ASSERT_TRUE(qttest::waitUntil([&] { return paintsBeforePosted.size() >= 3; }));
+    tick = {};
+    const QRect redArea = widget.toWidget(red->globalBounds()).toAlignedRect();
+    for (std::size_t i = 0; i < paintsBeforePosted.size(); ++i) {
+        EXPECT_EQ(paintsBeforePosted[i], 1) << "frame " << i;
+        // QRegion::contains(QRect) says only whether they meet.
+        EXPECT_TRUE((QRegion(redArea) - paintedBeforePosted[i]).isEmpty()) << "frame " << i;
+        EXPECT_FALSE((QRegion(widget.rect()) - paintedBeforePosted[i]).isEmpty())
+            << "frame " << i << ": only the change";
+    }
+    const QImage shown = widget.grab().toImage();
+    EXPECT_GT(pixelsNear(shown, redArea.adjusted(2, 2, -2, -2), QColor::fromRgba(red->art().fill), 10),
+              redArea.width() * redArea.height() / 2);
+
+    qttest::spin(100);
+    const int paints = watcher.paints;
+    bool postedRan = false;
+    stage::Art art = red->art();
+    art.fill = 0xff00ff00;
+    red->setArt(art);
+    QMetaObject::invokeMethod(
+        &widget, [&] { postedRan = watcher.paints == paints; }, Qt::QueuedConnection);
+    ASSERT_TRUE(qttest::waitUntil([&] { return watcher.paints > paints; }));
+    EXPECT_TRUE(postedRan) << "a change outside a frame is painted on a later turn";
+}
+
 } // namespace
+
+namespace {
+
+// A player whose pictures the test hands over, as a live stream's worker does: each tells the surface that
+// it shows a new picture.
+class HandedPictures : public platform::VideoPlayer {
+public:
+    void setEvents(platform::VideoEvents events) override { m_events = std::move(events); }
+    void setSource(const std::string& url) override { m_source = url; }
+    void play() override {}
+    void pause() override {}
+    void seek(int) override {}
+    void setMuted(bool muted) override { m_muted = muted; }
+    void stop() override {}
+    const std::string& source() const override { return m_source; }
+    const platform::PlaybackState& playback() const override { return m_playback; }
+    bool isMuted() const override { return m_muted; }
+    std::shared_ptr<const platform::Picture> currentFrame() const override { return m_frame; }
+
+    // A picture of `size` whose colours change with `seed` from pixel to pixel.
+    void hand(QSize size, int seed) {
+        QImage image(size, QImage::Format_RGB32);
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
+                image.setPixel(x, y, qRgb((x * 7 + seed) & 255, (y * 5 + seed * 3) & 255, (x ^ y) & 255));
+            }
+        }
+        m_frame = std::make_shared<qtplatform::QtPicture>(image, QSize(320, 240), m_wanted);
+        if (m_events.onFrame) {
+            m_events.onFrame();
+        }
+    }
+
+private:
+    platform::VideoEvents m_events;
+    std::string m_source;
+    platform::PlaybackState m_playback;
+    bool m_muted = false;
+    std::shared_ptr<const platform::Picture> m_frame;
+    std::shared_ptr<qtplatform::WantedPictureSize> m_wanted =
+        std::make_shared<qtplatform::WantedPictureSize>();
+};
+
+// The regions the widget is asked to paint.
+class PaintedRegions : public QObject {
+public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        }
+        return false;
+    }
+    std::vector<QRegion> regions;
+};
+
+const char* kChannel = R"(
+clip Channel
+rect - at=0,0 size=480,800 fill=#203040
+rect band at=0,280 size=480,40 fill=#c0a000
+clip holder at=863.7,273.05 class=Holder
+text status at=60,300 size=360,24 text=""
+)";
+const char* kChannelHolder = "clip Holder\n";
+
+} // namespace
+
+// A picture copied pixel for pixel repaints only the pixels it is copied to, and draws there what a whole
+// paint draws; a badge over it is still drawn.
+TEST_F(StageWidgetTest, aPictureCopiedAsItIsRepaintsOnlyItsPixelsAndLooksAsAWholePaint) {
+    addLayout(kChannel);
+    addLayout(kChannelHolder);
+    for (const bool badge : {false, true}) {
+        SCOPED_TRACE(badge ? "under a badge" : "alone");
+        stage::Clip* root = start("Channel");
+        ASSERT_TRUE(root);
+        auto player = std::make_unique<HandedPictures>();
+        HandedPictures* pictures = player.get();
+        auto surface = std::make_shared<stage::VideoSurface>(std::move(player));
+        // At 60, 200 as a screen's places sum up: a hair off.
+        surface->setPosition(-803.7, -73.05);
+        surface->setSize(360, 300);
+        surface->setScaling(stage::VideoSurface::Scaling::Fill);
+        root->clip("holder")->addChild(surface);
+        if (badge) {
+            auto mark = std::make_shared<stage::Shape>();
+            mark->setPosition(380, 180);
+            mark->setSize(60, 60);
+            stage::Art art = mark->art();
+            art.fill = 0xffff0000;
+            mark->setArt(art);
+            root->addChild(mark);
+        }
+        qtplatform::StageWidget widget(*stageUnderTest);
+        widget.resize(720, 1200); // scale 1.5: the surface is 540 x 450 pixels at 90, 300
+        PaintedRegions painted;
+        widget.installEventFilter(&painted);
+        widget.show();
+        ASSERT_TRUE(qttest::waitUntil([&] { return widget.hasPainted(); }));
+        const QRect copied(90, 300, 540, 450);
+        const QRect withBand = QRect(90, 300, 540, 450).adjusted(-1, -1, 1, 1);
+
+        // Scaled, then the first copied as it is, then the next: only the last leaves the band alone.
+        const std::vector<std::pair<QSize, QRect>> steps = {
+            {QSize(320, 240), withBand}, {copied.size(), withBand}, {copied.size(), copied}};
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            painted.regions.clear();
+            pictures->hand(steps[i].first, static_cast<int>(i) * 40);
+            ASSERT_TRUE(qttest::waitUntil([&] { return !painted.regions.empty(); })) << "picture " << i;
+            EXPECT_EQ(painted.regions.back().boundingRect(), steps[i].second) << "picture " << i;
+        }
+
+        // A blank status line over the picture draws nothing; the badge is drawn over it.
+        const auto cover = qtplatform::VideoCover::find(*stageUnderTest, stage::Rect{60, 200, 360, 300},
+                                                        widget.designToWidget());
+        EXPECT_EQ(cover.pictureOnlyPixels(), badge ? QRect() : copied);
+
+        const QImage whole = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QImage again = whole.copy();
+        {
+            QPainter scribble(&again);
+            scribble.fillRect(copied, QColor(255, 0, 255));
+        }
+        widget.render(&again, copied.topLeft(), QRegion(copied), {});
+        int differing = 0;
+        for (int y = copied.top(); y <= copied.bottom(); ++y) {
+            for (int x = copied.left(); x <= copied.right(); ++x) {
+                differing += again.pixel(x, y) != whole.pixel(x, y);
+            }
+        }
+        EXPECT_EQ(differing, 0) << "of " << copied.width() * copied.height() << " pixels";
+        EXPECT_EQ(again.pixelColor(widget.toWidget(stage::Point{400, 200}).toPoint()),
+                  badge ? QColor(255, 0, 0)
+                        : whole.pixelColor(widget.toWidget(stage::Point{400, 200}).toPoint()));
+    }
+}

@@ -146,7 +146,7 @@ void DisplayObject::changed() {
 
 void DisplayObject::redrawn() {
     if (m_stage && m_onStage) {
-        m_stage->markChanged(globalBounds());
+        m_stage->markRedrawn(globalBounds());
     }
 }
 
@@ -156,6 +156,9 @@ void DisplayObject::attach(Clip* parent, Stage* stage) {
     m_onStage = parent ? parent->isOnStage() : true;
     if (m_stage && kind() == ControlKind::Input) {
         ++m_stage->m_inputsRevealSerial;
+    }
+    if (m_stage && kind() == ControlKind::Video) {
+        m_stage->noteVideoSurface(weak_from_this());
     }
     attachedToStage();
     changed();

@@ -90,7 +90,7 @@ protected:
     // Marks the stage as needing a repaint.
     void changed();
     // Marks the object's area for a repaint when only what it shows changed, not its bounds (a video's next
-    // picture): the bounds measured up its chain are kept.
+    // picture): the bounds measured up its chain are kept, and the area is among the stage's redrawn ones.
     void redrawn();
     // Built-in behaviour of a control type, run before the bubbling handlers; local coordinates.
     virtual void pointerDownInside(Point) {}

@@ -141,6 +141,14 @@ void FrameClock::passQuietFrames(std::int64_t frames) {
 }
 
 void FrameClock::onTimer() {
+    runFrame();
+    if (m_onFrameDone) {
+        auto onFrameDone = m_onFrameDone; // it may set another
+        onFrameDone();
+    }
+}
+
+void FrameClock::runFrame() {
     // The timer that fired is spent.
     m_timer = 0;
     const std::int64_t frame = m_wakeFrame;

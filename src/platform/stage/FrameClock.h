@@ -44,6 +44,11 @@ public:
     void timelineChanged();
     // Stops the timer for good: nothing starts it again. The ticks stay until their handles or the clock go.
     void close();
+    // Runs after each frame the timer woke for, once every playing clip has moved on and every tick has run
+    // and the timer is set for the next frame: the clips are consistent, and catching up finds nothing.
+    void setOnFrameDone(std::function<void()> onFrameDone) { m_onFrameDone = std::move(onFrameDone); }
+    // A frame is running: its clips are moving on or its ticks are running.
+    bool inFrame() const { return m_inFrame; }
 
     std::int64_t monotonicMs() const { return m_clock.monotonicMs(); }
     double frameIntervalMs() const { return 1000.0 / m_frameRate; }
@@ -61,6 +66,7 @@ private:
     void scheduleNextFrame();
     void stopTimer();
     void onTimer();
+    void runFrame();
     std::int64_t dueAtMs(std::int64_t frame) const;
     std::int64_t framesDueBy(std::int64_t nowMs) const;
     // The first frame after the current one that does something, or 0 when none ever will.
@@ -71,6 +77,7 @@ private:
     int m_frameRate;
     std::vector<std::weak_ptr<DisplayObject>> m_playing;
     std::map<std::uint64_t, Subscription> m_ticks;
+    std::function<void()> m_onFrameDone;
     std::uint64_t m_nextTickId = 1;
     platform::TimerId m_timer = 0;
     bool m_closed = false;

@@ -19,6 +19,7 @@ struct Rect {
     bool contains(Point p) const { return p.x >= x && p.y >= y && p.x < x + width && p.y < y + height; }
     bool isEmpty() const { return width <= 0 || height <= 0; }
     Point centre() const { return {x + width / 2, y + height / 2}; }
+    bool operator==(const Rect&) const = default;
 };
 
 // The smallest rect holding both.

@@ -471,6 +471,8 @@ LayoutParseResult parseLayout(std::string_view text, const std::string& sourceNa
         }
     }
     if (result.clip) {
+        // A parsed layout is kept for the whole run: the growth's spare room would stay with it.
+        result.clip->controls.shrink_to_fit();
         checkDuplicateNames(*result.clip, result.errors);
     }
     return result;

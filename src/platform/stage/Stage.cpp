@@ -21,6 +21,7 @@ Stage::Stage(platform::Platform& platform, const LayoutLibrary& layouts, const C
 
 Stage::~Stage() {
     m_frames.close();
+    m_frames.setOnFrameDone(nullptr);
     m_onChanged = nullptr;
     if (m_root) {
         m_root->detach();
@@ -255,11 +256,51 @@ void Stage::markChanged() {
     }
 }
 
+void Stage::markRedrawn(const Rect& area) {
+    // A surface marks the same bounds picture after picture; a platform that never takes them apart gets
+    // them as changed areas once there are more than a few.
+    constexpr std::size_t kMaxRedrawnAreas = 8;
+    if (std::find(m_redrawn.begin(), m_redrawn.end(), area) == m_redrawn.end()) {
+        if (m_redrawn.size() == kMaxRedrawnAreas) {
+            foldRedrawnAreas();
+        }
+        m_redrawn.push_back(area);
+    }
+    if (m_onChanged) {
+        m_onChanged();
+    }
+}
+
+std::vector<Rect> Stage::takeRedrawnAreas() {
+    return std::exchange(m_redrawn, {});
+}
+
+void Stage::foldRedrawnAreas() {
+    for (const Rect& area : m_redrawn) {
+        m_damage.add(area);
+    }
+    m_redrawn.clear();
+}
+
 void Stage::markChanged(const Rect& area) {
     m_damage.add(area);
     if (m_onChanged) {
         m_onChanged();
     }
+}
+
+void Stage::noteVideoSurface(std::weak_ptr<DisplayObject> surface) {
+    std::erase_if(m_videoSurfaces, [&surface](const std::weak_ptr<DisplayObject>& known) {
+        return known.expired() || (!known.owner_before(surface) && !surface.owner_before(known));
+    });
+    m_videoSurfaces.push_back(std::move(surface));
+}
+
+bool Stage::showsVideo() const {
+    return std::any_of(m_videoSurfaces.begin(), m_videoSurfaces.end(), [this](const auto& weak) {
+        auto surface = weak.lock();
+        return surface && surface->isOnStage() && surface->stage() == this;
+    });
 }
 
 void Stage::log(std::string_view category, std::string_view line) const {

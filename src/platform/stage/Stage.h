@@ -158,16 +158,38 @@ public:
     std::int64_t monotonicMs() const { return m_frames.monotonicMs(); }
     double frameIntervalMs() const { return m_frames.frameIntervalMs(); }
 
+    // Some video surface is on the stage. Drawing asks before it searches the stage for a picture that covers
+    // what lies under it: most screens have none.
+    bool showsVideo() const;
+
     // The platform draws when something changed: it registers here and reads the flag.
     void setOnChanged(std::function<void()> onChanged) { m_onChanged = std::move(onChanged); }
+    // A change made while this is true is followed by the frame's end (setOnFrameDone), where the platform
+    // may draw it in the same turn of the event loop.
+    bool inFrame() const { return m_frames.inFrame(); }
+    void setOnFrameDone(std::function<void()> onFrameDone) {
+        m_frames.setOnFrameDone(std::move(onFrameDone));
+    }
     // Everything needs drawing again.
     void markChanged();
     // Only this area (design units) needs drawing again.
     void markChanged(const Rect& area);
+    // Only a new picture of a video surface with these bounds needs drawing again: nothing else there
+    // changed.
+    void markRedrawn(const Rect& area);
+    // The areas marked redrawn since the last call, apart from the others; takes them. Whatever a platform
+    // does not take this way is in the changed areas.
+    std::vector<Rect> takeRedrawnAreas();
     // The area changed since the last call, and whether that is the whole stage; takes it.
-    Rect takeChangedArea(bool& everything) { return m_damage.take(everything); }
+    Rect takeChangedArea(bool& everything) {
+        foldRedrawnAreas();
+        return m_damage.take(everything);
+    }
     // The same, as the few rectangles apart that it is made of (DamageArea).
-    std::vector<Rect> takeChangedAreas(bool& everything) { return m_damage.takeAreas(everything); }
+    std::vector<Rect> takeChangedAreas(bool& everything) {
+        foldRedrawnAreas();
+        return m_damage.takeAreas(everything);
+    }
     // Changes whenever an input field may have come into view: one was placed, or something was shown again.
     // Until it changes, the fields on view are those that were, less any that left or were hidden.
     std::uint64_t inputsRevealSerial() const { return m_inputsRevealSerial; }
@@ -188,6 +210,7 @@ private:
     void beginDrag(DisplayObject* object, Rect bounds);
     void endDrag(DisplayObject* object);
     void objectLeft(DisplayObject* object);
+    void noteVideoSurface(std::weak_ptr<DisplayObject> surface);
     DisplayObject* hitTestIn(DisplayObject* object, Point point) const;
     std::vector<std::shared_ptr<DisplayObject>> bubblePath(DisplayObject* target) const;
     void collectAreasDrawn(const DisplayObject& object, const DisplayObject& below, Rect clip, bool& passed,
@@ -213,6 +236,8 @@ private:
     std::map<std::type_index, std::shared_ptr<void>> m_provided;
 
     std::vector<std::weak_ptr<PictureHolder>> m_failedPictures;
+    // Every video surface ever attached to this stage that is still alive: those on the stage are among them.
+    std::vector<std::weak_ptr<DisplayObject>> m_videoSurfaces;
 
     struct Gesture {
         Point pressedAt;
@@ -229,8 +254,11 @@ private:
     std::weak_ptr<DisplayObject> m_dragged;
     Point m_dragOffset;
     Rect m_dragBounds;
+    void foldRedrawnAreas();
+
     std::function<void()> m_onChanged;
     DamageArea m_damage;
+    std::vector<Rect> m_redrawn;
     std::uint64_t m_inputsRevealSerial = 0;
 };
 

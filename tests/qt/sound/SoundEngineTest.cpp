@@ -270,6 +270,9 @@ TEST_F(SoundEngineTest, aDownloadCutMidwayAsksForTheRestAndPlaysTheWholeFile) {
 // A closed song's PCM (megabytes) goes back to the system: a trim follows, once; a sound that decoded
 // nothing leaves no trim behind.
 TEST_F(SoundEngineTest, closingADecodedSongTrimsTheHeapOnceAndClosingAnEmptySoundDoesNot) {
+    // A trim an earlier test in this process asked for would land in the windows below.
+    ASSERT_TRUE(qttest::waitUntil([] { return !qtplatform::HeapTrim::pending(); },
+                                  qtplatform::HeapTrim::kDelayMs + 1000));
     auto& empty = makeSound();
     empty.load(server.url("/page.html"), kStartBufferMs);
     ASSERT_TRUE(waitForPhase(empty, PlaybackPhase::Failed));
