@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDBusConnection>
+#include <QMetaObject>
 #include <QTimer>
 
 #include <malloc.h>
@@ -257,8 +258,6 @@ int runArtistApp(int argc, char** argv) {
     // The icon is drawn by the shell, never on the stage.
     // Automation comes last, so whoever drives the app finds all of it in place.
     const auto joinDesktop = [&] {
-        // Requests of the first screen have waited for it.
-        platform.networkModule.release();
         if (!artist.checkRemainingLayouts().empty()) {
             return;
         }
@@ -289,13 +288,19 @@ int runArtistApp(int argc, char** argv) {
             std::fflush(stdout);
         }
     };
-    window.setOnFirstPaint([&window, &joinDesktop, report = parser.isSet(firstPaint)] {
+    // The first screen's requests have waited for the network module. The access manager starts them from the
+    // event loop, so the rest of the desktop's side is queued behind them rather than run before they go out.
+    const auto loadNetworkThenJoinDesktop = [&] {
+        platform.networkModule.release();
+        QMetaObject::invokeMethod(&window, joinDesktop, Qt::QueuedConnection);
+    };
+    window.setOnFirstPaint([&window, &loadNetworkThenJoinDesktop, report = parser.isSet(firstPaint)] {
         if (report) {
             std::printf("first paint\n");
             std::fflush(stdout);
         }
         // Queued, so that the frame reaches the screen first.
-        QTimer::singleShot(0, &window, joinDesktop);
+        QTimer::singleShot(0, &window, loadNetworkThenJoinDesktop);
     });
     fonts.wait();
     window.show();
