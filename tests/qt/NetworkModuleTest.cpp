@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -37,9 +38,10 @@ HttpRequest get(const std::string& url) {
 
 TEST(NetworkModuleTest, requestsSentWhileHeldWaitUnloadedAndGoOutOnRelease) {
     qttest::LocalServer server;
-    std::vector<std::string> served;
+    // Counted from the server's worker threads.
+    std::atomic<int> served{0};
     server.routes().Get(R"(/(\w+))", [&](const httplib::Request& request, httplib::Response& response) {
-        served.push_back(request.matches[1]);
+        ++served;
         response.set_content("body " + std::string(request.matches[1]), "text/plain");
     });
     server.start();
@@ -58,7 +60,7 @@ TEST(NetworkModuleTest, requestsSentWhileHeldWaitUnloadedAndGoOutOnRelease) {
     }
     qttest::spin(200);
     EXPECT_FALSE(module.isLoaded()) << "held, the module is not even loaded";
-    EXPECT_TRUE(served.empty());
+    EXPECT_EQ(served.load(), 0);
 
     module.release();
     ASSERT_TRUE(module.isLoaded()) << module.refusal();
