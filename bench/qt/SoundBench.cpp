@@ -14,6 +14,7 @@
 #include "qt/QtSoundControl.h"
 #include "qt/QtSoundFactory.h"
 #include "qt/media/Mp3FeedDecoder.h"
+#include "qt/network/QtSongSource.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -188,10 +189,11 @@ int main(int argc, char** argv) {
     const std::string url = "http://127.0.0.1:" + std::to_string(port) + "/song.mp3";
 
     QNetworkAccessManager network;
+    qtplatform::QtSongSource songs(network);
     qtplatform::QtDebugLog log(false);
     qtplatform::MediaModule media(log, ARTIST_MEDIA_MODULE_PATH);
     qtplatform::QtSoundControl control(&media);
-    qtplatform::QtSoundFactory factory(network, control);
+    qtplatform::QtSoundFactory factory(songs, control);
     bool onDevice = false;
     // The first run also starts the network and audio machinery of the process; it is shown apart.
     const double cold = firstSampleMs(factory, url, onDevice);

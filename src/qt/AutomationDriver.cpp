@@ -179,7 +179,7 @@ AutomationDriver::~AutomationDriver() {
 }
 
 QJsonObject AutomationDriver::failure(const QString& error) {
-    return QJsonObject{{"ok", false}, {"error", error}};
+    return AutomationPort::failure(error);
 }
 
 void AutomationDriver::run(const QJsonObject& command, Answer answer) {
@@ -601,6 +601,10 @@ QJsonObject AutomationDriver::screenshot(const QString& file) {
     out["width"] = shot.width();
     out["height"] = shot.height();
     return out;
+}
+
+AutomationPort::Commands AutomationDriver::commands() {
+    return [this](const QJsonObject& command, Answer answer) { run(command, std::move(answer)); };
 }
 
 } // namespace qtplatform

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/stage/Stage.h"
+#include "qt/AutomationPort.h"
 #include "qt/QtPlatform.h"
 #include "qt/StageWidget.h"
 
@@ -39,6 +40,8 @@ public:
     // Carries out one command: its "cmd" names a row of the command table (AutomationDriver.cpp), whose
     // arguments are checked before its handler runs.
     void run(const QJsonObject& command, Answer answer);
+    // run(), for the automation port.
+    AutomationPort::Commands commands();
 
     // The pieces, also used by the tour.
     QJsonObject get(const std::string& path);

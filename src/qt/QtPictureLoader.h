@@ -1,8 +1,8 @@
 #pragma once
 
 #include "platform/DebugLog.h"
+#include "platform/HttpClient.h"
 #include "platform/PictureLoader.h"
-#include "qt/QtHttpClient.h"
 
 namespace qtplatform {
 

@@ -55,9 +55,10 @@ std::string QtPlatform::defaultDataDir() {
 
 QtPlatform::QtPlatform(QtPlatformOptions options)
     : m_options(withDataDir(std::move(options))), log(m_options.printDebugLog),
+      networkModule(log, m_options.networkModule.empty() ? ARTIST_NETWORK_MODULE : m_options.networkModule),
       browser(m_options.recordBrowser, log), analytics(http, m_options.analyticsCollector, m_options.dataDir),
       position(m_options.positionMode, m_options.nmeaPath, log),
-      push(http.manager(), m_options.pushProvider, log),
+      push(networkModule, m_options.pushProvider, log),
       media(log, m_options.mediaModule.empty() ? ARTIST_MEDIA_MODULE : m_options.mediaModule),
       liveStreams(sound, log, m_options.liveModule.empty() ? ARTIST_LIVE_MODULE : m_options.liveModule),
       richWebViews(log, browser, ARTIST_RICH_WEB_MODULE),

@@ -3,6 +3,11 @@
 #include "platform/Platform.h"
 #include "qt/CoverFiles.h"
 #include "qt/MediaModule.h"
+#include "qt/ModuleHttpClient.h"
+#include "qt/ModuleNetworkStatus.h"
+#include "qt/ModulePushService.h"
+#include "qt/ModuleSongSource.h"
+#include "qt/NetworkModule.h"
 #include "qt/PlainStore.h"
 #include "qt/ProtectedStore.h"
 #include "qt/QtAnalyticsTracker.h"
@@ -10,15 +15,12 @@
 #include "qt/QtDebugLog.h"
 #include "qt/QtDesktopNotifications.h"
 #include "qt/QtEmbeddedWebViews.h"
-#include "qt/QtHttpClient.h"
 #include "qt/QtLifecycle.h"
 #include "qt/QtLiveStreamClient.h"
 #include "qt/QtMediaControls.h"
 #include "qt/QtModuleLoader.h"
-#include "qt/QtNetworkStatus.h"
 #include "qt/QtPictureLoader.h"
 #include "qt/QtPositionSource.h"
-#include "qt/QtPushService.h"
 #include "qt/QtRichWebViews.h"
 #include "qt/QtSoundControl.h"
 #include "qt/QtSoundFactory.h"
@@ -52,6 +54,9 @@ struct QtPlatformOptions {
     // The media module's path (sound devices and video); empty: the build's module in the folder of the
     // executable.
     std::string mediaModule;
+    // The network module's path (HTTP, push, the network status, automation); empty: the build's module in
+    // the folder of the executable.
+    std::string networkModule;
 };
 
 // Every platform service on Qt, owned together. Needs a QApplication; the stores are opened (and the keychain
@@ -75,18 +80,21 @@ private:
 public:
     QtClock clock;
     QtDebugLog log;
-    QtHttpClient http{log};
+    // Loaded on first use, or, once the runner holds it, just after the first frame.
+    NetworkModule networkModule;
+    ModuleHttpClient http{networkModule};
     QtPictureLoader pictures{http, log};
     QtSystemBrowser browser;
     QtLifecycle lifecycle;
     QtAnalyticsTracker analytics;
     QtPositionSource position;
-    QtPushService push;
+    ModulePushService push;
     MediaModule media;
     QtSoundControl sound{&media};
-    QtVideoPlayerFactory video{sound, http.manager(),
+    ModuleSongSource songs{networkModule};
+    QtVideoPlayerFactory video{sound, [this] { return networkModule.manager(); },
                                QString::fromStdString(m_options.dataDir + "/cache/videos")};
-    QtSoundFactory sounds{http.manager(), sound};
+    QtSoundFactory sounds{songs, sound};
     QtLiveStreamClient liveStreams;
     QtRichWebViews richWebViews;
     QtEmbeddedWebViews embeddedWebViews{richWebViews, browser};
@@ -96,7 +104,7 @@ public:
     CoverFiles covers{http, log, QString::fromStdString(m_options.dataDir + "/cache/covers")};
     // Named after the application's display name and desktop file name, set before the platform is made.
     QtDesktopNotifications notifications;
-    QtNetworkStatus network{log};
+    ModuleNetworkStatus network{networkModule, log};
     std::unique_ptr<ProtectedStore> protectedStore;
     std::unique_ptr<PlainStore> plainStore;
 

@@ -2,12 +2,9 @@
 
 #include "qt/HeapTrim.h"
 #include "qt/MediaEngine.h"
-#include "qt/ReplyReadBuffer.h"
+#include "qt/SongSource.h"
 
 #include <QElapsedTimer>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QObject>
 #include <QTimer>
 #include <QUrl>
@@ -36,21 +33,10 @@ bool isHttpUrl(const QUrl& url) {
     return url.isValid() && !url.host().isEmpty() && (scheme == "http" || scheme == "https");
 }
 
-int httpStatus(QNetworkReply& reply) {
-    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-}
-
 } // namespace
 
-void QtSound::ReplyDeleter::operator()(QNetworkReply* reply) const {
-    // Queued rather than deleteLater(), which never comes inside a nested processEvents(); the reply may be
-    // inside one of its own signals now.
-    QMetaObject::invokeMethod(
-        reply, [reply] { delete reply; }, Qt::QueuedConnection);
-}
-
-QtSound::QtSound(QNetworkAccessManager& network, QtSoundControl& control, std::weak_ptr<LiveSounds> live)
-    : m_network(network), m_control(control), m_live(std::move(live)), m_playback(control),
+QtSound::QtSound(SongSource& songs, QtSoundControl& control, std::weak_ptr<LiveSounds> live)
+    : m_songs(songs), m_control(control), m_live(std::move(live)), m_playback(control),
       m_context(std::make_unique<QObject>()), m_decodeTimer(std::make_unique<QTimer>()),
       m_resumeTimer(std::make_unique<QTimer>()) {
     m_decodeTimer->setSingleShot(true);
@@ -98,7 +84,9 @@ void QtSound::load(const std::string& url, int startBufferMs) {
         fail(m_decoder->error());
         return;
     }
-    startDownload();
+    if (!startDownload()) {
+        return;
+    }
     stream().load(startBufferMs);
 }
 
@@ -148,39 +136,37 @@ double QtSound::peakRight() const {
     return phase() == PlaybackPhase::Playing ? m_playback.peakRight() : 0;
 }
 
-void QtSound::startDownload() {
-    QNetworkRequest request(QUrl(QString::fromStdString(url())));
+bool QtSound::startDownload() {
     m_resumeFrom = bytesLoaded();
     m_skipBytes = 0;
     m_replyFinished = false;
-    if (m_resumeFrom > 0) {
-        request.setRawHeader("Range",
-                             "bytes=" + QByteArray::number(static_cast<qlonglong>(m_resumeFrom)) + "-");
+    m_reply = m_songs.get(QUrl(QString::fromStdString(url())), static_cast<qint64>(m_resumeFrom),
+                          {
+                              .headers = [this] { onHeaders(); },
+                              .bytesArrived = [this] { takeDownloadedBytes(); },
+                              .bodySize =
+                                  [this](qint64 total) {
+                                      // A partial answer counts the rest of the file only.
+                                      const bool partial = m_reply && m_reply->httpStatus() == 206;
+                                      setBytesTotal((partial ? m_resumeFrom : 0) + total);
+                                  },
+                              .finished = [this] { onDownloadFinished(); },
+                          });
+    if (!m_reply) {
+        fail(m_songs.whyNot());
+        return false;
     }
-    m_reply.reset(m_network.get(request));
-    QNetworkReply* reply = m_reply.get();
-    reply->setReadBufferSize(kReplyReadBufferBytes);
-    QObject::connect(reply, &QNetworkReply::metaDataChanged, m_context.get(), [this] { onHeaders(); });
-    QObject::connect(reply, &QNetworkReply::readyRead, m_context.get(), [this] { takeDownloadedBytes(); });
-    QObject::connect(reply, &QNetworkReply::downloadProgress, m_context.get(), [this](qint64, qint64 total) {
-        // A partial answer counts the rest of the file only.
-        const bool partial = m_reply && httpStatus(*m_reply) == 206;
-        if (total > 0) {
-            setBytesTotal((partial ? m_resumeFrom : 0) + total);
-        }
-    });
-    QObject::connect(reply, &QNetworkReply::finished, m_context.get(), [this] { onDownloadFinished(); });
+    return true;
 }
 
 void QtSound::onHeaders() {
-    if (m_reply && m_resumeFrom > 0 && httpStatus(*m_reply) == 200) {
+    if (m_reply && m_resumeFrom > 0 && m_reply->httpStatus() == 200) {
         // The host ignored the range: the whole file again, of which the first part is already here.
         m_skipBytes = m_resumeFrom;
     }
-    if (m_reply && httpStatus(*m_reply) >= 400) {
-        // The error page is not fed to the decoder; the failure is reported when the reply ends (aborting
-        // a reply inside its own header signal confuses Qt Network).
-        QObject::disconnect(m_reply.get(), &QNetworkReply::readyRead, m_context.get(), nullptr);
+    if (m_reply && m_reply->httpStatus() >= 400) {
+        // The error page is not fed to the decoder; the failure is reported when the download ends.
+        m_reply->ignoreBody();
     }
 }
 
@@ -189,10 +175,10 @@ void QtSound::takeDownloadedBytes() {
     if (!m_reply) {
         return;
     }
-    const int status = httpStatus(*m_reply);
+    const int status = m_reply->httpStatus();
     if (isRangePastTheEnd(status)) {
         // Its body is the host's note, not audio.
-        m_reply->readAll();
+        m_reply->discardBody();
         completeDownloadOnceTaken();
         return;
     }
@@ -232,7 +218,7 @@ void QtSound::onDownloadFinished() {
     if (!m_reply) {
         return;
     }
-    const int status = httpStatus(*m_reply);
+    const int status = m_reply->httpStatus();
     if (status >= 400 && !isRangePastTheEnd(status)) {
         fail("HTTP " + std::to_string(status) + " for " + url());
         return;
@@ -245,9 +231,9 @@ void QtSound::completeDownloadOnceTaken() {
     if (!m_reply || !m_replyFinished || m_reply->bytesAvailable() > 0) {
         return;
     }
-    const int status = httpStatus(*m_reply);
+    const int status = m_reply->httpStatus();
     const bool nothingLeft = isRangePastTheEnd(status);
-    const bool cut = m_reply->error() != QNetworkReply::NoError && !nothingLeft;
+    const bool cut = m_reply->failed() && !nothingLeft;
     if (cut && bytesLoaded() == 0) {
         m_failedUnanswered = status == 0;
         fail(m_reply->errorString().toStdString());
@@ -275,10 +261,6 @@ void QtSound::scheduleResume() {
 void QtSound::cancelDownload() {
     if (!m_reply) {
         return;
-    }
-    QObject::disconnect(m_reply.get(), nullptr, m_context.get(), nullptr);
-    if (m_reply->isRunning()) {
-        m_reply->abort();
     }
     m_reply.reset();
 }

@@ -7,6 +7,7 @@
 #include "qt/PcmBuffer.h"
 #include "qt/PcmPlayback.h"
 #include "qt/QtSoundControl.h"
+#include "qt/SongSource.h"
 
 #include <QByteArray>
 
@@ -17,16 +18,14 @@
 #include <string>
 #include <vector>
 
-class QNetworkAccessManager;
-class QNetworkReply;
 class QObject;
 class QTimer;
 
 namespace qtplatform {
 
-// A remote MP3 streamed on Qt: the download comes through Qt Network as it arrives, is decoded by the media
-// module's Mp3Decoder in slices of at most a few milliseconds of the event thread, kept as PCM in memory (so
-// any position received so far can be played again) and played through a PcmPlayback.
+// A remote MP3 streamed on Qt: the download comes from the network module as it arrives, is decoded by the
+// media module's Mp3Decoder in slices of at most a few milliseconds of the event thread, kept as PCM in
+// memory (so any position received so far can be played again) and played through a PcmPlayback.
 //
 // The start buffer, the wait and the end are the platform's StreamedSound, fed with the decoded length and
 // the output's draining; events are posted to the event loop with the source's generation,
@@ -46,7 +45,7 @@ public:
     using LiveSounds = std::vector<const QtSound*>;
 
     // Registers in `live` (when given) for as long as it lives.
-    QtSound(QNetworkAccessManager& network, QtSoundControl& control, std::weak_ptr<LiveSounds> live = {});
+    QtSound(SongSource& songs, QtSoundControl& control, std::weak_ptr<LiveSounds> live = {});
     ~QtSound() override;
     QtSound(const QtSound&) = delete;
     QtSound& operator=(const QtSound&) = delete;
@@ -74,11 +73,8 @@ protected:
     void deliverLater(std::function<void()> event) override;
 
 private:
-    struct ReplyDeleter {
-        void operator()(QNetworkReply* reply) const;
-    };
-
-    void startDownload();
+    // False when no download could be made; the sound has failed then.
+    bool startDownload();
     void scheduleResume();
     bool isRangePastTheEnd(int status) const;
     void onHeaders();
@@ -101,12 +97,12 @@ private:
     int framesToMs(std::int64_t frames) const;
     std::int64_t msToFrames(int ms) const;
 
-    QNetworkAccessManager& m_network;
+    SongSource& m_songs;
     QtSoundControl& m_control;
     std::weak_ptr<LiveSounds> m_live;
     PcmPlayback m_playback;
 
-    std::unique_ptr<QNetworkReply, ReplyDeleter> m_reply;
+    std::unique_ptr<SongDownload> m_reply;
     std::deque<QByteArray> m_pending;
     std::int64_t m_pendingBytes = 0;
     bool m_replyFinished = false;

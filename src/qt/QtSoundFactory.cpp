@@ -2,15 +2,15 @@
 
 namespace qtplatform {
 
-QtSoundFactory::QtSoundFactory(QNetworkAccessManager& network, QtSoundControl& control)
-    : m_network(network), m_control(control) {}
+QtSoundFactory::QtSoundFactory(SongSource& songs, QtSoundControl& control)
+    : m_songs(songs), m_control(control) {}
 
 std::unique_ptr<platform::Sound> QtSoundFactory::createSound() {
     return createQtSound();
 }
 
 std::unique_ptr<QtSound> QtSoundFactory::createQtSound() {
-    return std::make_unique<QtSound>(m_network, m_control, m_live);
+    return std::make_unique<QtSound>(m_songs, m_control, m_live);
 }
 
 } // namespace qtplatform

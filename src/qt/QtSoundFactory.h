@@ -3,18 +3,17 @@
 #include "platform/Sound.h"
 #include "qt/QtSound.h"
 #include "qt/QtSoundControl.h"
+#include "qt/SongSource.h"
 
 #include <memory>
 
-class QNetworkAccessManager;
-
 namespace qtplatform {
 
-// Makes QtSounds that download through the platform's access manager and obey its sound switch, and keeps
+// Makes QtSounds that download from one song source and obey its sound switch, and keeps
 // the list of those alive for automation.
 class QtSoundFactory : public platform::SoundFactory {
 public:
-    QtSoundFactory(QNetworkAccessManager& network, QtSoundControl& control);
+    QtSoundFactory(SongSource& songs, QtSoundControl& control);
     QtSoundFactory(const QtSoundFactory&) = delete;
     QtSoundFactory& operator=(const QtSoundFactory&) = delete;
 
@@ -25,7 +24,7 @@ public:
     const QtSound::LiveSounds& liveSounds() const { return *m_live; }
 
 private:
-    QNetworkAccessManager& m_network;
+    SongSource& m_songs;
     QtSoundControl& m_control;
     std::shared_ptr<QtSound::LiveSounds> m_live = std::make_shared<QtSound::LiveSounds>();
 };

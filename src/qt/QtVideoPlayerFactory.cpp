@@ -10,9 +10,8 @@
 
 namespace qtplatform {
 
-QtVideoPlayerFactory::QtVideoPlayerFactory(QtSoundControl& sound, QNetworkAccessManager& network,
-                                           QString downloadFolder)
-    : m_sound(sound), m_network(network), m_downloadFolder(std::move(downloadFolder)),
+QtVideoPlayerFactory::QtVideoPlayerFactory(QtSoundControl& sound, Network network, QString downloadFolder)
+    : m_sound(sound), m_network(std::move(network)), m_downloadFolder(std::move(downloadFolder)),
       m_retired(std::make_unique<QObject>()) {}
 
 QtVideoPlayerFactory::~QtVideoPlayerFactory() = default;
@@ -23,7 +22,12 @@ std::unique_ptr<platform::VideoPlayer> QtVideoPlayerFactory::createPlayer() {
         return std::make_unique<UnavailableVideoPlayer>(
             "the video cannot be played: the media module is not loaded");
     }
-    return media->createVideoPlayer(m_sound, m_network, m_downloadFolder, m_retired.get(),
+    QNetworkAccessManager* network = m_network();
+    if (!network) {
+        return std::make_unique<UnavailableVideoPlayer>(
+            "the video cannot be played: the network module is not loaded");
+    }
+    return media->createVideoPlayer(m_sound, *network, m_downloadFolder, m_retired.get(),
                                     [] { HeapTrim::soon(); });
 }
 

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class QNetworkAccessManager;
@@ -13,12 +14,17 @@ class QObject;
 namespace qtplatform {
 
 // Makes the media module's video players (QtVideoPlayer), which register with the platform's sound switch
-// and fetch their sources over the app's access manager into files in `downloadFolder`; the module is loaded
-// on the first createPlayer(). Without it every player fails its sources with the reason the module was
-// refused.
+// and fetch their sources over the network module's access manager into files in `downloadFolder`; the module
+// is loaded on the first createPlayer(). Without it every player fails its sources with the reason the module
+// was refused.
 class QtVideoPlayerFactory : public platform::VideoPlayerFactory {
 public:
-    QtVideoPlayerFactory(QtSoundControl& sound, QNetworkAccessManager& network, QString downloadFolder);
+    // The access manager is asked for on the first player: nullptr (no network module) fails the players.
+    using Network = std::function<QNetworkAccessManager*()>;
+    QtVideoPlayerFactory(QtSoundControl& sound, Network network, QString downloadFolder);
+    QtVideoPlayerFactory(QtSoundControl& sound, QNetworkAccessManager& network, QString downloadFolder)
+        : QtVideoPlayerFactory(
+              sound, [&network] { return &network; }, std::move(downloadFolder)) {}
     // Pipelines of players still waiting to go are torn down here.
     ~QtVideoPlayerFactory() override;
     QtVideoPlayerFactory(const QtVideoPlayerFactory&) = delete;
@@ -34,7 +40,7 @@ public:
 
 private:
     QtSoundControl& m_sound;
-    QNetworkAccessManager& m_network;
+    Network m_network;
     QString m_downloadFolder;
     std::unique_ptr<QObject> m_retired;
 };

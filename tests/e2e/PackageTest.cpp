@@ -90,7 +90,7 @@ TEST_F(PackageTest, itHoldsTheAppItsLibrariesAndDesktopFilesAndNothingOfTheTests
     for (const std::string& wanted :
          {std::string("usr/bin/artist-app"), kLibraries + "libartist-core.so", kLibraries + ALBUM_MODULE_FILE,
           kLibraries + "artist-richweb.so", kLibraries + "artist-live.so", kLibraries + "artist-media.so",
-          "usr/share/applications/" + kDesktopId + ".desktop",
+          kLibraries + "artist-network.so", "usr/share/applications/" + kDesktopId + ".desktop",
           "usr/share/metainfo/" + kDesktopId + ".metainfo.xml",
           "usr/share/icons/hicolor/scalable/apps/" + kDesktopId + ".svg",
           "usr/share/icons/hicolor/48x48/apps/" + kDesktopId + ".png",

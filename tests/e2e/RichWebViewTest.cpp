@@ -3,12 +3,12 @@
 
 #include "platform/stage/Stage.h"
 #include "qt/AutomationDriver.h"
-#include "qt/AutomationServer.h"
 #include "qt/QtDebugLog.h"
 #include "qt/QtPlatform.h"
 #include "qt/QtRichWebViews.h"
 #include "qt/QtSystemBrowser.h"
 #include "qt/StageWidget.h"
+#include "qt/network/AutomationServer.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
@@ -304,7 +304,7 @@ protected:
         m_stageWidget = std::make_unique<qtplatform::StageWidget>(*m_stage);
         m_stageWidget->show();
         m_driver = std::make_unique<qtplatform::AutomationDriver>(*m_stageWidget, m_platform);
-        m_server = std::make_unique<qtplatform::AutomationServer>(*m_driver, m_platform.log);
+        m_server = std::make_unique<qtplatform::AutomationServer>(m_driver->commands(), m_platform.log);
         QString error;
         m_listening = m_server->listen(0, error);
     }

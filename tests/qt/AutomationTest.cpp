@@ -1,4 +1,4 @@
-#include "qt/AutomationServer.h"
+#include "qt/network/AutomationServer.h"
 
 #include "StageFixtureQt.h"
 #include "platform/stage/ScrollView.h"
@@ -170,7 +170,7 @@ protected:
         widget->resize(240, 400); // half the design size: every tap goes through the scaling
         widget->show();
         driver = std::make_unique<qtplatform::AutomationDriver>(*widget, platform);
-        server = std::make_unique<qtplatform::AutomationServer>(*driver, platform.log);
+        server = std::make_unique<qtplatform::AutomationServer>(driver->commands(), platform.log);
         QString error;
         ASSERT_TRUE(server->listen(0, error)) << error.toStdString();
         client = std::make_unique<LineClient>(server->port());
@@ -379,7 +379,7 @@ TEST_F(AutomationTest, aConnectionWithoutTheSecretIsClosedBeforeAnyCommandRuns) 
 
 TEST_F(AutomationTest, eachRunHasItsOwnSecret) {
     EXPECT_EQ(server->secret().size(), 2 * qtplatform::AutomationServer::kSecretBytes);
-    qtplatform::AutomationServer other(*driver, platform.log);
+    qtplatform::AutomationServer other(driver->commands(), platform.log);
     EXPECT_NE(other.secret(), server->secret());
 }
 

@@ -1,4 +1,4 @@
-#include "qt/QtHttpClient.h"
+#include "qt/network/QtHttpClient.h"
 
 #include "FastSender.h"
 #include "QtTestSupport.h"

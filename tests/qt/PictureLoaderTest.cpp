@@ -2,8 +2,8 @@
 
 #include "QtTestSupport.h"
 #include "platform/fake/Recorders.h"
-#include "qt/QtHttpClient.h"
 #include "qt/QtPicture.h"
+#include "qt/network/QtHttpClient.h"
 
 #include <QBuffer>
 #include <QImage>

@@ -1,4 +1,4 @@
-#include "qt/QtPushService.h"
+#include "qt/network/QtPushService.h"
 
 #include "QtTestSupport.h"
 #include "platform/fake/Recorders.h"

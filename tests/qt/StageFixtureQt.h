@@ -24,6 +24,7 @@ protected:
         o.useKeychain = false;
         o.liveModule = ARTIST_LIVE_MODULE_PATH;
         o.mediaModule = ARTIST_MEDIA_MODULE_PATH;
+        o.networkModule = ARTIST_NETWORK_MODULE_PATH;
         return o;
     }
     void addLayout(const std::string& text) {

@@ -5,9 +5,10 @@
 #include "net/HostBaseUrls.h"
 #include "net/LoopbackHostPorts.h"
 #include "qt/AutomationDriver.h"
-#include "qt/AutomationServer.h"
+#include "qt/AutomationPort.h"
 #include "qt/FontConfigWarmUp.h"
 #include "qt/MediaRegistryWarmUp.h"
+#include "qt/NetworkEngine.h"
 #include "qt/QtPlatform.h"
 #include "qt/RaiseWindow.h"
 #include "qt/SessionBusPresence.h"
@@ -19,6 +20,7 @@
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QDBusConnection>
+#include <QMetaObject>
 #include <QTimer>
 
 #include <malloc.h>
@@ -181,7 +183,7 @@ int runArtistApp(int argc, char** argv) {
     std::optional<quint16> automationPort;
     if (parser.isSet(automation)) {
         QString error;
-        automationPort = AutomationServer::parseAddress(parser.value(automation), error);
+        automationPort = AutomationPort::parseAddress(parser.value(automation), error);
         if (!automationPort) {
             std::fprintf(stderr, "artist-app: %s\n", qPrintable(error));
             return 2;
@@ -213,6 +215,8 @@ int runArtistApp(int argc, char** argv) {
         return 0;
     }
     QtPlatform platform(options);
+    // Mapping Qt Network and its libraries takes milliseconds the first frame does not wait for.
+    platform.networkModule.hold();
     if (webSandboxOff) {
         platform.log.write("web", "running as root: the web engine's sandbox is turned off");
     }
@@ -247,7 +251,7 @@ int runArtistApp(int argc, char** argv) {
     }
 
     AutomationDriver driver(window, platform);
-    std::unique_ptr<AutomationServer> server;
+    std::unique_ptr<AutomationPort> server;
     // The desktop's side of the app waits for the first frame, which needs none of it (nor the keychain,
     // which holds the protected store's key and answers in tens of milliseconds): later launches are
     // heard from then on, and the media controls are found with whatever the player published meanwhile.
@@ -270,9 +274,10 @@ int runArtistApp(int argc, char** argv) {
         }
         MediaRegistryWarmUp::startBeside(QCoreApplication::applicationFilePath());
         if (automationPort) {
-            server = std::make_unique<AutomationServer>(driver, platform.log);
-            QString error;
-            if (!server->listen(*automationPort, error)) {
+            NetworkEngine* network = platform.networkModule.engine();
+            server = network ? network->createAutomationPort(driver.commands(), platform.log) : nullptr;
+            QString error = QString::fromStdString(platform.networkModule.refusal());
+            if (!server || !server->listen(*automationPort, error)) {
                 std::fprintf(stderr, "artist-app: automation cannot listen: %s\n", qPrintable(error));
                 QApplication::exit(2);
                 return;
@@ -283,13 +288,19 @@ int runArtistApp(int argc, char** argv) {
             std::fflush(stdout);
         }
     };
-    window.setOnFirstPaint([&window, &joinDesktop, report = parser.isSet(firstPaint)] {
+    // The first screen's requests have waited for the network module. The access manager starts them from the
+    // event loop, so the rest of the desktop's side is queued behind them rather than run before they go out.
+    const auto loadNetworkThenJoinDesktop = [&] {
+        platform.networkModule.release();
+        QMetaObject::invokeMethod(&window, joinDesktop, Qt::QueuedConnection);
+    };
+    window.setOnFirstPaint([&window, &loadNetworkThenJoinDesktop, report = parser.isSet(firstPaint)] {
         if (report) {
             std::printf("first paint\n");
             std::fflush(stdout);
         }
         // Queued, so that the frame reaches the screen first.
-        QTimer::singleShot(0, &window, joinDesktop);
+        QTimer::singleShot(0, &window, loadNetworkThenJoinDesktop);
     });
     fonts.wait();
     window.show();

@@ -10,6 +10,7 @@
 #include "qt/QtSoundControl.h"
 #include "qt/QtSoundFactory.h"
 #include "qt/QtVideoPlayerFactory.h"
+#include "qt/network/QtSongSource.h"
 
 #include <QNetworkAccessManager>
 
@@ -100,7 +101,8 @@ TEST(MediaModuleTest, aMissingOrForeignModuleLeavesSoundOnTheNullOutputFailsSong
             EXPECT_NE(errors.front().find("media module"), std::string::npos) << errors.front();
             EXPECT_FALSE(reportedInsideCall);
         }
-        qtplatform::QtSoundFactory songs(network, control);
+        qtplatform::QtSongSource downloads(network);
+        qtplatform::QtSoundFactory songs(downloads, control);
         auto song = songs.createSound();
         std::vector<std::string> songErrors;
         platform::SoundEvents songEvents;

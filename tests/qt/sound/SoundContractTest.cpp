@@ -10,6 +10,7 @@
 #include "qt/QtDebugLog.h"
 #include "qt/QtSoundControl.h"
 #include "qt/QtSoundFactory.h"
+#include "qt/network/QtSongSource.h"
 
 #include <QNetworkAccessManager>
 
@@ -157,10 +158,11 @@ private:
     std::string m_slowTone = readSound("tone-20s.mp3");
     qttest::LocalServer m_server;
     QNetworkAccessManager m_network;
+    qtplatform::QtSongSource m_songs{m_network};
     qtplatform::QtDebugLog m_log{false};
     qtplatform::MediaModule m_media{m_log, ARTIST_MEDIA_MODULE_PATH};
     qtplatform::QtSoundControl m_control{&m_media};
-    qtplatform::QtSoundFactory m_factory{m_network, m_control};
+    qtplatform::QtSoundFactory m_factory{m_songs, m_control};
 };
 
 // What one sound reported.

@@ -14,6 +14,7 @@
 #include "qt/QtSound.h"
 #include "qt/QtSoundControl.h"
 #include "qt/QtSoundFactory.h"
+#include "qt/network/QtSongSource.h"
 
 #include <QNetworkAccessManager>
 
@@ -143,10 +144,11 @@ protected:
     std::vector<std::string> rangesSeen;
     qttest::LocalServer server;
     QNetworkAccessManager network;
+    qtplatform::QtSongSource songs{network};
     qtplatform::QtDebugLog log{false};
     qtplatform::MediaModule media{log, ARTIST_MEDIA_MODULE_PATH};
     qtplatform::QtSoundControl control{&media};
-    qtplatform::QtSoundFactory factory{network, control};
+    qtplatform::QtSoundFactory factory{songs, control};
     std::vector<std::unique_ptr<Reports>> reports;
     std::vector<std::unique_ptr<qtplatform::QtSound>> sounds;
 };

@@ -1,4 +1,4 @@
-#include "qt/QtNetworkStatus.h"
+#include "qt/network/QtNetworkStatus.h"
 
 #include <QNetworkInformation>
 

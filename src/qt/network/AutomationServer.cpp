@@ -1,4 +1,4 @@
-#include "qt/AutomationServer.h"
+#include "qt/network/AutomationServer.h"
 
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -29,8 +29,8 @@ const QString kHelloWanted =
 
 } // namespace
 
-AutomationServer::AutomationServer(AutomationDriver& driver, platform::DebugLog& log)
-    : m_driver(driver), m_log(log), m_secret(randomSecret()) {
+AutomationServer::AutomationServer(Commands commands, platform::DebugLog& log)
+    : m_commands(std::move(commands)), m_log(log), m_secret(randomSecret()) {
     QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] { accept(); });
 }
 
@@ -40,25 +40,6 @@ AutomationServer::~AutomationServer() {
         socket->disconnect();
         socket->deleteLater();
     }
-}
-
-std::optional<quint16> AutomationServer::parseAddress(const QString& address, QString& error) {
-    const qsizetype colon = address.lastIndexOf(':');
-    if (colon < 0) {
-        error = "automation address is 127.0.0.1:PORT";
-        return std::nullopt;
-    }
-    if (address.left(colon) != "127.0.0.1") {
-        error = "automation listens on 127.0.0.1 only, not on " + address.left(colon);
-        return std::nullopt;
-    }
-    bool numeric = false;
-    const uint port = address.mid(colon + 1).toUInt(&numeric);
-    if (!numeric || port > 65535) {
-        error = "automation port must be a number from 0 to 65535";
-        return std::nullopt;
-    }
-    return static_cast<quint16>(port);
 }
 
 bool AutomationServer::listen(quint16 port, QString& error) {
@@ -101,7 +82,7 @@ void AutomationServer::readFrom(QTcpSocket* socket) {
         connection.buffer.remove(0, end + 1);
     }
     if (connection.buffer.size() > kMaxLineBytes) {
-        reply(socket, AutomationDriver::failure("line too long"));
+        reply(socket, failure("line too long"));
         socket->disconnectFromHost();
         return;
     }
@@ -144,7 +125,7 @@ void AutomationServer::refuse(QTcpSocket* socket, Connection& connection, const 
     connection.refused = true;
     connection.buffer.clear();
     connection.queue.clear();
-    reply(socket, AutomationDriver::failure(why));
+    reply(socket, failure(why));
     socket->disconnectFromHost();
 }
 
@@ -157,14 +138,14 @@ void AutomationServer::runNext(QTcpSocket* socket) {
     const QByteArray line = std::move(connection.queue.front());
     connection.queue.pop_front();
     if (line.isEmpty()) {
-        reply(socket, AutomationDriver::failure("empty line: a command is one JSON object"));
+        reply(socket, failure("empty line: a command is one JSON object"));
         runNext(socket);
         return;
     }
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(line, &parseError);
     if (parseError.error != QJsonParseError::NoError || !document.isObject()) {
-        reply(socket, AutomationDriver::failure("not a JSON object"));
+        reply(socket, failure("not a JSON object"));
         runNext(socket);
         return;
     }
@@ -180,7 +161,7 @@ void AutomationServer::runNext(QTcpSocket* socket) {
     }
     connection.busy = true;
     std::weak_ptr<bool> alive = m_alive;
-    m_driver.run(document.object(), [this, alive, socket](const QJsonObject& answer) {
+    m_commands(document.object(), [this, alive, socket](const QJsonObject& answer) {
         if (alive.expired()) {
             return;
         }

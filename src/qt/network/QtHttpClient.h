@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/DebugLog.h"
-#include "platform/HttpClient.h"
+#include "qt/NetworkHttpClient.h"
 
 #include <QNetworkAccessManager>
 #include <QObject>
@@ -19,7 +19,7 @@ namespace qtplatform {
 //
 // Reply bodies are read as they arrive, so a long reply never holds the event thread, and a reply that passes
 // its kind's limit (platform::replyLimitOf) or stalls for stallTimeout() is aborted and fails.
-class QtHttpClient : public platform::HttpClient {
+class QtHttpClient : public NetworkHttpClient {
 public:
     static constexpr std::chrono::milliseconds kDefaultStallTimeout{30000};
 
@@ -29,7 +29,7 @@ public:
     void send(const platform::HttpRequest& request,
               std::function<void(const platform::HttpResult&)> onDone) override;
 
-    QNetworkAccessManager& manager() { return m_manager; }
+    QNetworkAccessManager& manager() override { return m_manager; }
 
     // How long a transfer may go without a byte moving before it fails; applies to requests sent later.
     void setStallTimeout(std::chrono::milliseconds timeout) { m_stallTimeout = timeout; }

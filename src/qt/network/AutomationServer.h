@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/DebugLog.h"
-#include "qt/AutomationDriver.h"
+#include "qt/AutomationPort.h"
 
 #include <QTcpServer>
 
@@ -21,7 +21,7 @@ namespace qtplatform {
 // reach a loopback port, so a connection must first prove it was told the port's secret: its first line is
 // {"cmd":"hello","secret":S}. Anything else first (an HTTP request line among it) is answered with an error
 // and the connection closed at once, before any of its later lines is read as a command.
-class AutomationServer {
+class AutomationServer : public AutomationPort {
 public:
     static constexpr qsizetype kMaxLineBytes = 1 << 20;
     // A hello is short: more than this before its newline is no client of ours.
@@ -29,16 +29,13 @@ public:
     static constexpr int kSecretBytes = 32;
 
     // Makes a fresh secret from the system's random source.
-    AutomationServer(AutomationDriver& driver, platform::DebugLog& log);
-    ~AutomationServer();
+    AutomationServer(Commands commands, platform::DebugLog& log);
+    ~AutomationServer() override;
 
-    // Parses "127.0.0.1:PORT"; any other address is refused (nothing at all is opened then).
-    static std::optional<quint16> parseAddress(const QString& address, QString& error);
-    // Listens on 127.0.0.1:port (0 picks a free port); false with an error when it cannot.
-    bool listen(quint16 port, QString& error);
-    quint16 port() const { return m_server.serverPort(); }
+    bool listen(quint16 port, QString& error) override;
+    quint16 port() const override { return m_server.serverPort(); }
     // The secret as the hello carries it: kSecretBytes in lower-case hex.
-    const QByteArray& secret() const { return m_secret; }
+    const QByteArray& secret() const override { return m_secret; }
 
 private:
     struct Connection {
@@ -59,7 +56,7 @@ private:
     void runNext(QTcpSocket* socket);
     void reply(QTcpSocket* socket, const QJsonObject& answer);
 
-    AutomationDriver& m_driver;
+    Commands m_commands;
     platform::DebugLog& m_log;
     QByteArray m_secret;
     QTcpServer m_server;
