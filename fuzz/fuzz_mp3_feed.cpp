@@ -2,7 +2,7 @@
 // error, never a fault. No more stereo frames come out than the fed bytes could hold (every MPEG frame has
 // its own 4-byte header and carries at most 1152 samples), the rate never changes once known, an error
 // stays, and the stream finishes cleanly.
-#include "qt/Mp3FeedDecoder.h"
+#include "qt/media/Mp3FeedDecoder.h"
 
 #include <cstdint>
 #include <cstring>
