@@ -1,12 +1,9 @@
 #include "qt/NetworkModule.h"
 
 #include "platform/DebugLog.h"
-#include "qt/ModuleFolder.h"
+#include "qt/EngineModuleLoad.h"
 #include "qt/NetworkEngine.h"
-#include "qt/PluginFileCheck.h"
 
-#include <QDir>
-#include <QFileInfo>
 #include <QPluginLoader>
 
 namespace qtplatform {
@@ -50,28 +47,14 @@ NetworkEngine* NetworkModule::engine() {
         return m_engine;
     }
     m_loadTried = true;
-    QString file = QString::fromStdString(m_file);
-    if (QDir::isRelativePath(file)) {
-        file = moduleFolder() + "/" + file;
-    }
-    const QFileInfo module(file);
-    const PluginFileCheck rules(module.absolutePath(), QStringLiteral(ARTIST_NETWORK_ENGINE_IID),
-                                "a network module", "the app's folder");
-    PluginFileCheck::Result checked = rules.check(module.fileName());
-    if (checked.loader) {
-        QObject* root = checked.loader->instance();
-        m_engine = qobject_cast<NetworkEngine*>(root);
-        if (!m_engine) {
-            checked.refusal =
-                root ? "it is not a network module" : checked.loader->errorString().toStdString();
-        }
-    }
+    EngineModuleLoad module(m_file, QStringLiteral(ARTIST_NETWORK_ENGINE_IID), "a network module");
+    m_engine = module.engine<NetworkEngine>("it is not a network module");
     if (!m_engine) {
-        m_refusal = "module " + file.toStdString() + " not loaded: " + checked.refusal;
+        m_refusal = "module " + module.path() + " not loaded: " + module.refusal();
         m_log.write("network", "network " + m_refusal + "; no request can be sent");
         return nullptr;
     }
-    m_loader = std::move(checked.loader);
+    m_loader = module.takeLoader();
     m_http = m_engine->createHttpClient(m_log);
     m_log.write("network", "network " + m_engine->version().toStdString() + " loaded");
     return m_engine;

@@ -1,14 +1,11 @@
 #include "qt/QtLiveStreamClient.h"
 
+#include "qt/EngineModuleLoad.h"
 #include "qt/HeapTrim.h"
 #include "qt/LiveMediaEngine.h"
-#include "qt/ModuleFolder.h"
-#include "qt/PluginFileCheck.h"
 #include "qt/QtPicture.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QMetaObject>
 #include <QPluginLoader>
 
@@ -414,29 +411,16 @@ LiveMediaEngine* QtLiveStreamClient::engine() {
         return m_engine;
     }
     m_loadTried = true;
-    QString file = QString::fromStdString(m_moduleFile);
-    if (QDir::isRelativePath(file)) {
-        file = moduleFolder() + "/" + file;
-    }
-    const QFileInfo module(file);
-    const PluginFileCheck rules(module.absolutePath(), QStringLiteral(ARTIST_LIVE_MEDIA_ENGINE_IID),
-                                "a live media module", "the app's folder");
-    PluginFileCheck::Result checked = rules.check(module.fileName());
-    if (checked.loader) {
-        QObject* root = checked.loader->instance();
-        m_engine = qobject_cast<LiveMediaEngine*>(root);
-        if (!m_engine) {
-            checked.refusal =
-                root ? "it is not a live media module" : checked.loader->errorString().toStdString();
-        }
-    }
+    EngineModuleLoad module(m_moduleFile, QStringLiteral(ARTIST_LIVE_MEDIA_ENGINE_IID),
+                            "a live media module");
+    m_engine = module.engine<LiveMediaEngine>("it is not a live media module");
     if (!m_engine) {
-        m_refusal = "module " + file.toStdString() + " not loaded: " + checked.refusal;
+        m_refusal = "module " + module.path() + " not loaded: " + module.refusal();
         m_log.write("live", "live media " + m_refusal);
         return nullptr;
     }
     // Kept for the run: its code serves every later connection.
-    m_loader = std::move(checked.loader);
+    m_loader = module.takeLoader();
     m_log.write("live", "live media " + m_engine->version().toStdString() + " loaded");
     return m_engine;
 }

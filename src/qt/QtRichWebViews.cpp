@@ -1,12 +1,9 @@
 #include "qt/QtRichWebViews.h"
 
+#include "qt/EngineModuleLoad.h"
 #include "qt/HeapTrim.h"
-#include "qt/ModuleFolder.h"
-#include "qt/PluginFileCheck.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPluginLoader>
 #include <QScreen>
@@ -67,29 +64,15 @@ bool QtRichWebViews::loadEngine() {
         return m_engine != nullptr;
     }
     m_loadTried = true;
-    QString file = QString::fromStdString(m_moduleFile);
-    if (QDir::isRelativePath(file)) {
-        file = moduleFolder() + "/" + file;
-    }
     // The same rules as for the app modules: the engine module is as much the app's code.
-    const QFileInfo module(file);
-    const PluginFileCheck rules(module.absolutePath(), QStringLiteral(ARTIST_RICH_WEB_ENGINE_IID),
-                                "a web engine module", "the app's folder");
-    PluginFileCheck::Result checked = rules.check(module.fileName());
-    if (!checked.loader) {
-        m_log.write("web", "web engine module " + file.toStdString() + " not loaded (" + checked.refusal +
-                               "); pages open in the system browser");
-        return false;
-    }
-    m_loader = std::move(checked.loader);
-    QObject* root = m_loader->instance();
-    m_engine = qobject_cast<RichWebEngine*>(root);
+    EngineModuleLoad module(m_moduleFile, QStringLiteral(ARTIST_RICH_WEB_ENGINE_IID), "a web engine module");
+    m_engine = module.engine<RichWebEngine>("it is not a web engine module");
     if (!m_engine) {
-        const QString why = root ? QStringLiteral("it is not a web engine module") : m_loader->errorString();
-        m_log.write("web", "web engine module " + file.toStdString() + " not loaded (" + why.toStdString() +
+        m_log.write("web", "web engine module " + module.path() + " not loaded (" + module.refusal() +
                                "); pages open in the system browser");
         return false;
     }
+    m_loader = module.takeLoader();
     m_log.write("web", "web engine " + m_engine->version().toStdString() + " loaded");
     return true;
 }
